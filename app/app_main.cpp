@@ -1,0 +1,78 @@
+#include "app_main.h"
+
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+#include "core/app_application.h"
+#include "core/async.h"
+#include "core/navigator.h"
+#include "core/service_registry.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "routes/app_pages.h"
+
+App::App(QWidget* parent) : QWidget(parent), _stack(new QStackedWidget(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_stack);
+}
+
+void unhandledAsyncError(const QString& error, const QString& stackTrace) {
+  AppLogger* logger = GlobalController::appLogger();
+  const QString text = QStringLiteral("UNHANDLED-ASYNC-ERROR: ") + error +
+                       QStringLiteral("\nUNHANDLED-ASYNC-STACKTRACE: ") + stackTrace;
+  if (logger) logger->e(text);
+  else std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+void unhandledError(const QString& details, const QString& stackTrace) {
+  AppLogger* logger = GlobalController::appLogger();
+  if (logger) logger->e(QStringLiteral("UNHANDLED-ERROR: ") + details);
+  std::fprintf(stderr, "%s\n%s\n", details.toUtf8().constData(), stackTrace.toUtf8().constData());
+}
+
+namespace {
+QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
+  co_await GlobalController::staticInitialize(arguments);
+  auto* controller = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+
+  WindowManager::instance().attach(window);
+
+  auto* root = new App;
+  if (auto* mainWindow = qobject_cast<QMainWindow*>(window.data())) mainWindow->setCentralWidget(root);
+  auto* navigator = new Navigator(root->stack(), root);
+  Navigator::setInstance(navigator);
+  QObject::connect(navigator, &Navigator::routeChanged, controller,
+                   [controller](const QString& name) { controller->currentRoute = name; });
+  navigator->setRoutes(AppPages::pages());
+  navigator->replace(QStringLiteral("/"));
+
+  WindowManager& wm = WindowManager::instance();
+  wm.setMinimumSize(QSize(208, 0));
+  wm.setSize(QSize(960, 720));
+  wm.center();
+  wm.setTitle(GlobalController::appProfile().appTitle);
+  wm.show();
+}
+}  // namespace
+
+int appMain(AppApplication& application, QWidget* window, const QStringList& arguments) {
+  setAsyncErrorHandler(&unhandledAsyncError);
+  bool failed = false;
+  auto start = [&]() -> QCoro::Task<> {
+    try {
+      co_await startUp(window, arguments);
+    } catch (...) {
+      // Nothing of the static start is retried: the root view does not run.
+      failed = true;
+      unhandledAsyncError(currentExceptionText(), AppLogger::currentStackTrace());
+      QCoreApplication::exit(1);
+    }
+  };
+  spawn(start());
+  if (failed) return 1;
+  return application.exec();
+}

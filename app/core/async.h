@@ -1,0 +1,23 @@
+#pragma once
+// Coroutine helpers: guarded fire-and-forget entries and delays bound to a context object.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include "app_export.h"
+
+// Where uncaught asynchronous errors go (set by the start-up to the logging hook).
+using AsyncErrorHandler = std::function<void(const QString& error, const QString& stackTrace)>;
+APP_EXPORT void setAsyncErrorHandler(AsyncErrorHandler handler);
+APP_EXPORT void reportAsyncError(const QString& error, const QString& stackTrace);
+
+// Starts a coroutine whose exceptions are reported instead of escaping into the event loop.
+APP_EXPORT void spawn(QCoro::Task<> task);
+
+// Waits ms milliseconds on the event loop.
+APP_EXPORT QCoro::Task<> delay(int ms);
+
+// Text of the exception currently being handled (inside a catch block).
+APP_EXPORT QString currentExceptionText();

@@ -1,0 +1,28 @@
+#include "core/json_util.h"
+
+#include <stdexcept>
+
+std::string toStd(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+QString fromStd(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string dumpJsonStd(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+QString dumpJson(const Json& value) { return fromStd(dumpJsonStd(value)); }
+
+Json parseJson(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+Json parseJson(const QString& text) { return parseJson(toStd(text)); }

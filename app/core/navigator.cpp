@@ -1,0 +1,104 @@
+#include "core/navigator.h"
+
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <stdexcept>
+#include "core/json_util.h"
+
+namespace {
+QPointer<Navigator>& instanceSlot() {
+  static QPointer<Navigator> navigator;
+  return navigator;
+}
+}  // namespace
+
+Navigator::Navigator(QStackedWidget* stack, QObject* parent) : QObject(parent), _stackWidget(stack) {}
+
+Navigator* Navigator::instance() { return instanceSlot().data(); }
+void Navigator::setInstance(Navigator* navigator) { instanceSlot() = navigator; }
+
+void Navigator::setRoutes(QVector<RouteDefinition> routes) { _routes = std::move(routes); }
+
+bool Navigator::hasRoute(const QString& name) const { return _find(name) != nullptr; }
+
+const RouteDefinition* Navigator::_find(const QString& name) const {
+  for (const auto& r : _routes)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+void Navigator::replace(const QString& name, const QVariantMap& arguments) {
+  const RouteDefinition* route = _find(name);
+  if (!route) throw std::runtime_error("Unknown route: " + toStd(name));
+  if (!_stack.isEmpty()) {
+    Entry top = _stack.takeLast();
+    _close(top);
+  }
+  _open(*route, arguments);
+}
+
+void Navigator::push(const QString& name, const QVariantMap& arguments) {
+  const RouteDefinition* route = _find(name);
+  if (!route) throw std::runtime_error("Unknown route: " + toStd(name));
+  _open(*route, arguments);
+}
+
+void Navigator::back() {
+  if (_stack.size() <= 1) return;
+  Entry top = _stack.takeLast();
+  _close(top);
+  if (QWidget* page = _stack.last().page) _stackWidget->setCurrentWidget(page);
+  Q_EMIT routeChanged(_stack.last().name);
+}
+
+void Navigator::popUntil(const QString& name) {
+  bool present = false;
+  for (const auto& e : _stack) present = present || e.name == name;
+  if (!present) return;
+  while (_stack.last().name != name) back();
+}
+
+QString Navigator::currentRoute() const { return _stack.isEmpty() ? QString() : _stack.last().name; }
+
+QVariantMap Navigator::arguments() const { return _stack.isEmpty() ? QVariantMap() : _stack.last().arguments; }
+
+QWidget* Navigator::currentPage() const { return _stack.isEmpty() ? nullptr : _stack.last().page.data(); }
+
+void Navigator::_open(const RouteDefinition& route, const QVariantMap& arguments) {
+  // The entry is on the stack before the binding runs, so a controller created there
+  // can read its route's arguments.
+  _stack.append(Entry{route.name, arguments, nullptr, route.binding});
+  if (route.binding.bind) route.binding.bind();
+  QWidget* page = route.page ? route.page() : new QWidget;
+  page->setObjectName(route.name);
+  _stack.last().page = page;
+  _stackWidget->addWidget(page);
+  _stackWidget->setCurrentWidget(page);
+  _animate(page, route.transition);
+  Q_EMIT routeChanged(route.name);
+}
+
+void Navigator::_close(Entry& entry) {
+  if (entry.page) {
+    _stackWidget->removeWidget(entry.page);
+    entry.page->deleteLater();
+  }
+  if (entry.binding.unbind) entry.binding.unbind();
+}
+
+void Navigator::_animate(QWidget* page, RouteTransition transition) {
+  if (transition == RouteTransition::none) return;
+  const QRect full = _stackWidget->rect();
+  if (transition == RouteTransition::adaptive && full.width() > wideWidth) return;
+  // Zoom grows the page from its centre; the narrow adaptive transition grows it vertically.
+  QRect from = full;
+  if (transition == RouteTransition::zoom) from.setSize(full.size() * 0.8);
+  else from.setHeight(0);
+  from.moveCenter(full.center());
+  auto* animation = new QPropertyAnimation(page, "geometry", page);
+  animation->setDuration(transitionMs);
+  animation->setEasingCurve(QEasingCurve::Linear);
+  animation->setStartValue(from);
+  animation->setEndValue(full);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

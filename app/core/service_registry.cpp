@@ -1,0 +1,6 @@
+#include "core/service_registry.h"
+
+ServiceRegistry& ServiceRegistry::instance() {
+  static ServiceRegistry registry;
+  return registry;
+}

@@ -1,0 +1,72 @@
+#include "core/window_manager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+WindowManager& WindowManager::instance() {
+  static WindowManager manager;
+  return manager;
+}
+
+void WindowManager::attach(QWidget* window) { _window = window; }
+
+void WindowManager::setMinimumSize(QSize size) {
+  if (_window) _window->setMinimumSize(size);
+}
+
+void WindowManager::setSize(QSize size) {
+  if (_window) _window->resize(size);
+}
+
+void WindowManager::center() {
+  if (!_window) return;
+  QScreen* screen = _window->screen() ? _window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = _window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  _window->move(frame.topLeft());
+}
+
+void WindowManager::setTitle(const QString& title) {
+  if (_window) _window->setWindowTitle(title);
+}
+
+void WindowManager::show() {
+  if (_window) _window->show();
+}
+
+void WindowManager::maximize() {
+  if (_window) _window->showMaximized();
+  Q_EMIT stateChanged();
+}
+
+void WindowManager::unmaximize() {
+  if (_window) _window->showNormal();
+  Q_EMIT stateChanged();
+}
+
+bool WindowManager::isMaximized() const { return _window && _window->isMaximized(); }
+
+void WindowManager::minimize() {
+  if (_window) _window->showMinimized();
+  Q_EMIT stateChanged();
+}
+
+void WindowManager::setFullScreen(bool on) {
+  if (!_window) return;
+  if (on) _window->showFullScreen();
+  else _window->showNormal();
+  Q_EMIT stateChanged();
+}
+
+bool WindowManager::isFullScreen() const { return _window && _window->isFullScreen(); }
+
+void WindowManager::close() {
+  if (_window) _window->close();
+}
+
+void WindowManager::startDragging() {
+  if (_window && _window->windowHandle()) _window->windowHandle()->startSystemMove();
+}

@@ -1,0 +1,155 @@
+#include "globals/controllers/app_logger.h"
+
+#include <QRegularExpression>
+#include <QStringConverter>
+#include <QTextStream>
+#include <chrono>
+#include <cstdio>
+#include <execinfo.h>
+#include <exception>
+
+LoggerOutput::LoggerOutput(QString path) : _path(std::move(path)), _logFile(_path) {}
+
+QString LoggerOutput::stripColors(const QString& line) {
+  static const QRegularExpression colorSequence(QStringLiteral("\x1b\\[[0-9;]*m"));
+  QString out = line;
+  out.remove(colorSequence);
+  return out;
+}
+
+void LoggerOutput::initialize() {
+  if (!QFile::exists(_path)) {
+    QFile create(_path);
+    if (!create.open(QIODevice::WriteOnly))
+      throw std::runtime_error("Cannot create log file: " + toStd(_path) + ": " + toStd(create.errorString()));
+    create.close();
+  }
+  QFile in(_path);
+  if (!in.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot read log file: " + toStd(_path) + ": " + toStd(in.errorString()));
+  const QByteArray bytes = in.readAll();
+  in.close();
+
+  auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  const bool isText = !decoder.hasError() && !bytes.contains('\0');
+
+  QStringList lines;
+  if (isText) {
+    lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  }
+  if (!isText || lines.size() > maxLines) {
+    QFile out(_path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      throw std::runtime_error("Cannot rewrite log file: " + toStd(_path) + ": " + toStd(out.errorString()));
+    if (isText) {
+      const QStringList kept = lines.mid(lines.size() - maxLines);
+      out.write((kept.join(u'\n') + u'\n').toUtf8());
+    }
+    out.flush();
+    out.close();
+  }
+  if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append))
+    throw std::runtime_error("Cannot open log file: " + toStd(_path) + ": " + toStd(_logFile.errorString()));
+}
+
+void LoggerOutput::output(const QStringList& lines) {
+  for (const QString& line : lines) {
+    try {
+      std::fputs(line.toUtf8().constData(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+      if (_logFile.isOpen()) {
+        const QByteArray bytes = (stripColors(line) + u'\n').toUtf8();
+        if (_logFile.write(bytes) != bytes.size() || !_logFile.flush())
+          throw std::runtime_error("write failed: " + toStd(_logFile.errorString()));
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Log output failed: %s\n%s\n", e.what(),
+                   AppLogger::currentStackTrace().toUtf8().constData());
+    }
+  }
+}
+
+QString LoggerPrinter::levelPrefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::verbose: return QStringLiteral("[V]");
+    case LogLevel::debug: return QStringLiteral("[D]");
+    case LogLevel::info: return QStringLiteral("[I]");
+    case LogLevel::warning: return QStringLiteral("[W]");
+    case LogLevel::error: return QStringLiteral("[E]");
+    case LogLevel::wtf: return QStringLiteral("[WTF]");
+  }
+  return {};
+}
+
+int LoggerPrinter::levelColor(LogLevel level) {
+  switch (level) {
+    case LogLevel::verbose: return 244;
+    case LogLevel::debug: return -1;
+    case LogLevel::info: return 12;
+    case LogLevel::warning: return 208;
+    case LogLevel::error: return 196;
+    case LogLevel::wtf: return 199;
+  }
+  return -1;
+}
+
+QString LoggerPrinter::stringifyMessage(const LogMessage& message) {
+  if (message.producer) return stringifyMessage(message.producer());
+  if (message.isJson) {
+    if (message.json.is_object() || message.json.is_array()) return dumpJson(message.json);
+    if (message.json.is_string()) return fromStd(message.json.get<std::string>());
+    return dumpJson(message.json);
+  }
+  return message.text;
+}
+
+QString LoggerPrinter::formatTime(const QDateTime& time, int microseconds) {
+  QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  if (microseconds > 0) text += QStringLiteral("%1").arg(microseconds % 1000, 3, 10, QLatin1Char('0'));
+  return text;
+}
+
+QStringList LoggerPrinter::log(LogLevel level, const LogMessage& message, const QString& stackTrace,
+                               const QDateTime& time, int microseconds) const {
+  const int color = levelColor(level);
+  const QString label = color < 0 ? levelPrefix(level)
+                                  : QStringLiteral("\x1b[38;5;%1m%2\x1b[0m").arg(color).arg(levelPrefix(level));
+  const QString head = label + u' ' + formatTime(time, microseconds) + QStringLiteral(" - ");
+  QStringList lines{head + stringifyMessage(message)};
+  if (!stackTrace.isEmpty()) {
+    for (const QString& piece : stackTrace.split(u'\n'))
+      if (!piece.isEmpty()) lines << head + piece;
+  }
+  return lines;
+}
+
+AppLogger::AppLogger(LoggerFilter filter, LoggerPrinter printer, LoggerOutput* output)
+    : _filter(filter), _printer(printer), _output(output) {}
+
+void AppLogger::d(const LogMessage& message) { _write(LogLevel::debug, message, {}); }
+
+void AppLogger::e(const LogMessage& message) { _write(LogLevel::error, message, currentStackTrace()); }
+
+void AppLogger::_write(LogLevel level, const LogMessage& message, const QString& stackTrace) {
+  if (!_filter.shouldLog(level)) return;
+  const auto now = std::chrono::system_clock::now();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+  const QDateTime time = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+  const QStringList lines = _printer.log(level, message, stackTrace, time, static_cast<int>(micros % 1000));
+  if (_output) _output->output(lines);
+}
+
+QString AppLogger::currentStackTrace() {
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  char** symbols = backtrace_symbols(frames, count);
+  QStringList lines;
+  // Skip this function and the logger's own frames.
+  for (int i = 2; i < count; ++i)
+    lines << QStringLiteral("#%1 %2").arg(i - 2).arg(QString::fromLocal8Bit(symbols ? symbols[i] : "?"));
+  std::free(symbols);
+  return lines.join(u'\n');
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The application's one logger: console and a per-profile text file in the documents folder.
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include "app_export.h"
+#include "core/json_util.h"
+
+enum class LogLevel { verbose, debug, info, warning, error, wtf };
+
+class APP_EXPORT LoggerOutput {
+ public:
+  explicit LoggerOutput(QString path);
+  const QString& path() const { return _path; }
+
+  // Creates the file when missing and keeps only its last 500 lines. Throws when the
+  // file cannot be created or rewritten; a file that is not text is started afresh.
+  void initialize();
+  void output(const QStringList& lines);
+
+  static constexpr int maxLines = 500;
+  static QString stripColors(const QString& line);
+
+ private:
+  QString _path;
+  QFile _logFile;
+};
+
+class APP_EXPORT LoggerFilter {
+ public:
+  LogLevel level = LogLevel::verbose;
+  bool shouldLog(LogLevel l) const { return static_cast<int>(l) >= static_cast<int>(level); }
+};
+
+// A message is a text, a JSON map or list, or a function producing one of these.
+struct LogMessage {
+  LogMessage(const QString& text) : text(text) {}
+  LogMessage(const char* text) : text(QString::fromUtf8(text)) {}
+  LogMessage(const Json& json) : json(json), isJson(true) {}
+  LogMessage(std::function<LogMessage()> fn) : producer(std::move(fn)) {}
+  QString text;
+  Json json;
+  bool isJson = false;
+  std::function<LogMessage()> producer;
+};
+
+class APP_EXPORT LoggerPrinter {
+ public:
+  static QString levelPrefix(LogLevel level);
+  static int levelColor(LogLevel level);  // -1: no colour
+  static QString stringifyMessage(const LogMessage& message);
+  static QString formatTime(const QDateTime& time, int microseconds);
+  QStringList log(LogLevel level, const LogMessage& message, const QString& stackTrace,
+                  const QDateTime& time, int microseconds = 0) const;
+};
+
+class APP_EXPORT AppLogger {
+ public:
+  AppLogger(LoggerFilter filter, LoggerPrinter printer, LoggerOutput* output);
+  void d(const LogMessage& message);
+  void e(const LogMessage& message);
+
+  // The stack of the calling place, one frame a line.
+  static QString currentStackTrace();
+
+ private:
+  void _write(LogLevel level, const LogMessage& message, const QString& stackTrace);
+  LoggerFilter _filter;
+  LoggerPrinter _printer;
+  LoggerOutput* _output;
+};

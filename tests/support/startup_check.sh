@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts one profile's executable on a virtual display with a fresh home folder, then checks
+# the window title and the log file it wrote in the documents folder.
+set -u
+exe="$1"; profile="$2"
+case "$profile" in
+  remote) title="Kestrivane Remote"; log=".kestrivaneremote.log" ;;
+  voice)  title="Kestrivane Voice";  log=".kestrivanevoice.log" ;;
+  *)      title="Kestrivane";        log=".kestrivane.log" ;;
+esac
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_DOCUMENTS_DIR="$home/Documents" XDG_CONFIG_HOME="$home/.config"
+mkdir -p "$home/Documents"
+
+if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$0" >"$HOME/stdout.txt" 2>&1 & pid=$!
+    for i in $(seq 1 100); do
+      if xwininfo -root -tree 2>/dev/null | grep -q "\"$1\": "; then found=1; break; fi
+      sleep 0.1
+    done
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    [ "${found:-0}" = 1 ] || { echo "no window titled \"$1\""; xwininfo -root -tree; cat "$HOME/stdout.txt"; exit 1; }
+  ' "$exe" "$title" || exit 1
+else
+  QT_QPA_PLATFORM=offscreen timeout 5 "$exe" >/dev/null 2>&1
+fi
+
+file="$home/Documents/$log"
+[ -f "$file" ] || { echo "no log file $file"; ls -la "$home/Documents"; exit 1; }
+grep -qE '^\[D\] [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}([0-9]{3})? - \[CONTROL-START\] AppLogger Initialized$' "$file" \
+  || { echo "log line missing or malformed:"; cat "$file"; exit 1; }
+echo "$profile: window \"$title\" and $log ok"

@@ -1,0 +1,32 @@
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+QString fixture(const QString& relativePath) {
+  return QDir(qEnvironmentVariable("KESTRIVANE_FIXTURES", QStringLiteral("tests/fixtures"))).filePath(relativePath);
+}
+
+QString artifactPath(const QString& fileName) {
+  QDir dir(qEnvironmentVariable("KESTRIVANE_TEST_ARTIFACTS", QDir::temp().filePath(QStringLiteral("kestrivane-artifacts"))));
+  dir.mkpath(QStringLiteral("."));
+  return dir.filePath(fileName);
+}
+
+void useTestPaths() { QStandardPaths::setTestModeEnabled(true); }
+
+}  // namespace TestSupport
+
+// GoogleTest programs get a QApplication (offscreen) so that Qt classes work as in the app.
+// Qt Test programs bring their own main through QTEST_MAIN and never call this one.
+__attribute__((weak)) int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TestSupport::useTestPaths();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
