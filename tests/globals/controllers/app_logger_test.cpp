@@ -1,0 +1,87 @@
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include "globals/controllers/app_logger.h"
+
+namespace {
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+void writeLines(const QString& path, int count) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  for (int i = 1; i <= count; ++i) f.write(QByteArray("line ") + QByteArray::number(i) + "\n");
+}
+}  // namespace
+
+TEST(LoggerOutput, InitializeKeepsTheLast500Lines) {
+  QTemporaryDir dir;
+  struct Case { int lines; QByteArray first; int kept; };
+  for (const Case& c : {Case{500, "line 1\n", 500}, Case{501, "line 2\n", 500}, Case{1200, "line 701\n", 500}}) {
+    const QString path = dir.filePath(QString("log%1").arg(c.lines));
+    writeLines(path, c.lines);
+    const QByteArray before = readAll(path);
+    LoggerOutput(path).initialize();
+    const QByteArray after = readAll(path);
+    EXPECT_TRUE(after.startsWith(c.first)) << c.lines;
+    EXPECT_EQ(after.count('\n'), c.kept);
+    EXPECT_TRUE(after.endsWith(QByteArray("line ") + QByteArray::number(c.lines) + "\n"));
+    if (c.lines <= 500) {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+TEST(LoggerOutput, CreatesAMissingFileAndRestartsOneThatIsNotText) {
+  QTemporaryDir dir;
+  const QString fresh = dir.filePath("fresh.log");
+  LoggerOutput(fresh).initialize();
+  EXPECT_TRUE(QFile::exists(fresh));
+  EXPECT_TRUE(readAll(fresh).isEmpty());
+
+  const QString binary = dir.filePath("binary.log");
+  {
+    QFile f(binary);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("\xff\xfe\x00\x01garbage", 11));
+  }
+  LoggerOutput(binary).initialize();
+  EXPECT_TRUE(readAll(binary).isEmpty());
+}
+
+TEST(AppLogger, WritesLabelTimeAndMessageWithoutColoursAndOneLinePerStackFrame) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("app.log");
+  LoggerOutput output(path);
+  output.initialize();
+  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
+  Json map = Json::object();
+  map["type"] = "media_event_service:startListening";
+  map["message"] = 3;
+  logger.d(map);
+  logger.d(QString("coloured \x1b[38;5;196mred\x1b[0m text"));
+  logger.e("failed");
+
+  const QStringList lines = QString::fromUtf8(readAll(path)).split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 4);
+  const QRegularExpression head(R"(^\[(D|E)\] \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})? - )");
+  for (const QString& l : lines) EXPECT_TRUE(head.match(l).hasMatch()) << l.toStdString();
+  EXPECT_TRUE(lines[0].endsWith(R"( - {"type":"media_event_service:startListening","message":3})"));
+  EXPECT_TRUE(lines[1].endsWith(" - coloured red text"));
+  EXPECT_TRUE(lines[2].startsWith("[E] ") && lines[2].endsWith(" - failed"));
+  // The stack lines share the entry's label and time.
+  const QString time = lines[2].section(' ', 1, 1);
+  for (int i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i].section(' ', 0, 1), "[E] " + time);
+  EXPECT_FALSE(readAll(path).contains('\x1b'));
+}
+
+TEST(LoggerPrinter, ColoursTheLabelOnTheConsoleOnly) {
+  LoggerPrinter printer;
+  const QDateTime t(QDate(2026, 1, 2), QTime(3, 4, 5, 6));
+  EXPECT_EQ(printer.log(LogLevel::error, "x", {}, t).first(), "\x1b[38;5;196m[E]\x1b[0m 2026-01-02T03:04:05.006 - x");
+  EXPECT_EQ(printer.log(LogLevel::debug, "x", {}, t, 7).first(), "[D] 2026-01-02T03:04:05.006007 - x");
+  EXPECT_EQ(LoggerOutput::stripColors("\x1b[38;5;196m[E]\x1b[0m a"), "[E] a");
+}
