@@ -1,0 +1,348 @@
+#include "globals/models/rich_text_codec.h"
+
+#include <QBrush>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <array>
+#include <cctype>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+using Canonical = std::function<Json(const Json& stored)>;
+
+[[noreturn]] void refuse(const std::string& message) { throw std::invalid_argument(message); }
+
+std::string opName(size_t index) { return "Operation " + std::to_string(index + 1); }
+
+Json trueOrNull(const Json& v) { return v.is_boolean() && v.get<bool>() ? Json(true) : Json(nullptr); }
+
+Json canonicalColor(const Json& v) {
+  if (!v.is_string()) return nullptr;
+  const auto c = RichTextCodec::colorFromText(fromStd(v.get<std::string>()));
+  return c ? Json(toStd(RichTextCodec::colorText(*c))) : Json(nullptr);
+}
+
+// Named sizes map onto Qt's relative size steps; numbers (or numeric texts) are pixel sizes.
+constexpr std::array<std::pair<const char*, int>, 3> namedSizes{{{"small", -1}, {"large", 1}, {"huge", 2}}};
+
+std::optional<double> numericSize(const Json& v) {
+  double size = 0;
+  if (v.is_number()) size = v.get<double>();
+  else if (v.is_string()) {
+    bool ok = false;
+    size = fromStd(v.get<std::string>()).toDouble(&ok);
+    if (!ok) return std::nullopt;
+  } else
+    return std::nullopt;
+  if (!(size >= 1.0 && size <= 1000.0)) return std::nullopt;
+  return size;
+}
+
+Json canonicalSize(const Json& v) {
+  if (v.is_string())
+    for (const auto& [name, step] : namedSizes)
+      if (v.get<std::string>() == name) return name;
+  const auto size = numericSize(v);
+  return size ? Json(qRound(*size)) : Json(nullptr);
+}
+
+Json canonicalFont(const Json& v) { return v.is_string() && !v.get<std::string>().empty() ? v : Json(nullptr); }
+
+Json canonicalAlign(const Json& v) {
+  if (!v.is_string()) return nullptr;
+  const std::string a = v.get<std::string>();
+  return a == "center" || a == "right" || a == "justify" ? v : Json(nullptr);
+}
+
+const std::vector<std::pair<std::string, Canonical>>& inlineKeys() {
+  static const std::vector<std::pair<std::string, Canonical>> keys{
+      {"bold", trueOrNull},          {"italic", trueOrNull},          {"underline", trueOrNull},
+      {"strike", trueOrNull},        {"color", canonicalColor},       {"background", canonicalColor},
+      {"font", canonicalFont},       {"size", canonicalSize}};
+  return keys;
+}
+
+const std::vector<std::pair<std::string, Canonical>>& lineKeys() {
+  static const std::vector<std::pair<std::string, Canonical>> keys{{"align", canonicalAlign}};
+  return keys;
+}
+
+const Canonical* findKey(const std::vector<std::pair<std::string, Canonical>>& keys, const std::string& key) {
+  for (const auto& k : keys)
+    if (k.first == key) return &k.second;
+  return nullptr;
+}
+
+Json storedAttributes(const QTextFormat& format, int property) {
+  if (!format.hasProperty(property)) return Json::object();
+  try {
+    Json j = parseJson(format.stringProperty(property));
+    return j.is_object() ? j : Json::object();
+  } catch (const std::exception&) {
+    return Json::object();
+  }
+}
+
+// The stored attributes in their order, each known one replaced by what the format now says when the
+// two differ (and dropped when the format no longer has it); known attributes the format gained come last.
+Json mergeAttributes(const Json& stored, const Json& current, const std::vector<std::pair<std::string, Canonical>>& keys) {
+  Json out = Json::object();
+  for (const auto& [key, value] : stored.items()) {
+    const Canonical* canonical = findKey(keys, key);
+    if (!canonical) {
+      out[key] = value;
+      continue;
+    }
+    const Json now = current.contains(key) ? current[key] : Json(nullptr);
+    if ((*canonical)(value) == now) out[key] = value;
+    else if (!now.is_null()) out[key] = now;
+  }
+  for (const auto& [key, value] : current.items())
+    if (!stored.contains(key)) out[key] = value;
+  return out;
+}
+
+Json currentInline(const QTextCharFormat& f) {
+  Json j = Json::object();
+  if (f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::Bold) j["bold"] = true;
+  if (f.fontItalic()) j["italic"] = true;
+  if (f.fontUnderline()) j["underline"] = true;
+  if (f.fontStrikeOut()) j["strike"] = true;
+  if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+    j["color"] = toStd(RichTextCodec::colorText(f.foreground().color()));
+  if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+    j["background"] = toStd(RichTextCodec::colorText(f.background().color()));
+  if (f.hasProperty(QTextFormat::FontFamilies)) {
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty()) j["font"] = toStd(families.first());
+  }
+  if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
+    for (const auto& [name, step] : namedSizes)
+      if (f.intProperty(QTextFormat::FontSizeAdjustment) == step) j["size"] = name;
+  } else if (f.hasProperty(QTextFormat::FontPixelSize)) {
+    j["size"] = f.intProperty(QTextFormat::FontPixelSize);
+  }
+  return j;
+}
+
+Json currentLine(const QTextBlockFormat& f) {
+  Json j = Json::object();
+  const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+  if (a == Qt::AlignHCenter) j["align"] = "center";
+  else if (a == Qt::AlignRight) j["align"] = "right";
+  else if (a == Qt::AlignJustify) j["align"] = "justify";
+  return j;
+}
+
+void applyInline(QTextCharFormat& f, const Json& attributes) {
+  if (attributes.empty()) return;
+  auto has = [&](const char* key) { return trueOrNull(attributes.value(key, Json())).is_boolean(); };
+  if (has("bold")) f.setFontWeight(QFont::Bold);
+  if (has("italic")) f.setFontItalic(true);
+  if (has("underline")) f.setFontUnderline(true);
+  if (has("strike")) f.setFontStrikeOut(true);
+  for (const char* key : {"color", "background"}) {
+    const Json c = canonicalColor(attributes.value(key, Json()));
+    if (c.is_null()) continue;
+    const QColor color = *RichTextCodec::colorFromText(fromStd(c.get<std::string>()));
+    if (key[0] == 'c') f.setForeground(color);
+    else f.setBackground(color);
+  }
+  const Json font = canonicalFont(attributes.value("font", Json()));
+  if (font.is_string()) f.setFontFamilies(QStringList{fromStd(font.get<std::string>())});
+  const Json size = canonicalSize(attributes.value("size", Json()));
+  if (size.is_string()) {
+    for (const auto& [name, step] : namedSizes)
+      if (size.get<std::string>() == name) f.setProperty(QTextFormat::FontSizeAdjustment, step);
+  } else if (size.is_number_integer()) {
+    f.setProperty(QTextFormat::FontPixelSize, size.get<int>());
+  }
+  f.setProperty(RichTextCodec::inlineAttributesProperty, dumpJson(attributes));
+}
+
+QTextBlockFormat lineFormat(const Json& attributes) {
+  QTextBlockFormat f;
+  if (attributes.empty()) return f;
+  const Json a = canonicalAlign(attributes.value("align", Json()));
+  if (a.is_string()) {
+    const std::string v = a.get<std::string>();
+    f.setAlignment(v == "center" ? Qt::AlignHCenter : v == "right" ? Qt::AlignRight : Qt::AlignJustify);
+  }
+  f.setProperty(RichTextCodec::lineAttributesProperty, dumpJson(attributes));
+  return f;
+}
+
+Json attributesOf(const Json& op) {
+  const auto it = op.find("attributes");
+  return it == op.end() || it->is_null() ? Json::object() : *it;
+}
+
+void push(Json& ops, Json insert, const Json& attributes) {
+  if (insert.is_string() && insert.get_ref<const std::string&>().empty()) return;
+  if (insert.is_string() && !ops.empty()) {
+    Json& last = ops.back();
+    if (last["insert"].is_string() && attributesOf(last) == attributes) {
+      last["insert"] = last["insert"].get<std::string>() + insert.get<std::string>();
+      return;
+    }
+  }
+  Json op = Json::object();
+  op["insert"] = std::move(insert);
+  if (!attributes.empty()) op["attributes"] = attributes;
+  ops.push_back(std::move(op));
+}
+}  // namespace
+
+void RichTextCodec::check(const Json& ops) {
+  if (!ops.is_array()) refuse("The operation list must be an array");
+  if (ops.empty()) refuse("The operation list is empty");
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Json& op = ops[i];
+    if (!op.is_object()) refuse(opName(i) + " is not an object");
+    if (!op.contains("insert") || op.contains("retain") || op.contains("delete"))
+      refuse(opName(i) + " is not an insert");
+    const Json& insert = op["insert"];
+    if (!insert.is_string() && !(insert.is_object() && insert.size() == 1))
+      refuse(opName(i) + " inserts neither text nor an embed");
+    const auto a = op.find("attributes");
+    if (a != op.end() && !a->is_null() && !a->is_object()) refuse(opName(i) + " has attributes that are not an object");
+  }
+}
+
+std::unique_ptr<QTextDocument> RichTextCodec::toDocument(const Json& ops) {
+  auto doc = std::make_unique<QTextDocument>();
+  fill(*doc, ops);
+  return doc;
+}
+
+void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
+  check(ops);
+  const bool undo = doc.isUndoRedoEnabled();
+  doc.setUndoRedoEnabled(false);
+  doc.clear();
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  // The document already holds one block; a line feed closes the current block, and the next
+  // piece of content opens a new one. Content after the last line feed keeps the default line.
+  bool lineClosed = false;
+  auto openLine = [&] {
+    if (!lineClosed) return;
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    lineClosed = false;
+  };
+  for (const Json& op : ops) {
+    const Json attributes = attributesOf(op);
+    const Json& insert = op["insert"];
+    if (insert.is_object()) {
+      openLine();
+      cursor.insertText(QString(QChar::ObjectReplacementCharacter), embedFormat(insert, attributes));
+      continue;
+    }
+    const QString text = fromStd(insert.get<std::string>());
+    QTextCharFormat format;
+    applyInline(format, attributes);
+    qsizetype start = 0;
+    while (start <= text.size()) {
+      const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+      const QString piece = text.mid(start, end < 0 ? -1 : end - start);
+      if (!piece.isEmpty()) {
+        openLine();
+        cursor.insertText(piece, format);
+      }
+      if (end < 0) break;
+      openLine();
+      cursor.setBlockFormat(lineFormat(attributes));
+      lineClosed = true;
+      start = end + 1;
+    }
+  }
+  cursor.endEditBlock();
+  doc.setUndoRedoEnabled(undo);
+  doc.setModified(false);
+}
+
+Json RichTextCodec::toOperations(const QTextDocument& doc) {
+  Json ops = Json::array();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      const Json attributes =
+          mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys());
+      const std::optional<Json> embed = embedOf(format);
+      if (!embed) {
+        push(ops, toStd(fragment.text()), attributes);
+        continue;
+      }
+      const QString text = fragment.text();
+      for (const QChar ch : text) {
+        if (ch == QChar::ObjectReplacementCharacter) push(ops, *embed, attributes);
+        else push(ops, toStd(QString(ch)), attributes);
+      }
+    }
+    const QTextBlockFormat line = block.blockFormat();
+    push(ops, "\n", mergeAttributes(storedAttributes(line, lineAttributesProperty), currentLine(line), lineKeys()));
+  }
+  return ops;
+}
+
+Json RichTextCodec::emptyOperations() { return Json::array({Json{{"insert", "\n"}}}); }
+
+qsizetype RichTextCodec::length(const Json& ops) {
+  qsizetype n = 0;
+  if (!ops.is_array()) return 0;
+  for (const Json& op : ops) {
+    if (!op.is_object() || !op.contains("insert")) continue;
+    const Json& insert = op["insert"];
+    n += insert.is_string() ? fromStd(insert.get<std::string>()).size() : 1;
+  }
+  return n;
+}
+
+QTextCharFormat RichTextCodec::embedFormat(const Json& insert, const Json& attributes) {
+  QTextCharFormat f;
+  applyInline(f, attributes.is_object() ? attributes : Json::object());
+  const bool bookmark = insert.is_object() && insert.size() == 1 && insert.contains("bookmark") &&
+                        insert["bookmark"].is_string();
+  f.setObjectType(bookmark ? bookmarkObjectType : otherEmbedObjectType);
+  f.setProperty(embedProperty, dumpJson(insert));
+  return f;
+}
+
+std::optional<Json> RichTextCodec::embedOf(const QTextCharFormat& format) {
+  const int type = format.objectType();
+  if ((type != bookmarkObjectType && type != otherEmbedObjectType) || !format.hasProperty(embedProperty))
+    return std::nullopt;
+  try {
+    Json j = parseJson(format.stringProperty(embedProperty));
+    if (j.is_object() && j.size() == 1) return j;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> RichTextCodec::bookmarkDataOf(const QTextCharFormat& format) {
+  if (format.objectType() != bookmarkObjectType) return std::nullopt;
+  const auto embed = embedOf(format);
+  if (!embed || !embed->contains("bookmark") || !(*embed)["bookmark"].is_string()) return std::nullopt;
+  return fromStd((*embed)["bookmark"].get<std::string>());
+}
+
+QString RichTextCodec::colorText(const QColor& color) {
+  const QRgb argb = color.rgba();
+  // Opaque colours drop their "ff"; others keep all eight digits, so that an alpha below 0x10
+  // cannot lose its leading zero and read back as a different colour.
+  if (qAlpha(argb) == 0xff) return QStringLiteral("#") + QString::number(argb & 0xffffffu, 16).rightJustified(6, QLatin1Char('0'));
+  return QStringLiteral("#") + QString::number(argb, 16).rightJustified(8, QLatin1Char('0'));
+}
+
+std::optional<QColor> RichTextCodec::colorFromText(const QString& text) {
+  if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9)) return std::nullopt;
+  for (qsizetype i = 1; i < text.size(); ++i)
+    if (text.at(i).unicode() > 0x7f || !std::isxdigit(text.at(i).unicode())) return std::nullopt;
+  const uint value = text.mid(1).toUInt(nullptr, 16);
+  return QColor::fromRgba(text.size() == 7 ? (0xff000000u | value) : value);
+}

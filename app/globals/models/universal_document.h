@@ -1,0 +1,53 @@
+#pragma once
+// A document: its "Document" level of the display properties and its scripts in tab order. Its JSON
+// text is the native ".kvnd" file, the prompter's document argument and what peers exchange.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include "app_export.h"
+#include "core/json_util.h"
+
+class Properties;
+class UniversalScript;
+
+class APP_EXPORT UniversalDocument {
+ public:
+  explicit UniversalDocument(std::shared_ptr<Properties> properties);
+  ~UniversalDocument();
+  UniversalDocument(const UniversalDocument&) = delete;
+  UniversalDocument& operator=(const UniversalDocument&) = delete;
+
+  // No scripts, no active script, a "Document" level over parent (the application's live level).
+  static std::unique_ptr<UniversalDocument> empty(std::shared_ptr<Properties> parent);
+
+  // Appends a script over this document's level; an empty or missing name takes generateScriptName().
+  // Throws std::invalid_argument, adding nothing, when documentData is refused.
+  std::shared_ptr<UniversalScript> addScript(const std::optional<QString>& documentData = std::nullopt,
+                                             const std::optional<QString>& name = std::nullopt);
+  // "MyScript" + (scripts whose name begins with "MyScript") + 1; clashes are allowed.
+  QString generateScriptName() const;
+  // Closes the script's content, then removes it; throws std::out_of_range for a bad index.
+  void removeScript(int index);
+  void close();
+
+  Json toJson() const;
+  // Compact UTF-8 JSON without byte-order mark: the file content and the text sent to peers.
+  QByteArray toText() const;
+
+  // Read into new objects and returned only when complete. Throws std::invalid_argument
+  // ("Invalid document: ...") on the first fault; an out-of-range active index is clamped.
+  static std::unique_ptr<UniversalDocument> fromJson(const Json& json);
+  static std::unique_ptr<UniversalDocument> fromText(const QByteArray& utf8);
+  static std::unique_ptr<UniversalDocument> fromText(const QString& text);
+  // Parses outside JSON text with a bound on nesting; throws std::invalid_argument.
+  static Json parseText(const std::string& utf8);
+
+  static constexpr int maxNesting = 64;
+
+  std::shared_ptr<Properties> properties;
+  std::vector<std::shared_ptr<UniversalScript>> scripts;
+  std::optional<int> activeScriptIndex;
+};

@@ -1,0 +1,61 @@
+#include "globals/models/universal_script.h"
+
+#include <QTextDocument>
+#include <QUuid>
+#include <stdexcept>
+#include "globals/models/properties.h"
+#include "globals/models/rich_text_codec.h"
+#include "globals/models/universal_document.h"
+
+namespace {
+std::unique_ptr<QTextDocument> contentFrom(std::unique_ptr<QTextDocument> document, const std::optional<QString>& data) {
+  if (document) return document;
+  if (data) return RichTextCodec::toDocument(UniversalDocument::parseText(toStd(*data)));
+  return RichTextCodec::toDocument(RichTextCodec::emptyOperations());
+}
+}  // namespace
+
+UniversalScript::UniversalScript(QString name_, std::shared_ptr<Properties> properties_,
+                                 std::unique_ptr<QTextDocument> document, const std::optional<QString>& documentData)
+    : id(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      name(std::move(name_)),
+      properties(std::move(properties_)),
+      _document(contentFrom(std::move(document), documentData)) {}
+
+UniversalScript::~UniversalScript() = default;
+
+std::unique_ptr<UniversalScript> UniversalScript::read(const Json& json) {
+  if (!json.is_object()) throw std::invalid_argument("a script must be an object");
+  const auto name = json.find("name");
+  if (name == json.end() || !name->is_string()) throw std::invalid_argument("\"name\" must be a text");
+  const auto props = json.find("properties");
+  if (props == json.end() || !props->is_object()) throw std::invalid_argument("\"properties\" must be an object");
+  const auto ops = json.find("document");
+  if (ops == json.end() || !ops->is_array()) throw std::invalid_argument("\"document\" must be an array");
+  auto properties = Properties::fromJson(*props);
+  auto content = RichTextCodec::toDocument(*ops);
+  return std::make_unique<UniversalScript>(fromStd(name->get<std::string>()), std::move(properties), std::move(content));
+}
+
+std::unique_ptr<UniversalScript> UniversalScript::fromJson(const Json& json) {
+  try {
+    return read(json);
+  } catch (const std::exception& e) {
+    throw std::invalid_argument(std::string("Invalid script: ") + e.what());
+  }
+}
+
+Json UniversalScript::toJson() const {
+  Json j = Json::object();
+  j["name"] = toStd(name);
+  j["properties"] = properties ? properties->toJson() : Json(nullptr);
+  j["document"] = RichTextCodec::toOperations(*_document);
+  return j;
+}
+
+void UniversalScript::close() {
+  if (_closed) return;
+  _closed = true;
+  _document->setUndoRedoEnabled(false);
+  _document->blockSignals(true);
+}

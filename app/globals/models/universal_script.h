@@ -1,0 +1,44 @@
+#pragma once
+// One script of a document: its tab name, its "Script" level of the display properties and its
+// rich-text content, with the JSON form {"name", "properties", "document"}.
+#include <QString>
+#include <memory>
+#include <optional>
+#include "app_export.h"
+#include "core/json_util.h"
+
+class Properties;
+class QTextDocument;
+
+class APP_EXPORT UniversalScript {
+ public:
+  // The content is document when given, else decoded from documentData (JSON text of an operation
+  // list; throws std::invalid_argument when refused), else one empty line.
+  UniversalScript(QString name, std::shared_ptr<Properties> properties, std::unique_ptr<QTextDocument> document = nullptr,
+                  const std::optional<QString>& documentData = std::nullopt);
+  ~UniversalScript();
+  UniversalScript(const UniversalScript&) = delete;
+  UniversalScript& operator=(const UniversalScript&) = delete;
+
+  // Throws std::invalid_argument ("Invalid script: ...") on the first field of the wrong type.
+  static std::unique_ptr<UniversalScript> fromJson(const Json& json);
+  Json toJson() const;
+
+  // Ends the content's change notifications and drops its undo history; the script is not used afterwards.
+  void close();
+  bool isClosed() const { return _closed; }
+
+  // UUID v4 made at construction; never stored, so every read gives a new one.
+  const QString id;
+  QString name;
+  std::shared_ptr<Properties> properties;
+  QTextDocument* document() const { return _document.get(); }
+
+ private:
+  friend class UniversalDocument;
+  // As fromJson, with the bare reason in the error.
+  static std::unique_ptr<UniversalScript> read(const Json& json);
+
+  std::unique_ptr<QTextDocument> _document;
+  bool _closed = false;
+};

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include "globals/models/bookmark_embed.h"
+#include "globals/models/rich_text_codec.h"
+#include "support/test_support.h"
+
+namespace {
+Json parse(const std::string& text) { return parseJson(text); }
+}  // namespace
+
+namespace {
+Json fixtureOps() {
+  QFile f(TestSupport::fixture("documents/rich_ops.json"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return parse(f.readAll().toStdString());
+}
+
+std::string roundTrip(const std::string& opsText) {
+  return dumpJsonStd(RichTextCodec::toOperations(*RichTextCodec::toDocument(parse(opsText))));
+}
+}  // namespace
+
+TEST(RichTextCodec, FixtureSurvivesARoundTripByteForByte) {
+  const Json ops = fixtureOps();
+  const auto doc = RichTextCodec::toDocument(ops);
+  EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)), dumpJsonStd(ops));
+  EXPECT_FALSE(doc->isUndoAvailable());
+  EXPECT_FALSE(doc->isModified());
+}
+
+TEST(RichTextCodec, AttributesBecomeFormats) {
+  const auto doc = RichTextCodec::toDocument(fixtureOps());
+  auto formatAt = [&](const QString& text) {
+    QTextCursor c(doc.get());
+    c.setPosition(static_cast<int>(doc->toPlainText().indexOf(text)) + 1);
+    return c.charFormat();
+  };
+  EXPECT_EQ(formatAt("bold").fontWeight(), QFont::Bold);
+  const QTextCharFormat many = formatAt("many");
+  EXPECT_TRUE(many.fontItalic());
+  EXPECT_TRUE(many.fontUnderline());
+  EXPECT_TRUE(many.fontStrikeOut());
+  EXPECT_EQ(many.foreground().color(), QColor(0xf4, 0x43, 0x36));
+  EXPECT_EQ(many.background().color(), QColor::fromRgba(0x80ffeb3b));
+  EXPECT_EQ(many.intProperty(QTextFormat::FontSizeAdjustment), 1);
+  EXPECT_EQ(many.fontFamilies().toStringList(), QStringList{"monospace"});
+  EXPECT_EQ(formatAt("Sized").intProperty(QTextFormat::FontPixelSize), 15);
+  EXPECT_EQ(formatAt("link").foreground().color(), QColor(Qt::white));
+  EXPECT_EQ(doc->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(doc->findBlock(static_cast<int>(doc->toPlainText().indexOf("Right"))).blockFormat().alignment() &
+                Qt::AlignHorizontal_Mask,
+            Qt::AlignRight);
+}
+
+TEST(RichTextCodec, PositionsCountAlikeOnBothSides) {
+  const Json ops = fixtureOps();
+  const auto doc = RichTextCodec::toDocument(ops);
+  ASSERT_EQ(RichTextCodec::length(ops), doc->characterCount());
+  int pos = 0;
+  int bookmarks = 0;
+  for (const Json& op : ops) {
+    if (op["insert"].is_object()) {
+      EXPECT_EQ(doc->characterAt(pos), QChar::ObjectReplacementCharacter) << pos;
+      QTextCursor c(doc.get());
+      c.setPosition(pos + 1);
+      if (op["insert"].contains("bookmark")) {
+        EXPECT_EQ(RichTextCodec::bookmarkDataOf(c.charFormat()), fromStd(op["insert"]["bookmark"].get<std::string>()));
+        ++bookmarks;
+      } else {
+        EXPECT_EQ(RichTextCodec::embedOf(c.charFormat()), op["insert"]);
+      }
+      ++pos;
+      continue;
+    }
+    for (const QChar ch : fromStd(op["insert"].get<std::string>())) {
+      EXPECT_EQ(doc->characterAt(pos), ch == '\n' ? QChar(QChar::ParagraphSeparator) : ch) << pos;
+      ++pos;
+    }
+  }
+  EXPECT_EQ(bookmarks, 2);
+}
+
+TEST(RichTextCodec, EditsMadeThroughQtKeepUnknownAttributesAndTheirOrder) {
+  const auto doc = RichTextCodec::toDocument(parse(
+      R"([{"insert":"Hello "},{"insert":"world","attributes":{"link":"https://example.org","bold":true}},{"insert":"\n"}])"));
+  QTextCursor c(doc.get());
+  c.setPosition(6);
+  c.setPosition(11, QTextCursor::KeepAnchor);
+  QTextCharFormat red;
+  red.setForeground(QColor(0xff, 0, 0));
+  red.setFontWeight(QFont::Normal);
+  c.mergeCharFormat(red);
+  c.setPosition(0);
+  c.setPosition(2, QTextCursor::KeepAnchor);
+  QTextCharFormat italic;
+  italic.setFontItalic(true);
+  c.mergeCharFormat(italic);
+  QTextBlockFormat centre;
+  centre.setAlignment(Qt::AlignHCenter);
+  c.mergeBlockFormat(centre);
+  EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)),
+            R"([{"insert":"He","attributes":{"italic":true}},{"insert":"llo "},)"
+            R"({"insert":"world","attributes":{"link":"https://example.org","color":"#ff0000"}},)"
+            R"({"insert":"\n","attributes":{"align":"center"}}])");
+}
+
+TEST(RichTextCodec, NormalisesWhatTheListLeavesOpen) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {R"([{"insert":"a"},{"insert":"b\n"}])", R"([{"insert":"ab\n"}])"},  // equal neighbours merge
+      {R"([{"insert":"no line end"}])", R"([{"insert":"no line end\n"}])"},
+      {R"([{"insert":"x","attributes":null},{"insert":"\n","attributes":{}}])", R"([{"insert":"x\n"}])"},
+      // Attributes on text that ends a line belong to both the text and its line, and stay so.
+      {R"([{"insert":"left\n","attributes":{"align":"left"}}])", R"([{"insert":"left\n","attributes":{"align":"left"}}])"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roundTrip(c.in), c.out) << c.in;
+  EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(QTextDocument())), R"([{"insert":"\n"}])");
+}
+
+TEST(RichTextCodec, RefusesListsThatAreNotInsertOnly) {
+  struct Case {
+    const char* ops;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({})", "The operation list must be an array"},
+      {R"([])", "The operation list is empty"},
+      {R"([{"insert":"a\n"},{"retain":1}])", "Operation 2 is not an insert"},
+      {R"([{"delete":1}])", "Operation 1 is not an insert"},
+      {R"([{"insert":"a","retain":1}])", "Operation 1 is not an insert"},
+      {R"(["text"])", "Operation 1 is not an object"},
+      {R"([{"insert":5}])", "Operation 1 inserts neither text nor an embed"},
+      {R"([{"insert":{"a":1,"b":2}}])", "Operation 1 inserts neither text nor an embed"},
+      {R"([{"insert":"a\n","attributes":[1]}])", "Operation 1 has attributes that are not an object"},
+  };
+  for (const Case& c : cases) {
+    QTextDocument doc;
+    doc.setPlainText("kept");
+    try {
+      RichTextCodec::fill(doc, parse(c.ops));
+      ADD_FAILURE() << c.ops;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+    EXPECT_EQ(doc.toPlainText(), "kept");
+  }
+}
+
+TEST(RichTextCodec, ColourTextForm) {
+  EXPECT_EQ(RichTextCodec::colorText(QColor(0xf4, 0x43, 0x36)), "#f44336");
+  EXPECT_EQ(RichTextCodec::colorText(QColor::fromRgba(0x80f44336)), "#80f44336");
+  EXPECT_EQ(RichTextCodec::colorText(QColor::fromRgba(0x05000000)), "#05000000");
+  EXPECT_EQ(RichTextCodec::colorText(QColor(Qt::black)), "#000000");
+  EXPECT_EQ(RichTextCodec::colorFromText("#FFFFFF"), QColor(Qt::white));
+  EXPECT_EQ(RichTextCodec::colorFromText("#80f44336"), QColor::fromRgba(0x80f44336));
+  for (const char* bad : {"", "ffffff", "#fff", "#12345g", "# 12345", "#+12345", "red"})
+    EXPECT_FALSE(RichTextCodec::colorFromText(bad).has_value()) << bad;
+}
+
+TEST(RichTextCodec, BookmarkFormatInsertedByTheEditorIsWrittenAsAnEmbed) {
+  QTextDocument doc;
+  QTextCursor c(&doc);
+  c.insertText(QString(QChar::ObjectReplacementCharacter),
+               RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed("Intro", std::nullopt)));
+  EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(doc)),
+            R"([{"insert":{"bookmark":"{\"label\":\"Intro\",\"shortcutCommand\":null}"}},{"insert":"\n"}])");
+}
