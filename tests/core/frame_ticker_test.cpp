@@ -97,6 +97,19 @@ TEST(DisplayFrameTicker, DisplayPacingTicksOnTheWindowsUpdateRequests) {
   EXPECT_EQ(log.elapsed.size(), count);
 }
 
+TEST(DisplayFrameTicker, TimerStandsInWhileTheDisplayDeliversNoFrames) {
+  QWindow window;  // never created, so its update requests go nowhere
+  DisplayFrameTicker ticker(&window, nullptr, DisplayFrameTicker::Pacing::Display);
+  TickLog log;
+  log.attach(ticker, &ticker);
+  QElapsedTimer clock;
+  clock.start();
+  ticker.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.elapsed.size() >= 10; }, 5000));
+  EXPECT_LE(static_cast<double>(log.elapsed.size()), clock.elapsed() * ticker.framesPerSecond() / 1000.0 + 2);
+  ticker.stop();
+}
+
 TEST(DisplayFrameTicker, StoppingFromInsideATickEndsTheTicks) {
   DisplayFrameTicker ticker(nullptr);
   int ticks = 0;
