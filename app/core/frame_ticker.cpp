@@ -1,0 +1,110 @@
+#include "core/frame_ticker.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double defaultFramesPerSecond = 60;
+// Without a display frame for this many periods (hidden window, nothing committed), the
+// timer keeps the ticks going until the display delivers again.
+constexpr int displaySilencePeriods = 4;
+constexpr qint64 nsPerMs = 1'000'000;
+}  // namespace
+
+void ManualFrameTicker::start() {
+  _active = true;
+  _elapsedMs = 0;
+}
+
+void ManualFrameTicker::advance(qint64 elapsedMs) {
+  if (!_active) return;
+  _elapsedMs += elapsedMs;
+  Q_EMIT ticked(_elapsedMs);
+}
+
+DisplayFrameTicker::DisplayFrameTicker(QWindow* window, QObject* parent, Pacing pacing)
+    : FrameTicker(parent), _window(window), _requested(pacing), _timer(this) {
+  _timer.setSingleShot(true);
+  _timer.setTimerType(Qt::PreciseTimer);
+  connect(&_timer, &QTimer::timeout, this, &DisplayFrameTicker::_onTimer);
+}
+
+DisplayFrameTicker::~DisplayFrameTicker() { stop(); }
+
+bool DisplayFrameTicker::platformPacesUpdates(const QString& platformName) {
+  // Measured with Qt 6.4: xcb (also under Xvfb) and offscreen deliver update requests from a
+  // generic 5 ms timer, about 180 per second, unrelated to the display's refresh.
+  return platformName.startsWith(QLatin1String("wayland")) || platformName == QLatin1String("cocoa") ||
+         platformName == QLatin1String("ios");
+}
+
+double DisplayFrameTicker::framesPerSecond() const {
+  QScreen* screen = _window ? _window->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const double rate = screen ? screen->refreshRate() : 0;
+  return std::isfinite(rate) && rate >= 1 && rate <= 1000 ? rate : defaultFramesPerSecond;
+}
+
+void DisplayFrameTicker::start() {
+  if (_active) return;
+  _active = true;
+  _sinceStart.start();
+  _periodNs = static_cast<qint64>(1e9 / framesPerSecond());
+  const bool displayWanted = _requested == Pacing::Display ||
+                             (_requested == Pacing::Automatic && platformPacesUpdates(QGuiApplication::platformName()));
+  _pacing = displayWanted && _window ? Pacing::Display : Pacing::Timer;
+  _nextDeadlineNs = _periodNs;
+  if (_pacing == Pacing::Display) {
+    _window->installEventFilter(this);
+    _window->requestUpdate();
+    _nextDeadlineNs = displaySilencePeriods * _periodNs;
+  }
+  _scheduleTimer();
+}
+
+void DisplayFrameTicker::stop() {
+  if (!_active) return;
+  _active = false;
+  _timer.stop();
+  if (_window) _window->removeEventFilter(this);
+}
+
+bool DisplayFrameTicker::eventFilter(QObject* watched, QEvent* event) {
+  if (_active && watched == _window && event->type() == QEvent::UpdateRequest) {
+    // The window still handles the request itself (it paints the frame right after this tick).
+    _nextDeadlineNs = _sinceStart.nsecsElapsed() + displaySilencePeriods * _periodNs;
+    QPointer<DisplayFrameTicker> self(this);
+    _tick();
+    if (self && _active && _window) {
+      _window->requestUpdate();
+      _scheduleTimer();
+    }
+  }
+  return FrameTicker::eventFilter(watched, event);
+}
+
+void DisplayFrameTicker::_tick() { Q_EMIT ticked(_sinceStart.elapsed()); }
+
+void DisplayFrameTicker::_scheduleTimer() {
+  const qint64 remainingNs = std::max<qint64>(_nextDeadlineNs - _sinceStart.nsecsElapsed(), 0);
+  // Rounded up so that a frame never comes early; the deadlines keep the mean rate exact.
+  _timer.start(static_cast<int>((remainingNs + nsPerMs - 1) / nsPerMs));
+}
+
+void DisplayFrameTicker::_onTimer() {
+  if (!_active) return;
+  QPointer<DisplayFrameTicker> self(this);
+  _tick();
+  if (!self || !_active) return;
+  const qint64 now = _sinceStart.nsecsElapsed();
+  _nextDeadlineNs += _periodNs;
+  // After a stall, pick up from now instead of firing a burst of catch-up frames.
+  if (_nextDeadlineNs <= now) _nextDeadlineNs = now + _periodNs;
+  // A display that fell silent gets asked again; its next frame takes over the pacing.
+  if (_pacing == Pacing::Display && _window) _window->requestUpdate();
+  _scheduleTimer();
+}
