@@ -343,12 +343,20 @@ class TestSlidePanel : public QObject {
     QCOMPARE(MaterialIcons::codePoint("no_such_icon"), char32_t(0));
     if (QFile::exists("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"))
       QCOMPARE(MaterialIcons::codePoint("3d_rotation"), char32_t(0xe84d));
-    // An unknown name still draws something rather than nothing.
-    const QImage img = MaterialIcons::pixmap("no_such_icon", 24, Qt::black).toImage();
-    bool inked = false;
-    for (int y = 0; y < img.height() && !inked; ++y)
-      for (int x = 0; x < img.width() && !inked; ++x) inked = qAlpha(img.pixel(x, y)) > 0;
-    QVERIFY(inked);
+    auto inked = [](const QString& name) {
+      const QImage img = MaterialIcons::pixmap(name, 24, Qt::black).toImage();
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          if (qAlpha(img.pixel(x, y)) > 0) return true;
+      return false;
+    };
+    // An unknown name, or no font at all, still draws something rather than nothing.
+    QVERIFY(inked("no_such_icon"));
+    MaterialIcons::setFontPathForTesting(QDir::temp().filePath("kestrivane-missing-font.ttf"));
+    QVERIFY(!MaterialIcons::isAvailable());
+    QVERIFY(inked("chevron_left"));
+    QVERIFY(inked("settings"));
+    MaterialIcons::setFontPathForTesting(MaterialIcons::defaultFontPath());
   }
 
   void screenshots_data() {
@@ -369,14 +377,14 @@ class TestSlidePanel : public QObject {
       o.margin = QMargins(8, 8, 8, 8);
       o.durationMs = 60;
       QList<QWidget*> controls;
-      for (const QString& icon : icons)
-        controls << new SlidePanelButton(icon.section('_', 0, 0), icon, {}, {}, turns);
+      for (const QString& entry : icons)
+        controls << new SlidePanelButton(entry.section(':', 0, 0), entry.section(':', 1), {}, {}, turns);
       panels << new SlidePanel(controls, o, page.get());
     };
-    add(Anchor::left, PanelAlignment::start, {"settings", "play_arrow"});
-    add(Anchor::right, PanelAlignment::end, {"search", "find_replace", "close"});
-    add(Anchor::top, PanelAlignment::center, {"fast_rewind", "pause", "fast_forward"});
-    add(Anchor::bottom, PanelAlignment::end, {"remove", "speed", "add", "flip"}, 0);
+    add(Anchor::left, PanelAlignment::start, {"Properties:settings", "Start:play_arrow"});
+    add(Anchor::right, PanelAlignment::end, {"Find:search", "Replace:find_replace", "Close:close"});
+    add(Anchor::top, PanelAlignment::center, {"Back:fast_rewind", "Pause:pause", "Forward:fast_forward"});
+    add(Anchor::bottom, PanelAlignment::end, {"Slower:remove", "Speed:speed", "Faster:add", "Turned:flip"}, 1);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     const QString suffix = dark ? "-dark" : "";
