@@ -1,0 +1,24 @@
+#pragma once
+// The theme colours the slide panels paint with, read from a widget's palette.
+#include <QColor>
+#include <QPalette>
+#include "app_export.h"
+
+// The themes put their colours into the application palette: the primary (`normal`) colour as
+// Highlight, the text drawn on it as HighlightedText, the secondary (`light`) colour as Link, and
+// the brightness shows in the Window colour.
+struct APP_EXPORT SlidePanelColors {
+  QColor primary;
+  QColor secondary;
+  QColor primaryText;
+  bool dark = false;
+
+  static SlidePanelColors from(const QPalette& palette) {
+    SlidePanelColors colors;
+    colors.primary = palette.color(QPalette::Active, QPalette::Highlight);
+    colors.secondary = palette.color(QPalette::Active, QPalette::Link);
+    colors.primaryText = palette.color(QPalette::Active, QPalette::HighlightedText);
+    colors.dark = palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
+    return colors;
+  }
+};
