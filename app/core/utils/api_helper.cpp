@@ -1,0 +1,179 @@
+#include "core/utils/api_helper.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorosignal.h>
+#include <stdexcept>
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/build_settings.h"
+#include "globals/controllers/global_controller.h"
+#include "translations/app_translations.h"
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) { throw std::runtime_error(toStd(message)); }
+
+void logDebug(const QString& message) {
+  if (auto* logger = GlobalController::appLogger()) logger->d(message);
+}
+
+// The request for url, or none when the key must not go there. The key is never logged.
+std::optional<QNetworkRequest> makeRequest(const ApiHelper::Config& config, const QUrl& url, const QByteArray& contentType) {
+  if (!ApiHelper::mayCarryKey(url)) {
+    logDebug(QStringLiteral("[API] Refused to send the key to a non-secure address: ") +
+             url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+    return std::nullopt;
+  }
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kestrivane/") + BuildSettings::version());
+  request.setRawHeader(config.apiKeyName.toUtf8(), config.apiKey.toUtf8());
+  // A redirect would hand the key header to whichever address the answer names.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  return request;
+}
+
+// The service's own failure text, when the answer carries one.
+std::optional<QString> errorMessageOf(const Json& body) {
+  if (!body.is_object()) return std::nullopt;
+  const auto it = body.find("errorMessage");
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  return it->is_string() ? fromStd(it->get<std::string>()) : dumpJson(*it);
+}
+
+// The call resumes inside the reply's finished signal, where deleting it is unsafe, so the manager
+// and its reply go later. A call dropped half-way must not signal into its gone frame: its reply is
+// cut off from every receiver first.
+struct LaterDeleter {
+  void operator()(QNetworkAccessManager* manager) const {
+    for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) {
+      reply->disconnect();
+      if (!reply->isFinished()) reply->abort();
+    }
+    manager->deleteLater();
+  }
+};
+using ManagerPtr = std::unique_ptr<QNetworkAccessManager, LaterDeleter>;
+
+Json parseObject(const QByteArray& bytes) {
+  try {
+    Json body = parseJson(bytes.toStdString());
+    if (body.is_object()) return body;
+  } catch (const std::exception&) {
+  }
+  return Json();  // null: not an object
+}
+
+}  // namespace
+
+ApiHelper::ApiHelper() {
+  if (GlobalController::isStaticallyInitialized()) {
+    const AppProfile& profile = GlobalController::appProfile();
+    _config = {profile.apiUrl, profile.apiKey, profile.apiKeyName};
+  }
+}
+
+ApiHelper::ApiHelper(Config config) : _config(std::move(config)) {}
+
+bool ApiHelper::mayCarryKey(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return true;
+  if (scheme != QLatin1String("http")) return false;
+  const QString host = url.host().toLower();
+  return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QCoro::Task<ApiResponse> ApiHelper::_post(Json body, QString endpoint, std::chrono::milliseconds timeout) const {
+  const QUrl url(_config.apiUrl + endpoint);
+  auto request = makeRequest(_config, url, "application/json; charset=utf-8");
+  if (!request) fail(tr_(QStringLiteral("apiMessageConnectionError")));
+  request->setRawHeader("Accept", "application/json");
+
+  // One manager per call, owned by this frame (the reply is its child): nothing outside can pull
+  // the reply away, and each call has its own connection.
+  ManagerPtr manager(new QNetworkAccessManager);
+  QNetworkReply* reply = manager->post(*request, QByteArray::fromStdString(dumpJsonStd(body)));
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+  timer.start(timeout);
+  if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+  timer.stop();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) fail(tr_(QStringLiteral("apiMessageConnectionError")));
+  const int code = status.toInt();
+  const Json answer = parseObject(reply->readAll());
+  const std::optional<QString> message = errorMessageOf(answer);
+  const QString withMessage = message ? QStringLiteral(": ") + *message : QString();
+  if (code >= 500 && code <= 599) fail(tr_(QStringLiteral("apiMessageServerError")));
+  if (code == 404) fail(tr_(QStringLiteral("apiMessageServerUnreachable")));
+  if (code == 401) fail(tr_(QStringLiteral("apiMessageUnauthorized")) + withMessage);
+  if (code < 200 || code > 299) fail(tr_(QStringLiteral("apiMessageError")) + QLatin1Char(' ') + QString::number(code) + withMessage);
+  if (message) fail(tr_(QStringLiteral("apiMessageError")) + withMessage);
+  // A success whose body is not a JSON object is the server's fault, not the caller's.
+  if (!answer.is_object()) fail(tr_(QStringLiteral("apiMessageServerError")));
+  co_return ApiResponse{code, answer};
+}
+
+QCoro::Task<bool> ApiHelper::download(Json body, std::function<void(const QString&)> onError,
+                                      std::function<void(const QString&)> onProgress, QString filePath) const {
+  const QUrl url(_config.apiUrl + QStringLiteral("SpeechRecognizer/GetModel"));
+  auto request = makeRequest(_config, url, "application/json");
+  if (!request) {
+    onError(tr_(QStringLiteral("apiMessageConnectionError")));
+    co_return false;
+  }
+
+  ManagerPtr manager(new QNetworkAccessManager);
+  QNetworkReply* reply = manager->post(*request, QByteArray::fromStdString(dumpJsonStd(body)));
+  bool timedOut = false;
+  QTimer connectTimer;
+  connectTimer.setSingleShot(true);
+  QObject::connect(&connectTimer, &QTimer::timeout, reply, [&timedOut, r = reply] {
+    timedOut = true;
+    r->abort();
+  });
+  // Once the answer's headers are in, the connection stands and the transfer may take its time.
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+  // Only an announced length counts: at the end Qt also reports the received size as the total.
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&onProgress, reply](qint64 received, qint64) {
+    const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (total > 0 && onProgress) onProgress(QString::number(qRound64(double(received) / double(total) * 100.0)));
+  });
+  connectTimer.start(_connectTimeout);
+  if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
+  connectTimer.stop();
+
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (timedOut) {
+    onError(tr_(QStringLiteral("apiMessageConnectionError")));
+    co_return false;
+  }
+  if (status.isValid() && status.toInt() != 200) {
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    onError(QStringLiteral("Exception: %1 - %2").arg(status.toInt()).arg(reason));
+    co_return false;
+  }
+  if (reply->error() != QNetworkReply::NoError) {
+    onError(reply->errorString());
+    co_return false;
+  }
+  const QByteArray bytes = reply->readAll();
+  // Written whole or not at all, so a failure never leaves a cut-off model behind.
+  QSaveFile file(filePath);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    onError(QStringLiteral("Exception: ") + file.errorString());
+    co_return false;
+  }
+  co_return true;
+}
