@@ -1,8 +1,15 @@
 #include "globals/controllers/global_controller.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStandardPaths>
 #include <stdexcept>
+#include "core/key_value_store.h"
 #include "core/set_once.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
@@ -11,6 +18,15 @@ namespace {
 SetOnce<AppProfile> profileSlot("appProfile");
 SetOnce<LoggerOutput> outputSlot("loggerOutput");
 SetOnce<AppLogger> loggerSlot("appLogger");
+KeyValueStore* storeSlot = nullptr;
+GlobalController::ThemeApplier themeApplier;
+
+const QString appSettingsKey = QStringLiteral("appSettings");
+
+void logError(const QString& text) {
+  if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
+  else qWarning().noquote() << text;
+}
 }  // namespace
 
 GlobalController::GlobalController(QObject* parent) : QObject(parent) {}
@@ -20,17 +36,24 @@ const AppProfile& GlobalController::appProfile() {
   if (!profileSlot.isSet()) throw std::logic_error("appProfile is not set");
   return *profileSlot.get();
 }
+bool GlobalController::hasAppProfile() { return profileSlot.isSet(); }
 AppLogger* GlobalController::appLogger() { return loggerSlot.get(); }
 LoggerOutput* GlobalController::loggerOutput() { return outputSlot.get(); }
+KeyValueStore* GlobalController::settingsStore() { return storeSlot; }
 bool GlobalController::isStaticallyInitialized() { return profileSlot.isSet() && loggerSlot.isSet(); }
 void GlobalController::setAppProfile(std::unique_ptr<AppProfile> profile) { profileSlot.set(std::move(profile)); }
 void GlobalController::setLoggerOutput(std::unique_ptr<LoggerOutput> output) { outputSlot.set(std::move(output)); }
 void GlobalController::setAppLogger(std::unique_ptr<AppLogger> logger) { loggerSlot.set(std::move(logger)); }
+void GlobalController::setSettingsStore(KeyValueStore* store) {
+  if (storeSlot && store) throw std::logic_error("Value already set: storage");
+  storeSlot = store;
+}
 
 void GlobalController::resetStaticForTesting() {
   loggerSlot.resetForTesting();
   outputSlot.resetForTesting();
   profileSlot.resetForTesting();
+  storeSlot = nullptr;
 }
 
 QString GlobalController::documentsFolder() {
@@ -48,5 +71,256 @@ QCoro::Task<> GlobalController::staticInitialize(QStringList arguments) {
   setLoggerOutput(std::move(output));
   setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, loggerOutput()));
   appLogger()->d("[CONTROL-START] AppLogger Initialized");
+  KeyValueStore* store = KeyValueStore::open(folder, appProfile().storageName);
+  store->load();
+  setSettingsStore(store);
   co_return;
+}
+
+void GlobalController::setPackageInfo(PackageInfo info) {
+  if (_packageInfo) throw std::logic_error("Value already set: packageInfo");
+  _packageInfo = std::move(info);
+}
+
+void GlobalController::setDeviceInfo(Json info) {
+  if (_deviceInfoSet) throw std::logic_error("Value already set: deviceInfo");
+  _deviceInfo = std::move(info);
+  _deviceInfoSet = true;
+}
+
+// --- settings
+
+bool GlobalController::loadAppSettingsFromStore() {
+  KeyValueStore* store = settingsStore();
+  if (!store) return false;
+  const std::optional<Json> stored = store->read(appSettingsKey);
+  if (!stored) return false;
+  const QString text = stored->is_string() ? fromStd(stored->get<std::string>()) : dumpJson(*stored);
+  try {
+    appSettings = AppSettings::fromJson(parseJson(text));
+  } catch (const std::exception& e) {
+    // A bad stored value must not stop the start: keep it for inspection and run on the defaults.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString copy = store->mainPath() + QStringLiteral(".appSettings-unreadable-") + stamp + QStringLiteral(".json");
+    QFile file(copy);
+    const bool kept = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+    file.close();
+    logError(QStringLiteral("Stored app settings cannot be read (%1); using the defaults. %2")
+                 .arg(QString::fromUtf8(e.what()),
+                      kept ? QStringLiteral("The stored text is kept in ") + copy
+                           : QStringLiteral("The stored text could not be kept.")));
+    appSettings = AppSettings();
+    return false;
+  }
+  if (appProfile().profileMode != ProfileModes::voice) {
+    appSettings.voiceScroll = VoiceScroll();
+    store->write(appSettingsKey, toStd(appSettings.toJsonText()));
+  }
+  return true;
+}
+
+QCoro::Task<> GlobalController::persistAppSettings(std::optional<bool> performUpdate) {
+  if (KeyValueStore* store = settingsStore()) store->write(appSettingsKey, toStd(appSettings.toJsonText()));
+  if (performUpdate.value_or(false)) Q_EMIT updated();
+  co_return;
+}
+
+QCoro::Task<> GlobalController::resetAppSettings() {
+  appSettings = AppSettings();
+  co_await persistAppSettings();
+  co_await changeTheme(appSettings.themeName, appSettings.themeMode, false);
+}
+
+void GlobalController::setThemeApplier(ThemeApplier applier) { themeApplier = std::move(applier); }
+
+bool GlobalController::_toBrightnessIsDark(ThemeMode mode) const {
+  switch (mode) {
+    case ThemeMode::light: return false;
+    case ThemeMode::dark: return true;
+    case ThemeMode::system: return _appliedDark;  // the applied theme, not the platform's setting
+  }
+  return false;
+}
+
+bool GlobalController::isDarkMode() const { return _toBrightnessIsDark(appSettings.themeMode); }
+
+QCoro::Task<> GlobalController::changeTheme(QString themeName, ThemeMode themeMode, bool persist) {
+  appSettings.themeName = themeNameFromText(themeName).value_or(QStringLiteral("blue"));
+  appSettings.themeMode = themeMode;
+  const bool dark = _toBrightnessIsDark(themeMode);
+  if (themeApplier) themeApplier(appSettings.themeName, dark);
+  _appliedDark = dark;
+  if (persist) co_await persistAppSettings();
+  Q_EMIT updated();
+}
+
+QCoro::Task<bool> GlobalController::requestStoragePermission() { co_return true; }
+
+// --- offered fonts, cue markers, extensions
+
+const QList<QPair<QString, QString>>& GlobalController::_googleFontKeys() {
+  static const QList<QPair<QString, QString>> keys = {
+      {QStringLiteral("lato"), QStringLiteral("Lato")},
+      {QStringLiteral("lora"), QStringLiteral("Lora")},
+      {QStringLiteral("merriweather"), QStringLiteral("Merriweather")},
+      {QStringLiteral("montserrat"), QStringLiteral("Montserrat")},
+      {QStringLiteral("notoSans"), QStringLiteral("Noto Sans")},
+      {QStringLiteral("nunito"), QStringLiteral("Nunito")},
+      {QStringLiteral("playfairDisplay"), QStringLiteral("Playfair Display")},
+      {QStringLiteral("poppins"), QStringLiteral("Poppins")},
+      {QStringLiteral("prompt"), QStringLiteral("Prompt")},
+      {QStringLiteral("raleway"), QStringLiteral("Raleway")},
+      {QStringLiteral("roboto"), QStringLiteral("Roboto")},
+      {QStringLiteral("workSans"), QStringLiteral("Work Sans")},
+  };
+  return keys;
+}
+
+QList<SupportedFont> GlobalController::supportedFonts() {
+  QList<SupportedFont> fonts;
+  for (const auto& [key, name] : _googleFontKeys()) {
+    QFont style;
+    style.setFamilies({name});
+    fonts.append({name, style});
+  }
+  return fonts;
+}
+
+QList<CueMarkerImage> GlobalController::supportedCueMarkerImages() {
+  return {
+      {QStringLiteral("Play Arrow"), QStringLiteral("play_arrow"), 0xe037},
+      {QStringLiteral("Play Circle"), QStringLiteral("play_circle"), 0xe1c4},
+      {QStringLiteral("Double Arrow"), QStringLiteral("double_arrow"), 0xea50},
+      {QStringLiteral("Forward"), QStringLiteral("forward"), 0xe154},
+      {QStringLiteral("Arrow Forward"), QStringLiteral("arrow_forward"), 0xe5c8},
+      {QStringLiteral("Chevron Right"), QStringLiteral("chevron_right"), 0xe5cc},
+  };
+}
+
+namespace {
+// The system's Material icon font, loaded once; empty when it is not installed.
+QString iconFontFamily() {
+  static const QString family = [] {
+    const QString path =
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !QFile::exists(path)) return QString();
+    const int id = QFontDatabase::addApplicationFont(path);
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+  }();
+  return family;
+}
+
+// Simple stand-ins for the icons, drawn in a 24 x 24 box like the icon font's glyphs.
+QPainterPath fallbackShape(const QString& iconName) {
+  QPainterPath p;
+  if (iconName == QLatin1String("play_arrow")) {
+    p.addPolygon(QPolygonF({{8, 5}, {19, 12}, {8, 19}}));
+  } else if (iconName == QLatin1String("play_circle")) {
+    p.addEllipse(QPointF(12, 12), 10, 10);
+    p.addPolygon(QPolygonF({{10, 7.5}, {16, 12}, {10, 16.5}}));
+  } else if (iconName == QLatin1String("double_arrow")) {
+    p.addPolygon(QPolygonF({{3, 5}, {7, 5}, {13, 12}, {7, 19}, {3, 19}, {9, 12}}));
+    p.addPolygon(QPolygonF({{10, 5}, {14, 5}, {20, 12}, {14, 19}, {10, 19}, {16, 12}}));
+  } else if (iconName == QLatin1String("forward")) {
+    p.addPolygon(QPolygonF({{4, 9}, {12, 9}, {12, 4}, {20, 12}, {12, 20}, {12, 15}, {4, 15}}));
+  } else if (iconName == QLatin1String("arrow_forward")) {
+    p.addPolygon(QPolygonF({{4, 11}, {16.2, 11}, {10.6, 5.4}, {12, 4}, {20, 12}, {12, 20}, {10.6, 18.6},
+                            {16.2, 13}, {4, 13}}));
+  } else {
+    p.addPolygon(QPolygonF({{8.6, 7.4}, {10, 6}, {16, 12}, {10, 18}, {8.6, 16.6}, {13.2, 12}}));
+  }
+  p.setFillRule(Qt::OddEvenFill);
+  return p;
+}
+}  // namespace
+
+QPixmap GlobalController::renderCueMarkerImage(const QString& name, int size, const QColor& color) {
+  QList<CueMarkerImage> images = supportedCueMarkerImages();
+  CueMarkerImage image = images.first();
+  for (const CueMarkerImage& candidate : images)
+    if (candidate.name == name) image = candidate;
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QString family = iconFontFamily();
+  if (!family.isEmpty()) {
+    QFont font(family);
+    font.setPixelSize(size);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUcs4(&image.codePoint, 1));
+  } else {
+    painter.scale(size / 24.0, size / 24.0);
+    painter.fillPath(fallbackShape(image.iconName), color);
+  }
+  return pixmap;
+}
+
+QStringList GlobalController::supportedFileExtensions() {
+  return {QStringLiteral("kvnd"), QStringLiteral("rtf"), QStringLiteral("txt"), QStringLiteral("docx")};
+}
+
+// --- demo document
+
+namespace {
+Json text(const char* t) { return Json{{"insert", t}}; }
+Json styled(const char* t, Json attributes) { return Json{{"insert", t}, {"attributes", std::move(attributes)}}; }
+
+QString demoTemplate(bool voice) {
+  auto document = std::make_shared<Properties>(QStringLiteral("Document"), Properties::defaults());
+  Properties script(QStringLiteral("Script"), document);
+  Json ops = Json::array();
+  ops.push_back(styled("Welcome to [APPTITLE]", {{"bold", true}}));
+  ops.push_back(styled("\n", {{"align", "center"}}));
+  ops.push_back(styled("[APPTITLEUCASE] version [VERSION]", {{"italic", true}}));
+  ops.push_back(styled("\n", {{"align", "center"}}));
+  ops.push_back(text("\nThis is a demo document. Press Space to start or pause the scrolling, and the Up and "
+                     "Down arrows to change its speed. Escape closes the prompter.\n\n"));
+  if (voice)
+    ops.push_back(text("Choose a voice language in the settings and the text follows your voice as you read "
+                       "it aloud.\n\n"));
+  ops.push_back(text("Edit this text, add scripts in new tabs and change the colours and fonts in the document "
+                     "properties. Save your work as a [APPDOCUMENTEXTENSION] file to keep every script and "
+                     "setting together.\n"));
+  Json scriptJson = Json::object();
+  scriptJson["name"] = "[APPTITLE] Demo";
+  scriptJson["properties"] = script.toJson();
+  scriptJson["document"] = ops;
+  Json doc = Json::object();
+  doc["properties"] = document->toJson();
+  doc["scripts"] = Json::array({scriptJson});
+  doc["activeScriptIndex"] = 0;
+  return dumpJson(doc);
+}
+
+// Templates by language key; a language without one takes "en_US".
+QString templateFor(const QString& languageKey, bool voice) {
+  static const QHash<QString, QString> main = {{QStringLiteral("en_US"), demoTemplate(false)}};
+  static const QHash<QString, QString> voiceTemplates = {{QStringLiteral("en_US"), demoTemplate(true)}};
+  const QHash<QString, QString>& table = voice ? voiceTemplates : main;
+  return table.value(languageKey, table.value(QStringLiteral("en_US")));
+}
+}  // namespace
+
+QString GlobalController::getDecryptedDemoDocumentTemplate() const {
+  const bool voice = hasAppProfile() && appProfile().profileMode == ProfileModes::voice;
+  return templateFor(appSettings.locale.toString(), voice);
+}
+
+QString GlobalController::getDemoDocument() const {
+  const QString title = hasAppProfile() ? appProfile().appTitle : QString();
+  const QString version = _packageInfo ? _packageInfo->version : QString();
+  QString doc = getDecryptedDemoDocumentTemplate();
+  // Placeholders go into JSON strings, so what replaces them is escaped as JSON string content.
+  auto escaped = [](const QString& value) {
+    const QString quoted = dumpJson(Json(toStd(value)));
+    return quoted.mid(1, quoted.size() - 2);
+  };
+  doc.replace(QStringLiteral("[APPTITLEUCASE]"), escaped(title.toUpper()));
+  doc.replace(QStringLiteral("[APPTITLE]"), escaped(title));
+  doc.replace(QStringLiteral("[VERSION]"), escaped(version));
+  doc.replace(QStringLiteral("[APPDOCUMENTEXTENSION]"), QStringLiteral("kvnd"));
+  return doc;
 }

@@ -1,14 +1,38 @@
 #pragma once
 // The application-wide controller: process-wide values, settings, start-up and the current route.
+#include <QFont>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
+#include "core/json_util.h"
+#include "globals/models/app_settings.h"
 
 struct AppProfile;
 class AppLogger;
 class LoggerOutput;
+class KeyValueStore;
+
+struct PackageInfo {
+  QString appName;
+  QString version;
+  QString buildNumber;
+};
+
+struct SupportedFont {
+  QString name;  // what the font-name properties hold
+  QFont style;
+};
+
+struct CueMarkerImage {
+  QString name;      // what the cue-marker property holds
+  QString iconName;  // the Material Design icon
+  char32_t codePoint;
+};
 
 class APP_EXPORT GlobalController : public QObject {
   Q_OBJECT
@@ -18,12 +42,15 @@ class APP_EXPORT GlobalController : public QObject {
 
   // Set once by the static start, read everywhere.
   static const AppProfile& appProfile();
+  static bool hasAppProfile();
   static AppLogger* appLogger();
   static LoggerOutput* loggerOutput();
+  static KeyValueStore* settingsStore();
   static bool isStaticallyInitialized();
   static void setAppProfile(std::unique_ptr<AppProfile> profile);
   static void setLoggerOutput(std::unique_ptr<LoggerOutput> output);
   static void setAppLogger(std::unique_ptr<AppLogger> logger);
+  static void setSettingsStore(KeyValueStore* store);
   static void resetStaticForTesting();
 
   // The application documents folder (created when missing).
@@ -33,4 +60,51 @@ class APP_EXPORT GlobalController : public QObject {
   static QCoro::Task<> staticInitialize(QStringList arguments);
 
   QString currentRoute;
+  bool developerMode = false;
+  int developerTapCount = 0;
+  AppSettings appSettings;
+  Json diagnostics = Json::object();
+
+  KeyValueStore* storage() const { return settingsStore(); }
+  const std::optional<PackageInfo>& packageInfo() const { return _packageInfo; }
+  const Json& deviceInfo() const { return _deviceInfo; }
+  // Each may be set once; a second assignment throws an error naming the field.
+  void setPackageInfo(PackageInfo info);
+  void setDeviceInfo(Json info);
+
+  // Replaces appSettings by the stored ones when the store holds them. Settings that cannot be
+  // read are logged, kept beside the store in a time-stamped copy, and the defaults stay.
+  // Outside the voice profile the stored voice-scroll settings are reset and saved.
+  bool loadAppSettingsFromStore();
+
+  QCoro::Task<> persistAppSettings(std::optional<bool> performUpdate = std::nullopt);
+  QCoro::Task<> resetAppSettings();
+  QCoro::Task<> changeTheme(QString themeName, ThemeMode themeMode, bool persist);
+  bool isDarkMode() const;
+  bool _toBrightnessIsDark(ThemeMode mode) const;
+
+  // Applies a theme to the whole application; set by the theme code (name, dark?).
+  using ThemeApplier = std::function<void(const QString& themeName, bool dark)>;
+  static void setThemeApplier(ThemeApplier applier);
+
+  static const QList<QPair<QString, QString>>& _googleFontKeys();
+  static QList<SupportedFont> supportedFonts();
+  static QList<CueMarkerImage> supportedCueMarkerImages();
+  // The icon of a cue-marker image, from the Material icon font when present, else drawn.
+  static QPixmap renderCueMarkerImage(const QString& name, int size, const QColor& color);
+  static QStringList supportedFileExtensions();
+  static QCoro::Task<bool> requestStoragePermission();
+
+  QString getDemoDocument() const;
+  QString getDecryptedDemoDocumentTemplate() const;
+
+ Q_SIGNALS:
+  // Views that listen to the controller rebuild.
+  void updated();
+
+ private:
+  std::optional<PackageInfo> _packageInfo;
+  Json _deviceInfo = Json::object();
+  bool _deviceInfoSet = false;
+  bool _appliedDark = false;
 };

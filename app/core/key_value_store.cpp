@@ -1,0 +1,160 @@
+#include "core/key_value_store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLockFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <stdexcept>
+#include "core/async.h"
+
+namespace {
+QHash<QString, QPointer<KeyValueStore>>& openStores() {
+  static QHash<QString, QPointer<KeyValueStore>> stores;
+  return stores;
+}
+
+// A JSON object, or none when the bytes are not one; JSON null counts as an empty object.
+std::optional<Json> decodeObject(const QByteArray& bytes) {
+  try {
+    Json value = Json::parse(bytes.constBegin(), bytes.constEnd());
+    if (value.is_null()) return Json::object();
+    if (value.is_object()) return value;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<QByteArray> readAll(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) return QByteArray();
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return file.readAll();
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+}  // namespace
+
+KeyValueStore::KeyValueStore(QString folder, QString name, QObject* parent)
+    : QObject(parent), _folder(std::move(folder)), _name(std::move(name)) {
+  if (auto* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, &KeyValueStore::flushPending);
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+KeyValueStore* KeyValueStore::open(const QString& folder, const QString& name) {
+  const QString key = QDir(folder).absoluteFilePath(name);
+  QPointer<KeyValueStore>& slot = openStores()[key];
+  if (!slot) slot = new KeyValueStore(folder, name, QCoreApplication::instance());
+  return slot;
+}
+
+QString KeyValueStore::mainPath() const { return QDir(_folder).filePath(_name + QStringLiteral(".gs")); }
+QString KeyValueStore::backupPath() const { return QDir(_folder).filePath(_name + QStringLiteral(".bak")); }
+
+void KeyValueStore::load() {
+  _map = Json::object();
+  if (!QDir().mkpath(_folder)) throw std::runtime_error("Cannot create the folder " + _folder.toStdString());
+
+  const std::optional<QByteArray> mainBytes = readAll(mainPath());
+  if (mainBytes && !mainBytes->isEmpty()) {
+    if (std::optional<Json> decoded = decodeObject(*mainBytes)) {
+      _map = std::move(*decoded);
+      return;
+    }
+  }
+  const bool mainDamaged = !mainBytes || !mainBytes->isEmpty();
+  if (mainDamaged) qWarning().noquote() << "Corrupted box, recovering backup file";
+
+  // An empty main file may be a write cut short, so a good backup is preferred over starting afresh.
+  const std::optional<QByteArray> backupBytes = readAll(backupPath());
+  if (backupBytes && !backupBytes->trimmed().isEmpty()) {
+    if (std::optional<Json> decoded = decodeObject(*backupBytes)) {
+      if (mainDamaged && mainBytes) _keepUnreadableCopy(mainPath(), *mainBytes);
+      _map = std::move(*decoded);
+      // The main file becomes the backup's exact bytes; the backup already holds them.
+      _writeFiles(*backupBytes, *backupBytes);
+      return;
+    }
+    _keepUnreadableCopy(backupPath(), *backupBytes);
+  }
+  if (mainDamaged) {
+    qWarning().noquote() << "Can not recover Corrupted box";
+    if (mainBytes) _keepUnreadableCopy(mainPath(), *mainBytes);
+  }
+  flush();
+}
+
+void KeyValueStore::_keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  const QString copy = path + QStringLiteral(".unreadable-") + stamp;
+  try {
+    writeAtomically(copy, bytes);
+    qWarning().noquote() << "Kept the unreadable store file as" << copy;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << e.what();
+  }
+}
+
+bool KeyValueStore::contains(const QString& key) const { return _map.contains(toStd(key)); }
+
+std::optional<Json> KeyValueStore::read(const QString& key) const {
+  const auto it = _map.find(toStd(key));
+  if (it == _map.end()) return std::nullopt;
+  return *it;
+}
+
+void KeyValueStore::write(const QString& key, Json value) {
+  _map[toStd(key)] = std::move(value);
+  _scheduleFlush();
+}
+
+void KeyValueStore::remove(const QString& key) {
+  _map.erase(toStd(key));
+  _scheduleFlush();
+}
+
+void KeyValueStore::_scheduleFlush() {
+  if (_flushScheduled) return;
+  _flushScheduled = true;
+  QTimer::singleShot(0, this, [this] { flushPending(); });
+}
+
+void KeyValueStore::flushPending() {
+  if (!_flushScheduled) return;
+  _flushScheduled = false;
+  try {
+    flush();
+  } catch (const std::exception& e) {
+    // Nobody awaits the write: the failure goes to the log as an unhandled asynchronous error.
+    reportAsyncError(QString::fromUtf8(e.what()), QString());
+  }
+}
+
+void KeyValueStore::flush() {
+  const QByteArray bytes = QByteArray::fromStdString(dumpJsonStd(_map));
+  _writeFiles(bytes, bytes);
+  Q_EMIT flushed();
+}
+
+void KeyValueStore::_writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes) {
+  if (!QDir().mkpath(_folder)) throw std::runtime_error("Cannot create the folder " + _folder.toStdString());
+  // Another instance of the same profile must not interleave its writes with ours.
+  QLockFile lock(mainPath() + QStringLiteral(".lock"));
+  lock.setStaleLockTime(10000);
+  if (!lock.tryLock(5000)) throw std::runtime_error("Cannot lock " + mainPath().toStdString());
+  writeAtomically(mainPath(), mainBytes);
+  writeAtomically(backupPath(), backupBytes);
+}

@@ -1,0 +1,111 @@
+#include "core/key_value_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray contentOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+void put(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+QStringList unreadableCopies(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files | QDir::Hidden);
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString main() const { return dir.filePath(QStringLiteral(".kestrivane.db.gs")); }
+  QString backup() const { return dir.filePath(QStringLiteral(".kestrivane.db.bak")); }
+  std::unique_ptr<KeyValueStore> load() {
+    auto store = std::make_unique<KeyValueStore>(dir.path(), QStringLiteral(".kestrivane.db"));
+    store->load();
+    return store;
+  }
+};
+}  // namespace
+
+TEST_F(KeyValueStoreTest, FreshStartWritesAnEmptyObjectToBothFiles) {
+  auto store = load();
+  EXPECT_EQ(contentOf(main()), "{}");
+  EXPECT_EQ(contentOf(backup()), "{}");
+  EXPECT_FALSE(store->contains(QStringLiteral("appSettings")));
+}
+
+TEST_F(KeyValueStoreTest, WritesInOneTurnShareOneFlushAndReadBack) {
+  auto store = load();
+  QSignalSpy flushed(store.get(), &KeyValueStore::flushed);
+  store->write(QStringLiteral("appSettings"), "{\"a\":1}");
+  store->write(QStringLiteral("appSettings"), "{\"a\":2}");
+  store->write(QStringLiteral("refreshToken"), "é");
+  EXPECT_EQ(store->read(QStringLiteral("appSettings")), Json("{\"a\":2}"));
+  EXPECT_EQ(contentOf(main()), "{}");  // not yet on disk
+  QCoreApplication::processEvents();
+  EXPECT_EQ(flushed.count(), 1);
+  const QByteArray expected = R"({"appSettings":"{\"a\":2}","refreshToken":"é"})";
+  EXPECT_EQ(contentOf(main()), expected);
+  EXPECT_EQ(contentOf(backup()), expected);
+  EXPECT_EQ(load()->read(QStringLiteral("refreshToken")), Json("é"));
+}
+
+TEST_F(KeyValueStoreTest, DamagedOrEmptyMainFileIsRestoredFromTheBackup) {
+  const QByteArray good = R"({"appSettings":"{\"themeMode\":\"dark\"}", "x" : 1})";
+  for (const QByteArray& damaged : {QByteArray("{\"appSett"), QByteArray(), QByteArray("[1,2]")}) {
+    SCOPED_TRACE(damaged.toStdString());
+    put(main(), damaged);
+    put(backup(), good);
+    auto store = load();
+    EXPECT_EQ(store->read(QStringLiteral("x")), Json(1));
+    EXPECT_EQ(contentOf(main()), good);
+    EXPECT_EQ(contentOf(backup()), good);
+  }
+  EXPECT_EQ(unreadableCopies(dir.path()).size(), 2);  // the two non-empty damaged files
+}
+
+TEST_F(KeyValueStoreTest, BothFilesBadGiveAnEmptyStoreAndKeepCopies) {
+  put(main(), "garbage");
+  put(backup(), "{\"also\": garbage");
+  auto store = load();
+  EXPECT_TRUE(store->contents().empty());
+  EXPECT_EQ(contentOf(main()), "{}");
+  EXPECT_EQ(contentOf(backup()), "{}");
+  const QStringList copies = unreadableCopies(dir.path());
+  ASSERT_EQ(copies.size(), 2);
+  QByteArrayList kept;
+  for (const QString& name : copies) kept << contentOf(dir.filePath(name));
+  EXPECT_TRUE(kept.contains("garbage"));
+  EXPECT_TRUE(kept.contains("{\"also\": garbage"));
+}
+
+TEST_F(KeyValueStoreTest, FilesAreReplacedNotOverwrittenInPlace) {
+  auto store = load();
+  QFile before(main());
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));  // a reader holding the old file
+  store->write(QStringLiteral("k"), std::string(10000, 'v'));
+  store->flushPending();
+  EXPECT_EQ(before.readAll(), "{}");  // the old file was swapped out whole
+  EXPECT_TRUE(contentOf(main()).startsWith("{\"k\":\"vvv"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporaries left
+}
+
+TEST_F(KeyValueStoreTest, PendingWritesAreFlushedOnQuit) {
+  auto store = load();
+  store->write(QStringLiteral("k"), 1);
+  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  EXPECT_FALSE(store->hasPendingFlush());
+  EXPECT_EQ(contentOf(main()), R"({"k":1})");
+}
+
+TEST_F(KeyValueStoreTest, OpenGivesTheSameStoreForTheSameName) {
+  EXPECT_EQ(KeyValueStore::open(dir.path(), QStringLiteral("a")), KeyValueStore::open(dir.path(), QStringLiteral("a")));
+  EXPECT_NE(KeyValueStore::open(dir.path(), QStringLiteral("a")), KeyValueStore::open(dir.path(), QStringLiteral("b")));
+}
