@@ -12,4 +12,5 @@ APP_EXPORT QString email();
 APP_EXPORT QString legalMaker();
 APP_EXPORT QString identityOptions();
 APP_EXPORT QString version();
+APP_EXPORT QString buildNumber();
 }

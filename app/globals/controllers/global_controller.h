@@ -1,6 +1,9 @@
 #pragma once
 // The application-wide controller: process-wide values, settings, start-up and the current route.
 #include <QFont>
+#include <QLocale>
+#include <QUrl>
+#include <chrono>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
@@ -94,6 +97,20 @@ class APP_EXPORT GlobalController : public QObject {
   static QPixmap renderCueMarkerImage(const QString& name, int size, const QColor& color);
   static QStringList supportedFileExtensions();
   static QCoro::Task<bool> requestStoragePermission();
+
+  // Start-up, run by the splash: answers true when the first screen may open.
+  using ProgressCallback = std::function<void(const QString& text, bool showSpinner)>;
+  QCoro::Task<bool> initialize(ProgressCallback updateProgress);
+  // Asks the web service whether this start may go on; every failure lets it go on.
+  QCoro::Task<bool> startupCheck(Json deviceInfo, QString profileMode, ProgressCallback updateProgress,
+                                 std::chrono::milliseconds timeout = std::chrono::milliseconds(8000));
+  // Opens http and https links with the system's handler; anything else is refused.
+  // Tests replace the handler.
+  static bool launchUrl(const QString& link);
+  using UrlLauncher = std::function<bool(const QUrl&)>;
+  static void setUrlLauncherForTesting(UrlLauncher launcher);
+  // The locale the interface uses for a stored one: one of the offered languages, else en_US.
+  static QLocale interfaceLocale(const SettingsLocale& stored);
 
   QString getDemoDocument() const;
   QString getDecryptedDemoDocumentTemplate() const;

@@ -1,0 +1,96 @@
+#include "modules/splash/splash_page.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+#include "core/async.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "modules/splash/splash_controller.h"
+#include "modules/splash/widgets/dual_ring_spinner.h"
+#include "modules/splash/widgets/svg_logo_view.h"
+
+namespace {
+QLabel* italicLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  QFont f = label->font();
+  f.setItalic(true);
+  f.setPixelSize(14);
+  label->setFont(f);
+  label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  return label;
+}
+}  // namespace
+
+SplashPage::SplashPage(SplashController* controller, QWidget* parent)
+    : QWidget(parent), _controller(controller), _column(new QWidget(this)), _opacity(new QGraphicsOpacityEffect(_column)) {
+  const QString logoName = GlobalController::isStaticallyInitialized() ? GlobalController::appProfile().logoSplashName
+                                                                       : QStringLiteral("logo-splash.svg");
+  _logo = new SvgLogoView(QStringLiteral(":/lib/app/assets/images/") + logoName, _column);
+  _version = italicLabel(_column);
+  _spinner = new DualRingSpinner(12, 7, Qt::black, 1200, _column);
+  _spinnerSpace = new QWidget(_column);
+  _spinnerSpace->setFixedSize(_spinner->size());
+  _progress = italicLabel(_column);
+
+  auto* layout = new QVBoxLayout(_column);
+  layout->setContentsMargins(24, 0, 24, 24);
+  layout->setSpacing(0);
+  layout->addWidget(_logo, 1);
+  layout->addWidget(_version);
+  layout->addSpacing(12);
+  layout->addWidget(_spinner, 0, Qt::AlignHCenter);
+  layout->addWidget(_spinnerSpace, 0, Qt::AlignHCenter);
+  layout->addSpacing(12);
+  layout->addWidget(_progress);
+
+  _opacity->setOpacity(0.0);
+  _column->setGraphicsEffect(_opacity);
+
+  controller->hub.subscribe(QString::fromLatin1(SplashController::pageId), this, [this] { _rebuild(); });
+  controller->hub.subscribe(QString::fromLatin1(SplashController::progressTextId), this, [this] { _updateProgress(); });
+  _rebuild();
+  _updateProgress();
+}
+
+void SplashPage::_rebuild() {
+  _version->setVisible(_controller->versionReady);
+  _version->setText(QStringLiteral("Version: ") + _controller->versionText + QStringLiteral(" "));
+  if (_controller->versionReady && !_faded) {
+    _faded = true;
+    auto* fade = new QPropertyAnimation(_opacity, "opacity", this);
+    fade->setDuration(fadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QPointer<SplashController> controller(_controller);
+    connect(fade, &QPropertyAnimation::finished, this, [controller] {
+      if (controller) spawn(controller->onAnimationEnd());
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+}
+
+void SplashPage::_updateProgress() {
+  _progress->setText(_controller->progressText);
+  _spinner->setVisible(_controller->versionReady && _controller->showSpinner);
+  _spinnerSpace->setVisible(!_spinner->isVisible());
+}
+
+void SplashPage::resizeEvent(QResizeEvent*) {
+  _column->setGeometry(rect());
+  _logo->setLogoWidth(640.0 * width() / 960.0);
+}
+
+void SplashPage::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QLinearGradient g(0, 0, 0, height());
+  g.setColorAt(0.0, Qt::white);
+  g.setColorAt(0.75, Qt::white);
+  g.setColorAt(1.0, QColor(0x9E, 0x9E, 0x9E));
+  p.fillRect(rect(), g);
+}

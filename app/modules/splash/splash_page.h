@@ -1,0 +1,34 @@
+#pragma once
+// Route "/": the profile's logo and version fading in over a gradient, then the start-up texts.
+#include <QWidget>
+#include "app_export.h"
+
+class QLabel;
+class QGraphicsOpacityEffect;
+class SplashController;
+class DualRingSpinner;
+class SvgLogoView;
+
+class APP_EXPORT SplashPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SplashPage(SplashController* controller, QWidget* parent = nullptr);
+  static constexpr int fadeMs = 1500;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void _rebuild();
+  void _updateProgress();
+  SplashController* _controller;
+  QWidget* _column;
+  QGraphicsOpacityEffect* _opacity;
+  SvgLogoView* _logo;
+  QLabel* _version;
+  DualRingSpinner* _spinner;
+  QWidget* _spinnerSpace;
+  QLabel* _progress;
+  bool _faded = false;
+};

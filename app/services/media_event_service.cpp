@@ -1,0 +1,101 @@
+#include "services/media_event_service.h"
+
+#include "core/method_channel.h"
+#include "core/utils/misc_helper.h"
+#include "globals/controllers/app_logger.h"
+#include "translations/app_translations.h"
+
+namespace {
+const MediaEventTypes allTypes[] = {MediaEventTypes::eventPlayPause, MediaEventTypes::eventNext,
+                                    MediaEventTypes::eventPrevious, MediaEventTypes::eventVolumeUp,
+                                    MediaEventTypes::eventVolumeDown};
+MethodChannel channel() { return MethodChannel(QString::fromLatin1(MediaEventService::channelName)); }
+std::string typeOf(const char* operation) { return std::string("media_event_service:") + operation; }
+}  // namespace
+
+QString mediaEventTypeName(MediaEventTypes type) {
+  switch (type) {
+    case MediaEventTypes::eventPlayPause: return QStringLiteral("eventPlayPause");
+    case MediaEventTypes::eventNext: return QStringLiteral("eventNext");
+    case MediaEventTypes::eventPrevious: return QStringLiteral("eventPrevious");
+    case MediaEventTypes::eventVolumeUp: return QStringLiteral("eventVolumeUp");
+    case MediaEventTypes::eventVolumeDown: return QStringLiteral("eventVolumeDown");
+  }
+  return {};
+}
+
+std::optional<MediaEventTypes> mediaEventTypeFromName(const QString& name) {
+  for (MediaEventTypes t : allTypes)
+    if (mediaEventTypeName(t) == name) return t;
+  return std::nullopt;
+}
+
+MediaEventService::MediaEventService(AppLogger* logger, QObject* parent) : QObject(parent), _logger(logger) {}
+
+void MediaEventService::_logError(const char* operation, const QString& code, const QString& message) {
+  if (_logger)
+    _logger->e(Json{{"type", typeOf(operation)},
+                    {"error", toStd(QStringLiteral("code: ") + code + QStringLiteral(", message: ") + message)}});
+}
+
+std::optional<QString> MediaEventService::_invoke(const char* operation, const char* debugText) {
+  try {
+    channel().invokeMethod(QString::fromLatin1(operation));
+    if (_logger) _logger->d(Json{{"type", typeOf(operation)}, {"message", debugText}});
+    return std::nullopt;
+  } catch (const PlatformException& e) {
+    _logError(operation, e.code, e.message);
+    return e.message;
+  }
+}
+
+QCoro::Task<std::pair<bool, std::optional<QString>>> MediaEventService::isPermissionGranted() {
+  try {
+    const QVariant answer = channel().invokeMethod(QStringLiteral("isPermissionGranted"));
+    if (answer.typeId() != QMetaType::Bool) throw std::runtime_error("isPermissionGranted: the answer is not a boolean");
+    const bool granted = answer.toBool();
+    if (_logger)
+      _logger->d(Json{{"type", typeOf("isPermissionGranted")}, {"message", std::string("granted: ") + (granted ? "true" : "false")}});
+    co_return std::pair<bool, std::optional<QString>>{granted, std::nullopt};
+  } catch (const PlatformException& e) {
+    _logError("isPermissionGranted", e.code, e.message);
+    co_return std::pair<bool, std::optional<QString>>{false, e.message};
+  }
+}
+
+QCoro::Task<std::optional<QString>> MediaEventService::askPermission() {
+  co_return _invoke("askPermission", "askPermission launched");
+}
+
+QCoro::Task<bool> MediaEventService::isAvailable() {
+  const auto [granted, error] = co_await isPermissionGranted();
+  if (error) {
+    MiscHelper::showSnackbar(QStringLiteral("Error initializing Media Events: ") + *error, MiscHelperSnackbarTypes::error);
+    co_return false;
+  }
+  if (!granted) {
+    co_await MiscHelper::showInfoDialog(tr_(QStringLiteral("mediaEventAskPermissionText")));
+    co_await askPermission();
+  }
+  co_return granted;
+}
+
+QCoro::Task<std::optional<QString>> MediaEventService::startListening(Callback callback) {
+  const std::optional<QString> error = _invoke("startListening", "startListening executed");
+  if (error) co_return error;
+  MethodChannel handlerSide = channel();
+  handlerSide.setMethodCallHandler([this, callback](const QString& method, const QVariant& arguments) -> QVariant {
+    if (method != QLatin1String("onMediaEvent")) return {};
+    const QString name = arguments.toMap().value(QStringLiteral("mediaEventType")).toString();
+    if (_logger) _logger->d(Json{{"type", typeOf("onMediaEvent")}, {"message", toStd(QStringLiteral("mediaEventType: ") + name)}});
+    const std::optional<MediaEventTypes> type = mediaEventTypeFromName(name);
+    if (!type) throw PlatformException(QStringLiteral("UNKNOWNEVENT"), QStringLiteral("Unknown mediaEventType: ") + name);
+    if (callback) callback(*type);
+    return {};
+  });
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> MediaEventService::stopListening() {
+  co_return _invoke("stopListening", "stopListening executed");
+}
