@@ -1,0 +1,211 @@
+#include "globals/widgets/prompt_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+#include "globals/widgets/circular_progress.h"
+
+namespace {
+constexpr int padding = 24;
+constexpr int spacing = 16;
+constexpr int minWidth = 280;
+constexpr int maxWidth = 560;
+
+// Word-wrapped text cut after a number of lines, the last shown line ending in an ellipsis.
+class LineLimitedLabel : public QWidget {
+ public:
+  LineLimitedLabel(const QString& text, int maxLines, QWidget* parent) : QWidget(parent), _text(text), _maxLines(maxLines) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return int(_lines(width).size()) * fontMetrics().lineSpacing(); }
+  QSize sizeHint() const override {
+    const int w = std::min(fontMetrics().horizontalAdvance(_text) + 2, 400);
+    return {w, heightForWidth(w)};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QStringList lines = _lines(width());
+    for (int i = 0; i < lines.size(); ++i)
+      painter.drawText(QPointF(0, i * fontMetrics().lineSpacing() + fontMetrics().ascent()), lines[i]);
+  }
+
+ private:
+  QStringList _lines(int width) const {
+    QStringList out;
+    QTextLayout layout(_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1, width));
+      if (out.size() == _maxLines - 1) {
+        const QString rest = _text.mid(line.textStart());
+        out << fontMetrics().elidedText(rest.simplified(), Qt::ElideRight, std::max(1, width));
+        break;
+      }
+      out << _text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out;
+  }
+
+  QString _text;
+  int _maxLines;
+};
+
+QScrollArea* scrollable(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidget(content);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  return scroll;
+}
+
+QLabel* messageLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+int hintHeight(const QWidget* w, int width) {
+  return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+}
+}  // namespace
+
+PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("promptDialog"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(padding, padding, padding, padding);
+  layout->setSpacing(spacing);
+  if (!request.title.isEmpty()) {
+    auto* title = new QLabel(request.title, this);
+    title->setObjectName(QStringLiteral("promptTitle"));
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    layout->addWidget(title);
+  }
+  layout->addWidget(_body(request), 1);
+  if (!request.buttons.isEmpty()) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (int i = 0; i < request.buttons.size(); ++i) {
+      auto* button = new QPushButton(request.buttons[i].label, this);
+      button->setObjectName(QStringLiteral("promptButton"));
+      QFont font = button->font();
+      font.setBold(true);
+      button->setFont(font);
+      button->setAutoDefault(false);
+      button->setMinimumHeight(36);
+      button->setStyleSheet(QStringLiteral(
+          "QPushButton { border: 1px solid palette(mid); border-radius: 18px; padding: 6px 16px;"
+          " background: transparent; color: palette(highlight); }"
+          "QPushButton:hover { background: rgba(128,128,128,30); }"
+          "QPushButton:focus { border-color: palette(highlight); }"));
+      connect(button, &QPushButton::clicked, this, [this, i] { Q_EMIT buttonPressed(i); });
+      row->addWidget(button);
+      _buttons << button;
+    }
+    layout->addLayout(row);
+  }
+}
+
+QWidget* PromptDialog::_body(const PromptRequest& request) {
+  switch (request.kind) {
+    case PromptKind::input: {
+      auto* box = new QWidget(this);
+      auto* column = new QVBoxLayout(box);
+      column->setContentsMargins(0, 0, 0, 0);
+      _input = new QLineEdit(request.initialText, box);
+      _input->setObjectName(QStringLiteral("promptInput"));
+      _input->selectAll();
+      column->addWidget(_input);
+      if (!request.helperText.isEmpty()) {
+        auto* helper = new LineLimitedLabel(request.helperText, maxTextLines, box);
+        QPalette pal = helper->palette();
+        pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
+        helper->setPalette(pal);
+        column->addWidget(helper);
+      }
+      setFocusProxy(_input);
+      return box;
+    }
+    case PromptKind::progress: {
+      auto* row = new QWidget(this);
+      auto* line = new QHBoxLayout(row);
+      line->setContentsMargins(0, 0, 0, 0);
+      line->setSpacing(16);
+      line->addWidget(new CircularProgress(row), 0, Qt::AlignVCenter);
+      if (request.content) line->addWidget(request.content, 1);
+      else line->addWidget(new LineLimitedLabel(request.message, maxTextLines, row), 1, Qt::AlignVCenter);
+      return row;
+    }
+    case PromptKind::custom:
+    case PromptKind::bottomSheet:
+      if (request.content) return scrollable(request.content, this);
+      return new QWidget(this);
+    case PromptKind::information:
+    case PromptKind::confirmation:
+      break;
+  }
+  return scrollable(messageLabel(request.message), this);
+}
+
+int PromptDialog::heightForWidth(int width) const {
+  const auto* layout = static_cast<const QVBoxLayout*>(this->layout());
+  const int inner = width - 2 * padding;
+  int total = 2 * padding;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    int h = 0;
+    if (auto* scroll = qobject_cast<QScrollArea*>(item->widget())) h = hintHeight(scroll->widget(), inner);
+    else if (item->widget()) h = hintHeight(item->widget(), inner);
+    else h = item->hasHeightForWidth() ? item->heightForWidth(inner) : item->sizeHint().height();
+    total += h + (i ? spacing : 0);
+  }
+  return total;
+}
+
+QSize PromptDialog::sizeHint() const {
+  const auto* layout = static_cast<const QVBoxLayout*>(this->layout());
+  int w = 0;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (auto* scroll = qobject_cast<QScrollArea*>(item->widget())) w = std::max(w, scroll->widget()->sizeHint().width() + 12);
+    else w = std::max(w, item->sizeHint().width());
+  }
+  w = std::clamp(w + 2 * padding, minWidth, maxWidth);
+  return {w, heightForWidth(w)};
+}
+
+void PromptDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+  painter.fillPath(path, palette().color(QPalette::Window));
+  painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+  painter.drawPath(path);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The panel of a modal dialog: centred title, scrollable body, outlined buttons at the end.
+#include <QFrame>
+#include <QList>
+#include "app_export.h"
+#include "core/prompts.h"
+
+class QLineEdit;
+class QPushButton;
+
+class APP_EXPORT PromptDialog : public QFrame {
+  Q_OBJECT
+ public:
+  static constexpr int cornerRadius = 8;
+  static constexpr int maxTextLines = 8;
+
+  // Builds the body for the request's kind; takes ownership of request.content.
+  PromptDialog(const PromptRequest& request, QWidget* parent = nullptr);
+
+  QLineEdit* inputField() const { return _input; }
+  QList<QPushButton*> buttons() const { return _buttons; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ Q_SIGNALS:
+  void buttonPressed(int index);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* _body(const PromptRequest& request);
+
+  QLineEdit* _input = nullptr;
+  QList<QPushButton*> _buttons;
+};

@@ -1,0 +1,104 @@
+#include "globals/widgets/prompt_overlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+constexpr int dialogInsetX = 40;
+constexpr int dialogInsetY = 24;
+constexpr int sheetMaxWidth = 640;
+constexpr int slideMs = 250;
+}  // namespace
+
+PromptOverlay::PromptOverlay(QWidget* window, QWidget* panel, Placement placement)
+    : QWidget(window), _panel(panel), _placement(placement) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  _panel->setParent(this);
+  window->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _keepFocus(now); });
+  hide();
+}
+
+bool PromptOverlay::isTopmost() const {
+  const QObjectList siblings = parentWidget()->children();
+  for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+    auto* overlay = qobject_cast<PromptOverlay*>(*it);
+    if (overlay && overlay->isVisible()) return overlay == this;
+  }
+  return false;
+}
+
+void PromptOverlay::open() {
+  setGeometry(parentWidget()->rect());
+  show();
+  raise();
+  layoutPanel();
+  _panel->show();
+  QWidget* focus = _panel->focusWidget() ? _panel->focusWidget() : _panel->nextInFocusChain();
+  if (focus && isAncestorOf(focus)) focus->setFocus(Qt::PopupFocusReason);
+  else setFocus(Qt::PopupFocusReason);
+  if (_placement == Placement::bottom) {
+    auto* slide = new QPropertyAnimation(_panel, "pos", _panel);
+    slide->setDuration(slideMs);
+    slide->setStartValue(QPoint(_panel->x(), height()));
+    slide->setEndValue(_panel->pos());
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+}
+
+QRect PromptOverlay::_panelRect() const {
+  const QSize hint = _panel->sizeHint();
+  if (_placement == Placement::bottom) {
+    const int w = std::min(width(), sheetMaxWidth);
+    const int h = std::min(_panel->heightForWidth(w) > 0 ? _panel->heightForWidth(w) : hint.height(), height() * 9 / 16);
+    return QRect((width() - w) / 2, height() - h, w, h);
+  }
+  const int maxW = std::max(0, width() - 2 * dialogInsetX);
+  const int maxH = std::max(0, height() - 2 * dialogInsetY);
+  const int w = std::clamp(hint.width(), std::min(280, maxW), maxW);
+  const int h = std::min(_panel->hasHeightForWidth() ? _panel->heightForWidth(w) : hint.height(), maxH);
+  return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void PromptOverlay::layoutPanel() { _panel->setGeometry(_panelRect()); }
+
+bool PromptOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    setGeometry(parentWidget()->rect());
+    layoutPanel();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PromptOverlay::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0, 0, 0, barrierAlpha));
+}
+
+void PromptOverlay::mousePressEvent(QMouseEvent* event) {
+  if (!_panel->geometry().contains(event->position().toPoint())) Q_EMIT barrierTapped();
+  event->accept();
+}
+
+void PromptOverlay::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) Q_EMIT barrierTapped();
+  event->accept();
+}
+
+void PromptOverlay::_keepFocus(QWidget* now) {
+  // The page behind stays reachable by Tab otherwise; a modal prompt keeps the focus.
+  if (!isVisible() || !isTopmost() || !now || now == this || isAncestorOf(now)) return;
+  if (now->window() != window()) return;
+  QTimer::singleShot(0, this, [this] {
+    QWidget* next = _panel->nextInFocusChain();
+    if (next && isAncestorOf(next)) next->setFocus(Qt::TabFocusReason);
+    else setFocus(Qt::TabFocusReason);
+  });
+}
