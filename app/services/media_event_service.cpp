@@ -6,29 +6,9 @@
 #include "translations/app_translations.h"
 
 namespace {
-const MediaEventTypes allTypes[] = {MediaEventTypes::eventPlayPause, MediaEventTypes::eventNext,
-                                    MediaEventTypes::eventPrevious, MediaEventTypes::eventVolumeUp,
-                                    MediaEventTypes::eventVolumeDown};
 MethodChannel channel() { return MethodChannel(QString::fromLatin1(MediaEventService::channelName)); }
 std::string typeOf(const char* operation) { return std::string("media_event_service:") + operation; }
 }  // namespace
-
-QString mediaEventTypeName(MediaEventTypes type) {
-  switch (type) {
-    case MediaEventTypes::eventPlayPause: return QStringLiteral("eventPlayPause");
-    case MediaEventTypes::eventNext: return QStringLiteral("eventNext");
-    case MediaEventTypes::eventPrevious: return QStringLiteral("eventPrevious");
-    case MediaEventTypes::eventVolumeUp: return QStringLiteral("eventVolumeUp");
-    case MediaEventTypes::eventVolumeDown: return QStringLiteral("eventVolumeDown");
-  }
-  return {};
-}
-
-std::optional<MediaEventTypes> mediaEventTypeFromName(const QString& name) {
-  for (MediaEventTypes t : allTypes)
-    if (mediaEventTypeName(t) == name) return t;
-  return std::nullopt;
-}
 
 MediaEventService::MediaEventService(AppLogger* logger, QObject* parent) : QObject(parent), _logger(logger) {}
 
@@ -88,7 +68,7 @@ QCoro::Task<std::optional<QString>> MediaEventService::startListening(Callback c
     if (method != QLatin1String("onMediaEvent")) return {};
     const QString name = arguments.toMap().value(QStringLiteral("mediaEventType")).toString();
     if (_logger) _logger->d(Json{{"type", typeOf("onMediaEvent")}, {"message", toStd(QStringLiteral("mediaEventType: ") + name)}});
-    const std::optional<MediaEventTypes> type = mediaEventTypeFromName(name);
+    const std::optional<MediaEventTypes> type = enumTryFromName<MediaEventTypes>(name);
     if (!type) throw PlatformException(QStringLiteral("UNKNOWNEVENT"), QStringLiteral("Unknown mediaEventType: ") + name);
     if (callback) callback(*type);
     return {};

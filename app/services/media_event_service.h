@@ -7,12 +7,10 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 #include "app_export.h"
+#include "modules/prompter/models/prompter_enums.h"
 
 class AppLogger;
 
-enum class MediaEventTypes { eventPlayPause, eventNext, eventPrevious, eventVolumeUp, eventVolumeDown };
-APP_EXPORT QString mediaEventTypeName(MediaEventTypes type);
-APP_EXPORT std::optional<MediaEventTypes> mediaEventTypeFromName(const QString& name);
 
 class APP_EXPORT MediaEventService : public QObject {
   Q_OBJECT
