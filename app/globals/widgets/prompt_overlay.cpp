@@ -40,7 +40,7 @@ void PromptOverlay::open() {
   raise();
   layoutPanel();
   _panel->show();
-  QWidget* focus = _panel->focusWidget() ? _panel->focusWidget() : _panel->nextInFocusChain();
+  QWidget* focus = _panel->focusProxy() ? _panel : _panel->nextInFocusChain();
   if (focus && isAncestorOf(focus)) focus->setFocus(Qt::PopupFocusReason);
   else setFocus(Qt::PopupFocusReason);
   if (_placement == Placement::bottom) {

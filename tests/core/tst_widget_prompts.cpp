@@ -1,0 +1,215 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+#include "core/utils/misc_helper.h"
+#include "core/widget_prompts.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/widgets/bottom_sheet.h"
+#include "globals/widgets/prompt_dialog.h"
+#include "globals/widgets/snackbar.h"
+#include "support/test_support.h"
+
+// Shows every kind of prompt in a real window, answers it as a user would and saves a picture of it.
+class TstWidgetPrompts : public QObject {
+  Q_OBJECT
+
+ private:
+  QWidget* _window = nullptr;
+  std::unique_ptr<WidgetPrompts> _prompts;
+
+  QWidget* _panel() const { return _prompts->topPanel(); }
+  QWidget* _barrier() const { return _panel() ? _panel()->parentWidget() : nullptr; }
+  QPushButton* _button(const QString& label) const {
+    for (auto* button : _panel()->findChildren<QPushButton*>())
+      if (button->text() == label) return button;
+    return nullptr;
+  }
+  QStringList _labels() const {
+    QStringList out;
+    for (auto* button : _panel()->findChildren<QPushButton*>()) out << button->text();
+    return out;
+  }
+  QString _title() const {
+    auto* title = _panel()->findChild<QLabel*>(QStringLiteral("promptTitle"));
+    return title ? title->text() : QString();
+  }
+  void _save(const QString& name) {
+    QTest::qWait(350);  // let slides finish
+    QVERIFY(_window->grab().save(TestSupport::artifactPath(name)));
+  }
+  void _tapOutside() { QTest::mouseClick(_barrier(), Qt::LeftButton, {}, QPoint(6, 6)); }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    GlobalController::resetStaticForTesting();
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane");
+    GlobalController::setAppProfile(std::move(profile));
+
+    _window = new QWidget;
+    _window->resize(900, 640);
+    auto* layout = new QVBoxLayout(_window);
+    auto* page = new QTextEdit(_window);
+    page->setPlainText(QStringLiteral("The current page stays behind the prompts.\n\n") +
+                       QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ").repeated(40));
+    layout->addWidget(page);
+    layout->addWidget(new QPushButton(QStringLiteral("A page button"), _window));
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window));
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    _prompts = std::make_unique<WidgetPrompts>(_window);
+    Prompts::setInstance(_prompts.get());
+  }
+
+  void cleanupTestCase() {
+    Prompts::setInstance(nullptr);
+    _prompts.reset();
+    delete _window;
+    GlobalController::resetStaticForTesting();
+  }
+
+  void cleanup() {
+    // A failed step may leave its prompt open; the next test starts on a clear window.
+    while (_prompts->openCount()) _prompts->closeTop();
+  }
+
+  void infoDialogClosesOnlyWithOk() {
+    auto task = MiscHelper::showInfoDialog(QStringLiteral("The document was saved.\nIt can be opened again from the file menu."));
+    QVERIFY(_panel());
+    QCOMPARE(_title(), QStringLiteral("Kestrivane"));
+    QCOMPARE(_labels(), QStringList({"ok"}));
+    _save(QStringLiteral("prompt_info.png"));
+    _tapOutside();
+    QTest::qWait(50);
+    QVERIFY(!task.isReady());
+    QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
+    QTRY_VERIFY(task.isReady());
+  }
+
+  void confirmAnswersTrueOrNone() {
+    auto yes = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"), QStringLiteral("Open"));
+    QCOMPARE(_title(), QStringLiteral("Open"));
+    QCOMPARE(_labels(), QStringList({"cancel", "ok"}));
+    _save(QStringLiteral("prompt_confirm.png"));
+    QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
+    QTRY_VERIFY(yes.isReady());
+    QCOMPARE(QCoro::waitFor(yes), std::optional<bool>(true));
+
+    auto no = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"));
+    QTest::mouseClick(_button(QStringLiteral("cancel")), Qt::LeftButton);
+    QTRY_VERIFY(no.isReady());
+    QCOMPARE(QCoro::waitFor(no), std::optional<bool>());
+  }
+
+  void inputSelectsTheTextAndAnswersTheField() {
+    auto task = MiscHelper::showInputDialog(QStringLiteral("Chapter one"), QStringLiteral("Rename"),
+                                            QStringLiteral("The name appears on the tab and in the file name."));
+    auto* field = _panel()->findChild<QLineEdit*>(QStringLiteral("promptInput"));
+    QVERIFY(field);
+    QCOMPARE(field->selectedText(), QStringLiteral("Chapter one"));
+    QTRY_VERIFY(field->hasFocus());
+    _save(QStringLiteral("prompt_input.png"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
+    QTRY_VERIFY(task.isReady());
+    QCOMPARE(QCoro::waitFor(task), std::optional<QString>(QString()));
+
+    auto outside = MiscHelper::showInputDialog(QStringLiteral("x"), std::nullopt);
+    QCOMPARE(_title(), QStringLiteral("Kestrivane"));
+    _tapOutside();
+    QTRY_VERIFY(outside.isReady());
+    QCOMPARE(QCoro::waitFor(outside), std::optional<QString>());
+  }
+
+  void progressStaysUntilTheBackStep() {
+    auto task = MiscHelper::showProgressDialog(QStringLiteral("Downloading the voice language..."));
+    QVERIFY(_labels().isEmpty());
+    _save(QStringLiteral("prompt_progress.png"));
+    _tapOutside();
+    QTest::qWait(50);
+    QVERIFY(!task.isReady());
+    MiscHelper::closeDialog();
+    QTRY_VERIFY(task.isReady());
+  }
+
+  void customDialogButtonsAndTitle() {
+    auto bare = MiscHelper::showCustomDialog(new QLabel(QStringLiteral("No buttons here")), QString(), true, {},
+                                             QStringLiteral("cancel"));
+    QVERIFY(_labels().isEmpty());
+    QCOMPARE(_title(), QString());
+    _tapOutside();
+    QTRY_VERIFY(bare.isReady());
+    QCOMPARE(QCoro::waitFor(bare), PromptResult());
+
+    int other = 0;
+    auto* body = new QLabel(QStringLiteral("Line\n").repeated(60));  // taller than the window: scrolls
+    auto full = MiscHelper::showCustomDialog(
+        body, std::nullopt, false, {{QStringLiteral("Other"), [&](PromptContext&) { ++other; }}},
+        QStringLiteral("cancel"), QStringLiteral("Save"), [](PromptContext& p) { p.close(QVariant(QStringLiteral("saved"))); });
+    QCOMPARE(_title(), QStringLiteral("Kestrivane"));
+    QCOMPARE(_labels(), QStringList({"Other", "cancel", "Save"}));
+    QVERIFY(_panel()->height() < _window->height());
+    _save(QStringLiteral("prompt_custom.png"));
+    _tapOutside();
+    QTest::mouseClick(_button(QStringLiteral("Other")), Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(!full.isReady());
+    QCOMPARE(other, 1);
+    QTest::mouseClick(_button(QStringLiteral("Save")), Qt::LeftButton);
+    QTRY_VERIFY(full.isReady());
+    QCOMPARE(QCoro::waitFor(full)->toString(), QStringLiteral("saved"));
+  }
+
+  void bottomSheetClosesOnTapAndDrag() {
+    auto* content = new QLabel(QStringLiteral("Choose what the pedal does.\nPage down scrolls one screen."));
+    auto tapped = MiscHelper::showBottomSheet(content);
+    QVERIFY(qobject_cast<BottomSheet*>(_panel()));
+    _save(QStringLiteral("prompt_sheet.png"));
+    QCOMPARE(_panel()->geometry().bottom(), _window->rect().bottom());
+    _tapOutside();
+    QTRY_VERIFY(tapped.isReady());
+
+    auto dragged = MiscHelper::showBottomSheet(new QLabel(QStringLiteral("Drag me down")), true, false);
+    QTest::qWait(350);
+    _tapOutside();
+    QTest::qWait(50);
+    QVERIFY(!dragged.isReady());
+    QWidget* sheet = _panel();
+    QTest::mousePress(sheet, Qt::LeftButton, {}, QPoint(20, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 5 + sheet->height()), sheet->mapToGlobal(QPointF(20, 5 + sheet->height())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(sheet, &move);
+    QTest::mouseRelease(sheet, Qt::LeftButton, {}, QPoint(20, 5 + sheet->height()));
+    QTRY_VERIFY(dragged.isReady());
+  }
+
+  void snackbarsQueueAndSwipeAway() {
+    MiscHelper::showSnackbar(QStringLiteral("The settings were saved."), MiscHelperSnackbarTypes::info);
+    MiscHelper::showSnackbar(QStringLiteral("The file could not be read."), MiscHelperSnackbarTypes::error);
+    Snackbar* first = _prompts->currentSnackbar();
+    QVERIFY(first);
+    QCOMPARE(first->type(), MiscHelperSnackbarTypes::info);
+    QCOMPARE(Snackbar::background(MiscHelperSnackbarTypes::info).rgba(), qRgba(0x4C, 0xAF, 0x50, 179));
+    QCOMPARE(Snackbar::background(MiscHelperSnackbarTypes::error).rgba(), qRgba(0xF4, 0x43, 0x36, 179));
+    _save(QStringLiteral("snackbar_info.png"));
+    QCOMPARE(first->geometry().bottom(), _window->height() - 1 - Snackbar::margin);
+    // Swiped sideways: gone at once, and the next one follows.
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 10), first->mapToGlobal(QPointF(400, 10)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &move);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(400, 10));
+    QTRY_VERIFY(_prompts->currentSnackbar() && _prompts->currentSnackbar()->type() == MiscHelperSnackbarTypes::error);
+    _save(QStringLiteral("snackbar_error.png"));
+    // The error one leaves by itself after its five seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(!_prompts->currentSnackbar(), 7000);
+  }
+};
+
+QTEST_MAIN(TstWidgetPrompts)
+#include "tst_widget_prompts.moc"
