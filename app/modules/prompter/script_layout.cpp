@@ -47,6 +47,12 @@ double hostSize(const Json& entry, const char* key, size_t index) {
   return d;
 }
 
+// The data of a line that holds nothing but a bookmark embed.
+std::optional<QString> bookmarkDataOfLine(const QTextBlock& block) {
+  if (block.length() != 2 || block.text().at(0) != QChar::ObjectReplacementCharacter) return std::nullopt;
+  return RichTextCodec::bookmarkDataOf(block.begin().fragment().charFormat());
+}
+
 Json diagOf(const ScriptLayoutResult& r) {
   Json diag = Json::object();
   diag["remoteViewSize.width"] = r.remoteViewSize.width();
@@ -66,7 +72,7 @@ Json diagOf(const ScriptLayoutResult& r) {
   diag["lines.length"] = static_cast<qint64>(r.lines.size());
   Json lines = Json::array();
   for (const LineRecord& line : r.lines) {
-    const QString text = line.line.text();
+    const QString& text = line.text;
     Json l = Json::object();
     l["plainText"] = toStd(text + QLatin1Char('\n'));
     l["length"] = static_cast<qint64>(text.size() + 1);
@@ -90,10 +96,14 @@ Json diagOf(const ScriptLayoutResult& r) {
   return diag;
 }
 
-Json resultMapOf(const ScriptLayoutResult& r) {
+}  // namespace
+
+Json ScriptLayout::diag(const ScriptLayoutResult& r) { return diagOf(r); }
+
+Json ScriptLayout::resultMap(const ScriptLayoutResult& r) {
   Json map = Json::object();
   map["diag"] = diagOf(r);
-  map["script"] = r.script->toJson();
+  map["script"] = laidOutScript(r)->toJson();
   Json offsets = Json::array();
   for (const BookmarkOffset& b : r.bookmarkOffsets)
     offsets.push_back(Json{{"bookmarkData", toStd(b.bookmarkData)}, {"documentOffset", b.documentOffset}});
@@ -103,7 +113,15 @@ Json resultMapOf(const ScriptLayoutResult& r) {
   map["lineDimensions"] = std::move(dims);
   return map;
 }
-}  // namespace
+
+std::shared_ptr<UniversalScript> ScriptLayout::laidOutScript(const ScriptLayoutResult& r) {
+  if (r.sourceIsLaidOut || !r.sourceScript) return r.sourceScript;
+  std::vector<BookmarkOffset> bookmarks;
+  const UniversalScript& source = *r.sourceScript;
+  return std::make_shared<UniversalScript>(
+      source.name, source.properties ? source.properties->clone() : Properties::defaults(),
+      copyForLayout(*source.document(), r.fillerLineCount, bookmarks));
+}
 
 ScriptLayout::HostResult ScriptLayout::readHostResult(const Json& result) {
   if (!result.is_object()) fail("Invalid host result: not an object");
@@ -139,51 +157,40 @@ ScriptLayout::HostResult ScriptLayout::readHostResult(const Json& result) {
   return out;
 }
 
-std::vector<BookmarkOffset> ScriptLayout::removeBookmarkEmbeds(QTextDocument& doc) {
-  std::vector<BookmarkOffset> found;
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    if (block.length() != 2 || block.text().at(0) != QChar::ObjectReplacementCharacter) continue;
-    const auto data = RichTextCodec::bookmarkDataOf(block.begin().fragment().charFormat());
-    if (data) found.push_back({*data, block.position()});
-  }
-  if (found.empty()) return found;
-  const bool undo = doc.isUndoRedoEnabled();
-  doc.setUndoRedoEnabled(false);
-  QTextCursor cursor(&doc);
+std::unique_ptr<QTextDocument> ScriptLayout::copyForLayout(const QTextDocument& source, int fillerCount,
+                                                          std::vector<BookmarkOffset>& bookmarks) {
+  auto copy = std::make_unique<QTextDocument>();
+  copy->setUndoRedoEnabled(false);
+  copy->setDefaultFont(source.defaultFont());
+  QTextCursor cursor(copy.get());
   cursor.beginEditBlock();
-  // From the end, so that each deletion leaves the positions before it untouched.
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    cursor.setPosition(static_cast<int>(it->documentOffset));
-    cursor.deleteChar();
+  bool first = true;
+  auto openLine = [&](const QTextBlockFormat& format, const QTextCharFormat& charFormat) {
+    if (first) {
+      cursor.setBlockFormat(format);
+      cursor.setBlockCharFormat(charFormat);
+      first = false;
+    } else {
+      cursor.insertBlock(format, charFormat);
+    }
+  };
+  for (int i = 0; i < fillerCount; ++i) openLine(QTextBlockFormat(), QTextCharFormat());
+  for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+    openLine(block.blockFormat(), block.charFormat());
+    // A line of nothing but a bookmark embed stays, empty, as the place the bookmark jumps to.
+    if (const auto data = bookmarkDataOfLine(block)) {
+      bookmarks.push_back({*data, cursor.position()});
+      continue;
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.isValid()) cursor.insertText(fragment.text(), fragment.charFormat());
+    }
   }
+  for (int i = 0; i < fillerCount; ++i) openLine(QTextBlockFormat(), QTextCharFormat());
   cursor.endEditBlock();
-  doc.setUndoRedoEnabled(undo);
-  for (size_t i = 0; i < found.size(); ++i) found[i].documentOffset -= static_cast<qint64>(i);
-  return found;
-}
-
-void ScriptLayout::addFillerLines(QTextDocument& doc, int count) {
-  if (count <= 0) return;
-  const bool undo = doc.isUndoRedoEnabled();
-  doc.setUndoRedoEnabled(false);
-  QTextCursor cursor(&doc);
-  cursor.beginEditBlock();
-  // A break at offset 0 leaves the first line's format on both halves; the new empty lines get the plain one.
-  const QTextBlock first = doc.firstBlock();
-  const QTextBlockFormat firstFormat = first.blockFormat();
-  const QTextCharFormat firstCharFormat = first.charFormat();
-  cursor.setPosition(0);
-  for (int i = 0; i < count; ++i) cursor.insertBlock(firstFormat, firstCharFormat);
-  QTextBlock filler = doc.firstBlock();
-  for (int i = 0; i < count && filler.isValid(); ++i, filler = filler.next()) {
-    QTextCursor c(filler);
-    c.setBlockFormat(QTextBlockFormat());
-    c.setBlockCharFormat(QTextCharFormat());
-  }
-  cursor.movePosition(QTextCursor::End);
-  for (int i = 0; i < count; ++i) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  cursor.endEditBlock();
-  doc.setUndoRedoEnabled(undo);
+  copy->setModified(false);
+  return copy;
 }
 
 std::optional<std::pair<int, int>> ScriptLayout::findSubLine(const std::vector<LineRecord>& lines, qsizetype offset) {
@@ -214,11 +221,13 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
   if (in.hostResult) host = readHostResult(*in.hostResult);
 
   ScriptLayoutResult r;
-  // The prompter changes only its own copy of the script.
-  r.script = host ? host->script : std::shared_ptr<UniversalScript>(UniversalScript::fromJson(
-                                       document.scripts[static_cast<size_t>(in.scriptIndex)]->toJson()));
-  const Properties& props = *r.script->properties;
-  QTextDocument& doc = *r.script->document();
+  // The host's script already holds its filler lines and no bookmark embeds; a local script is
+  // copied with both done, so the prompter's document keeps the script as the editor gave it.
+  const UniversalScript& source =
+      host ? *host->script : *document.scripts[static_cast<size_t>(in.scriptIndex)];
+  const std::shared_ptr<Properties> sourceProperties =
+      source.properties ? source.properties : Properties::defaults();
+  const Properties& props = *sourceProperties;
   r.initialScrollPaused = props.prompterInitialScrollPaused().value;
   r.initialSpeedIndex = props.prompterInitialSpeedIndex().value;
 
@@ -251,35 +260,38 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
     r.fillerLineHeight = LineMeasurer::measure(QString(), {}, style, r.scrollableWidth).height;
     if (r.fillerLineHeight > 0.0 && height >= 2.0 * r.fillerLineHeight)
       r.fillerLineCount = static_cast<int>(std::min(std::floor(height / r.fillerLineHeight) - 1.0, 1.0e6));
-    if (!host) addFillerLines(doc, r.fillerLineCount);
   }
+  // The prompter's document keeps the script as the editor gave it: a local script's filler lines
+  // and removed bookmark embeds exist only in the layout (laidOutScript() builds that script on
+  // request), while a host's script already holds its filler lines and no embeds.
+  r.sourceIsLaidOut = host.has_value();
+  r.sourceScript = host ? host->script : document.scripts[static_cast<size_t>(in.scriptIndex)];
+  if (host) r.bookmarkOffsets = host->bookmarkOffsets;
+  const QTextDocument& doc = *r.sourceScript->document();
+  const int virtualFillers = host ? 0 : r.fillerLineCount;
 
-  r.bookmarkOffsets = host ? host->bookmarkOffsets : removeBookmarkEmbeds(doc);
+  // Lines and their sub-lines.
+  r.lines.reserve(static_cast<size_t>(doc.blockCount() + 2 * virtualFillers));
+  qsizetype offset = 0;  // in the laid-out script
+  int subLineNumber = 0;
+  std::optional<LineMeasure> filler;
+  LineMeasure scratch;
   std::unordered_map<qint64, size_t> bookmarkAt;
   for (size_t i = 0; i < r.bookmarkOffsets.size(); ++i) bookmarkAt.emplace(r.bookmarkOffsets[i].documentOffset, i);
 
-  // Lines and their sub-lines.
-  r.lines.reserve(static_cast<size_t>(doc.blockCount()));
-  int subLineNumber = 0;
-  int lineIndex = 0;
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next(), ++lineIndex) {
-    const qsizetype lineStart = block.position();
+  auto addLine = [&](const QTextBlock& block, const QString& text, const LineMeasure& m) {
+    const qsizetype lineStart = offset;
     if (const auto b = bookmarkAt.find(lineStart); b != bookmarkAt.end()) {
       const QString& data = r.bookmarkOffsets[b->second].bookmarkData;
       r.bookmarks.push_back({BookmarkEmbed::formatTitle(data), BookmarkEmbed::getShortcut(data), r.allLinesHeight});
     }
-    const QString text = block.text();
-    LineMeasure m = LineMeasurer::measure(text, style.formatsOf(block), style, r.scrollableWidth);
+    const size_t lineIndex = r.lines.size();
     LineRecord record;
     record.line = block;
+    record.text = text;
     record.yPos = r.allLinesHeight;
-    record.width = r.scrollableWidth;
-    record.height = m.height;
-    if (host) {
-      record.width = host->lineDimensions[static_cast<size_t>(lineIndex)].width();
-      record.height = host->lineDimensions[static_cast<size_t>(lineIndex)].height();
-    }
-    const QString withBreak = text + QLatin1Char('\n');
+    record.width = host ? host->lineDimensions[lineIndex].width() : r.scrollableWidth;
+    record.height = host ? host->lineDimensions[lineIndex].height() : m.height;
     const size_t count = m.endOffsets.size();
     record.offsetRanges.reserve(count);
     record.subLineExtents.reserve(count);
@@ -289,15 +301,41 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
     for (size_t k = 0; k < count; ++k) {
       const qsizetype end = lineStart + m.endOffsets[k];
       record.offsetRanges.push_back({running, end});
-      record.subLineTexts.push_back(withBreak.mid(running - lineStart, end - running + 1));
+      // Only the last sub-line reaches the line break.
+      record.subLineTexts.push_back(k + 1 < count ? text.mid(running - lineStart, end - running + 1)
+                                                  : text.mid(running - lineStart) + QLatin1Char('\n'));
       record.subLineIndexes.push_back(++subLineNumber);
       record.subLineExtents.push_back({r.allLinesHeight + m.subLineOffsets[k], m.subLineHeights[k]});
       running = end + 1;
     }
-    record.layout = std::move(m.layout);
+    record.layout = m.layout;
+    offset = lineStart + text.size() + 1;
     r.allLinesHeight += record.height;
     r.lines.push_back(std::move(record));
+  };
+  auto addFillers = [&] {
+    if (virtualFillers <= 0) return;
+    if (!filler) filler = LineMeasurer::measure(QString(), {}, style, r.scrollableWidth);
+    for (int i = 0; i < virtualFillers; ++i) addLine(QTextBlock(), QString(), *filler);
+  };
+
+  addFillers();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    if (!host) {
+      if (const auto data = bookmarkDataOfLine(block)) {
+        // The embed leaves the text; its line stays, empty, as the place the bookmark jumps to.
+        r.bookmarkOffsets.push_back({*data, offset});
+        bookmarkAt.emplace(offset, r.bookmarkOffsets.size() - 1);
+        LineMeasurer::measureInto(scratch, QString(), {}, style, r.scrollableWidth);
+        addLine(block, QString(), scratch);
+        continue;
+      }
+    }
+    const QString text = block.text();
+    LineMeasurer::measureInto(scratch, text, style.formatsOf(block), style, r.scrollableWidth);
+    addLine(block, text, scratch);
   }
+  addFillers();
 
   if (in.editorCursorOffset != -1) {
     if (const auto found = findSubLine(r.lines, in.editorCursorOffset))
@@ -319,7 +357,6 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
   r.showDirectionIndicator = props.prompterShowDirectionIndicator().value;
   r.indicatorOpacity = props.prompterIndicatorOpacity().value / 10.0;
 
-  r.setupResult = resultMapOf(r);
   document.activeScriptIndex = in.scriptIndex;
   return r;
 }

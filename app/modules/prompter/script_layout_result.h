@@ -1,6 +1,6 @@
 #pragma once
 // What a script's set-up produces: sizes, margins, the measured lines, bookmarks, the run's look,
-// and the set-up result map sent to a paired controller.
+// from which ScriptLayout::resultMap builds the set-up result map sent to a paired controller.
 #include <QColor>
 #include <QMatrix4x4>
 #include <QSizeF>
@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-#include "core/json_util.h"
 #include "globals/models/properties.h"
 #include "modules/prompter/models/bookmark_entry.h"
 #include "modules/prompter/models/bookmark_offset.h"
@@ -31,8 +30,11 @@ struct ScriptLayoutResult {
   bool startAtCursor = false;
   double fillerLineHeight = 0.0;
   int fillerLineCount = 0;  // never negative
-  // The laid-out copy (filler lines in, bookmark embeds out); the records' blocks live in it.
-  std::shared_ptr<UniversalScript> script;
+  // The script whose blocks the line records hold: the prompter document's own script, left as it
+  // is, or the host's laid-out script (sourceIsLaidOut). ScriptLayout::laidOutScript gives the
+  // laid-out form, filler lines in and bookmark embeds out.
+  std::shared_ptr<UniversalScript> sourceScript;
+  bool sourceIsLaidOut = false;
   std::vector<BookmarkOffset> bookmarkOffsets;
   std::vector<LineRecord> lines;
   double allLinesHeight = 0.0;
@@ -50,6 +52,4 @@ struct ScriptLayoutResult {
   double indicatorOpacity = 0.0;
   bool initialScrollPaused = false;  // for a new script state
   int initialSpeedIndex = 0;
-  // {"diag", "script", "bookmarkOffsets", "lineDimensions"}.
-  Json setupResult;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextLine>
@@ -68,14 +69,14 @@ TEST(ScriptLayout, FillerLinesStandEquallyBeforeAndAfterTheText) {
     SCOPED_TRACE(c.heights);
     const auto r = ScriptLayout::setupScript(inputFor(*doc, {1920, filler * c.heights}));
     EXPECT_EQ(r.fillerLineCount, c.count);
-    EXPECT_EQ(r.setupResult["diag"]["_fillerLineCount"], c.count);
+    EXPECT_EQ(ScriptLayout::resultMap(r)["diag"]["_fillerLineCount"], c.count);
     ASSERT_EQ(r.lines.size(), size_t(2 + 2 * c.count));
     for (int i = 0; i < c.count; ++i) {
-      EXPECT_TRUE(r.lines[size_t(i)].line.text().isEmpty());
-      EXPECT_TRUE(r.lines[r.lines.size() - 1 - size_t(i)].line.text().isEmpty());
+      EXPECT_TRUE(r.lines[size_t(i)].text.isEmpty());
+      EXPECT_TRUE(r.lines[r.lines.size() - 1 - size_t(i)].text.isEmpty());
     }
-    EXPECT_EQ(r.lines[size_t(c.count)].line.text(), "Hello");
-    EXPECT_EQ(r.lines[size_t(c.count) + 1].line.text(), "World");
+    EXPECT_EQ(r.lines[size_t(c.count)].text, "Hello");
+    EXPECT_EQ(r.lines[size_t(c.count) + 1].text, "World");
     EXPECT_TRUE(std::isfinite(r.localViewScale));
   }
   // The editor's script is left as it was.
@@ -97,9 +98,20 @@ TEST(ScriptLayout, StartingAtTheCursorAddsNoFillerLines) {
     const auto r = ScriptLayout::setupScript(in);
     EXPECT_TRUE(r.startAtCursor);
     EXPECT_EQ(r.fillerLineCount, 0);
-    EXPECT_EQ(r.setupResult["diag"]["_fillerLineHeight"], Json(0.0));
+    EXPECT_EQ(ScriptLayout::resultMap(r)["diag"]["_fillerLineHeight"], Json(0.0));
     EXPECT_EQ(r.lines.size(), 2u);
   }
+}
+
+TEST(ScriptLayout, LaysOutAFaithfulCopyOfTheScript) {
+  auto doc = documentWith(fixtureText("layout/two_bookmarks.json").replace("bookmark", "image"));
+  doc->scripts[0]->properties->setPrompterFontSize(40.0);
+  ScriptLayoutInput in = inputFor(*doc);
+  in.startAtCursor = true;
+  const auto r = ScriptLayout::setupScript(in);
+  EXPECT_EQ(ScriptLayout::resultMap(r)["script"], doc->scripts[0]->toJson());
+  EXPECT_NE(ScriptLayout::laidOutScript(r)->document(), doc->scripts[0]->document());
+  EXPECT_EQ(r.bookmarkOffsets.size(), 0u);  // other embeds are no bookmarks
 }
 
 TEST(ScriptLayout, BookmarkEmbedsLeaveTheScriptAndKeepTheirLines) {
@@ -113,8 +125,8 @@ TEST(ScriptLayout, BookmarkEmbedsLeaveTheScriptAndKeepTheirLines) {
   EXPECT_EQ(r.bookmarkOffsets[0].documentOffset, 10);
   EXPECT_EQ(r.bookmarkOffsets[1].documentOffset, 19);
   EXPECT_EQ(r.bookmarkOffsets[1].bookmarkData, BookmarkEmbed::data("Close", BookmarkShortcut::keyboard(32)));
-  EXPECT_EQ(r.setupResult["bookmarkOffsets"][1]["documentOffset"], 19);
-  const Json laidOut = r.setupResult["script"]["document"];
+  EXPECT_EQ(ScriptLayout::resultMap(r)["bookmarkOffsets"][1]["documentOffset"], 19);
+  const Json laidOut = ScriptLayout::resultMap(r)["script"]["document"];
   EXPECT_EQ(RichTextCodec::length(laidOut), RichTextCodec::length(parseJson(ops)) - 2);
   EXPECT_EQ(laidOut.back(), parseJson(ops).back());  // formats survive the copy
 
@@ -124,8 +136,30 @@ TEST(ScriptLayout, BookmarkEmbedsLeaveTheScriptAndKeepTheirLines) {
   EXPECT_EQ(r.bookmarks[1].shortcut, BookmarkShortcut::keyboard(32));
   EXPECT_EQ(r.bookmarks[0].y, r.lines[1].yPos);
   EXPECT_EQ(r.bookmarks[1].y, r.lines[3].yPos);
-  EXPECT_TRUE(r.lines[1].line.text().isEmpty());
+  EXPECT_TRUE(r.lines[1].text.isEmpty());
   EXPECT_EQ(RichTextCodec::length(RichTextCodec::toOperations(*doc->scripts[0]->document())), 26);
+}
+
+TEST(ScriptLayout, LinesAgreeWithTheLaidOutScript) {
+  auto doc = documentWith(fixtureText("layout/two_bookmarks.json"));
+  const auto r = ScriptLayout::setupScript(inputFor(*doc));
+  ASSERT_GT(r.fillerLineCount, 0);
+  const auto laidOut = ScriptLayout::laidOutScript(r);
+  QTextDocument& text = *laidOut->document();
+  ASSERT_EQ(size_t(text.blockCount()), r.lines.size());
+  size_t i = 0;
+  for (QTextBlock b = text.begin(); b.isValid(); b = b.next(), ++i) {
+    EXPECT_EQ(b.text(), r.lines[i].text);
+    EXPECT_EQ(b.position(), r.lines[i].offsetRanges.front().start);
+    EXPECT_EQ(b.position() + b.length() - 1, r.lines[i].offsetRanges.back().end);
+  }
+  // With filler lines the offsets are those of the script after the fillers went in.
+  EXPECT_EQ(r.bookmarkOffsets[0].documentOffset, r.fillerLineCount + 10);
+  EXPECT_EQ(r.bookmarkOffsets[1].documentOffset, r.fillerLineCount + 19);
+  EXPECT_EQ(text.characterCount(), 26 - 2 + 2 * r.fillerLineCount);
+  // The prompter's document keeps the script as it was.
+  EXPECT_EQ(RichTextCodec::toOperations(*doc->scripts[0]->document()),
+            RichTextCodec::toOperations(*RichTextCodec::toDocument(parseJson(fixtureText("layout/two_bookmarks.json")))));
 }
 
 TEST(ScriptLayout, WrappedLineGivesContiguousSubLines) {
@@ -138,7 +172,7 @@ TEST(ScriptLayout, WrappedLineGivesContiguousSubLines) {
   const LineRecord& wrapped = r.lines[1];
   ASSERT_GE(wrapped.subLineCount(), 3);
   ASSERT_EQ(wrapped.layout->lineCount(), wrapped.subLineCount());
-  const qsizetype start = wrapped.line.position();
+  const qsizetype start = 6;  // after "Title\n"
   QString joined;
   double y = wrapped.yPos;
   for (int k = 0; k < wrapped.subLineCount(); ++k) {
@@ -159,7 +193,8 @@ TEST(ScriptLayout, WrappedLineGivesContiguousSubLines) {
   // An empty line: one sub-line that starts and ends at its line break.
   const LineRecord& empty = r.lines[2];
   ASSERT_EQ(empty.subLineCount(), 1);
-  EXPECT_EQ(empty.offsetRanges[0], (SubLineRange{empty.line.position(), empty.line.position()}));
+  const qsizetype emptyAt = start + longLine.size() + 1;
+  EXPECT_EQ(empty.offsetRanges[0], (SubLineRange{emptyAt, emptyAt}));
   EXPECT_EQ(empty.subLineTexts[0], "\n");
   EXPECT_DOUBLE_EQ(r.allLinesHeight, r.lines[3].yPos + r.lines[3].height);
 }
@@ -215,7 +250,7 @@ TEST(ScriptLayout, ControllerTakesTheHostsSizes) {
   // The result travels as text between the devices.
   ScriptLayoutInput in = inputFor(*doc, {960, 540});
   in.hostDeviceSize = QSizeF(1920, 1080);
-  in.hostResult = parseJson(dumpJson(host.setupResult));
+  in.hostResult = parseJson(dumpJson(ScriptLayout::resultMap(host)));
   const auto r = ScriptLayout::setupScript(in);
   EXPECT_EQ(r.remoteViewSize, QSizeF(1920, 1080));
   EXPECT_DOUBLE_EQ(r.localViewScale, 0.5);
@@ -227,7 +262,7 @@ TEST(ScriptLayout, ControllerTakesTheHostsSizes) {
   }
   EXPECT_EQ(r.bookmarkOffsets, host.bookmarkOffsets);
   EXPECT_EQ(r.bookmarks.size(), 2u);
-  EXPECT_EQ(r.setupResult["script"], host.setupResult["script"]);
+  EXPECT_EQ(ScriptLayout::resultMap(r)["script"], ScriptLayout::resultMap(host)["script"]);
   EXPECT_TRUE(host.isReversed);
   EXPECT_FALSE(r.isReversed);
 }
@@ -261,7 +296,9 @@ TEST(ScriptLayout, ResultMapKeysAndNumberKinds) {
   auto doc = documentWith(textOps("Hello\n\n"));
   ScriptLayoutInput in = inputFor(*doc);
   in.startAtCursor = true;
-  const Json map = ScriptLayout::setupScript(in).setupResult;
+  const auto r = ScriptLayout::setupScript(in);
+  const Json map = ScriptLayout::resultMap(r);
+  EXPECT_EQ(ScriptLayout::diag(r), map["diag"]);
   auto keys = [](const Json& object) {
     std::vector<std::string> out;
     for (const auto& item : object.items()) out.push_back(item.key());
@@ -372,7 +409,7 @@ TEST(ScriptLayout, BadHostResultsAreRefused) {
   auto doc = documentWith(textOps("a\nb\n"));
   ScriptLayoutInput hostIn = inputFor(*doc);
   hostIn.startAtCursor = true;
-  const Json good = ScriptLayout::setupScript(hostIn).setupResult;
+  const Json good = ScriptLayout::resultMap(ScriptLayout::setupScript(hostIn));
   struct Case {
     const char* what;
     std::function<void(Json&)> spoil;

@@ -7,6 +7,16 @@
 
 LineMeasure LineMeasurer::measure(const QString& text, const QList<QTextLayout::FormatRange>& formats,
                                   const PrompterTextStyle& style, double width) {
+  LineMeasure m;
+  measureInto(m, text, formats, style, width);
+  return m;
+}
+
+void LineMeasurer::measureInto(LineMeasure& m, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                               const PrompterTextStyle& style, double width) {
+  m.endOffsets.clear();
+  m.subLineOffsets.clear();
+  m.subLineHeights.clear();
   const double lineWidth = std::isfinite(width) && width > 0.0 ? width : 0.0;
   auto layout = std::make_shared<QTextLayout>(text, style.font());
   QTextOption option;
@@ -18,7 +28,6 @@ LineMeasure LineMeasurer::measure(const QString& text, const QList<QTextLayout::
   if (!formats.isEmpty()) layout->setFormats(formats);
 
   const double scale = style.lineHeightScale();
-  LineMeasure m;
   double y = 0.0;
   layout->beginLayout();
   for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -48,5 +57,4 @@ LineMeasure LineMeasurer::measure(const QString& text, const QList<QTextLayout::
     m.height = std::ceil(y - 1e-6);
   }
   m.layout = std::move(layout);
-  return m;
 }

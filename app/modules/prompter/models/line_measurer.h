@@ -24,4 +24,7 @@ class APP_EXPORT LineMeasurer {
   // A width that is not finite and positive lays the text out at width 0 (one break opportunity per line).
   static LineMeasure measure(const QString& text, const QList<QTextLayout::FormatRange>& formats,
                              const PrompterTextStyle& style, double width);
+  // The same into out, whose lists keep their capacity from one line to the next.
+  static void measureInto(LineMeasure& out, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+                          const PrompterTextStyle& style, double width);
 };

@@ -23,7 +23,10 @@ struct SubLineExtent {
 };
 
 struct LineRecord {
-  QTextBlock line;  // the block in the laid-out script's document
+  // The line's block in the source script; invalid for a filler line that only the layout adds.
+  // A bookmark line's block still holds the embed that its text leaves out.
+  QTextBlock line;
+  QString text;  // the line's text in the laid-out script, without its line break
   double yPos = 0.0;
   double width = 0.0;
   double height = 0.0;

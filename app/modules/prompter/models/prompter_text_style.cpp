@@ -41,41 +41,46 @@ PrompterTextStyle::PrompterTextStyle(const QString& family, double pixelSize, co
     const double natural = QFontMetricsF(_font).ascent() + QFontMetricsF(_font).descent();
     if (natural > 0.0) _lineHeightScale = _lineHeight * _pixelSize / natural;
   }
-  _baseFormat.setForeground(_color);
 }
 
-QTextCharFormat PrompterTextStyle::formatFor(const QTextCharFormat& f) const {
-  QTextCharFormat out = _baseFormat;
-  if (f.hasProperty(QTextFormat::FontWeight)) out.setFontWeight(f.fontWeight());
-  if (f.fontItalic()) out.setFontItalic(true);
-  if (f.fontUnderline()) out.setFontUnderline(true);
-  if (f.fontStrikeOut()) out.setFontStrikeOut(true);
+std::optional<QTextCharFormat> PrompterTextStyle::formatFor(const QTextCharFormat& f) const {
+  QTextCharFormat out;
+  bool any = false;
+  auto mark = [&any] { any = true; };
+  if (f.hasProperty(QTextFormat::FontWeight)) out.setFontWeight(f.fontWeight()), mark();
+  if (f.fontItalic()) out.setFontItalic(true), mark();
+  if (f.fontUnderline()) out.setFontUnderline(true), mark();
+  if (f.fontStrikeOut()) out.setFontStrikeOut(true), mark();
   if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
-    out.setForeground(f.foreground());
+    out.setForeground(f.foreground()), mark();
   if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-    out.setBackground(f.background());
+    out.setBackground(f.background()), mark();
   if (f.hasProperty(QTextFormat::FontFamilies)) {
     const QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.first().isEmpty()) out.setFontFamilies(families);
+    if (!families.isEmpty() && !families.first().isEmpty()) out.setFontFamilies(families), mark();
   }
   if (f.hasProperty(QTextFormat::FontSizeAdjustment)) {
     out.setProperty(QTextFormat::FontPixelSize,
                     pixelSizeOf(_pixelSize * sizeAdjustmentFactor(f.intProperty(QTextFormat::FontSizeAdjustment))));
+    mark();
   } else if (f.hasProperty(QTextFormat::FontPixelSize) && _editorPixelSize > 0.0) {
     // Sizes were picked beside the editor's text, so they keep their proportion to it.
     out.setProperty(QTextFormat::FontPixelSize,
                     pixelSizeOf(f.intProperty(QTextFormat::FontPixelSize) * _pixelSize / _editorPixelSize));
+    mark();
   }
+  if (!any) return std::nullopt;
   return out;
 }
 
 QList<QTextLayout::FormatRange> PrompterTextStyle::formatsOf(const QTextBlock& block) const {
   QList<QTextLayout::FormatRange> ranges;
-  const int base = block.position();
+  int start = 0;  // fragments follow one another from the block's start
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
     if (!fragment.isValid() || fragment.length() <= 0) continue;
-    ranges.append({fragment.position() - base, fragment.length(), formatFor(fragment.charFormat())});
+    if (auto format = formatFor(fragment.charFormat())) ranges.append({start, fragment.length(), std::move(*format)});
+    start += fragment.length();
   }
   return ranges;
 }

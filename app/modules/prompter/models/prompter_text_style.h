@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QTextCharFormat>
 #include <QTextLayout>
+#include <optional>
 #include "app_export.h"
 
 class Properties;
@@ -24,13 +25,12 @@ class APP_EXPORT PrompterTextStyle {
   double lineHeight() const { return _lineHeight; }
   // Factor applied to each visual line's natural height (1 when the style sets no line height).
   double lineHeightScale() const { return _lineHeightScale; }
-  // The base char format: the style's colour.
-  const QTextCharFormat& baseFormat() const { return _baseFormat; }
-
   // The format a fragment of the editor's document takes in the prompter: its weight, slant,
   // decorations, colours and family; sizes scaled from the editor's size to the prompter's.
-  QTextCharFormat formatFor(const QTextCharFormat& fragment) const;
-  // One range per fragment of the block (offsets relative to the block).
+  // None for plain text, which needs no range: format ranges double the cost of a layout.
+  std::optional<QTextCharFormat> formatFor(const QTextCharFormat& fragment) const;
+  // A range per fragment that is not plain (offsets relative to the block). Text without a colour
+  // of its own is drawn with the painter's pen, which the screen sets to color().
   QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block) const;
 
  private:
@@ -40,5 +40,4 @@ class APP_EXPORT PrompterTextStyle {
   double _lineHeight = 0.0;
   double _lineHeightScale = 1.0;
   double _editorPixelSize = 0.0;
-  QTextCharFormat _baseFormat;
 };
