@@ -1,0 +1,362 @@
+#include "modules/prompter/script_layout.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cmath>
+#include <unordered_map>
+#include "globals/models/bookmark_embed.h"
+#include "globals/models/properties.h"
+#include "globals/models/rich_text_codec.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/prompter/models/line_measurer.h"
+
+namespace {
+enum class Letterbox { none, fourByThree, sixteenByNine };
+
+[[noreturn]] void fail(const std::string& message) { throw std::invalid_argument(message); }
+
+std::string number(double v) { return QString::number(v).toStdString(); }
+
+Letterbox letterboxOf(const QString& mode) {
+  if (mode == QLatin1String("no") || mode == QLatin1String("fullWidth")) return Letterbox::none;
+  if (mode == QLatin1String("fourByThree")) return Letterbox::fourByThree;
+  if (mode == QLatin1String("sixteenByNine")) return Letterbox::sixteenByNine;
+  fail("Unexpected fullScreenMode: " + toStd(mode));
+}
+
+bool finiteSize(const QSizeF& s) { return std::isfinite(s.width()) && std::isfinite(s.height()); }
+
+// A ratio whose divisor is no usable size is neutral rather than infinite.
+double ratio(double numerator, double divisor) { return divisor > 0.0 ? numerator / divisor : 1.0; }
+
+const Json& member(const Json& object, const char* key, const std::string& where) {
+  const auto it = object.find(key);
+  if (it == object.end()) fail("Invalid host result: " + where + " has no \"" + key + "\"");
+  return *it;
+}
+
+double hostSize(const Json& entry, const char* key, size_t index) {
+  const std::string where = "line dimension " + std::to_string(index);
+  const Json& v = member(entry, key, where);
+  if (!v.is_number_float()) fail("Invalid host result: " + where + " \"" + key + "\" is not a floating-point number");
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || d <= 0.0)
+    fail("Invalid host result: " + where + " \"" + key + "\" is not finite and positive: " + number(d));
+  return d;
+}
+
+// The data of a line that holds nothing but a bookmark embed.
+std::optional<QString> bookmarkDataOfLine(const QTextBlock& block) {
+  if (block.length() != 2 || block.text().at(0) != QChar::ObjectReplacementCharacter) return std::nullopt;
+  return RichTextCodec::bookmarkDataOf(block.begin().fragment().charFormat());
+}
+
+Json diagOf(const ScriptLayoutResult& r) {
+  Json diag = Json::object();
+  diag["remoteViewSize.width"] = r.remoteViewSize.width();
+  diag["remoteViewSize.height"] = r.remoteViewSize.height();
+  diag["localViewSize.width"] = r.localViewSize.width();
+  diag["localViewSize.height"] = r.localViewSize.height();
+  diag["scaleWidth"] = r.scaleWidth;
+  diag["scaleHeight"] = r.scaleHeight;
+  diag["localViewScale"] = r.localViewScale;
+  diag["leftMargin"] = r.leftMargin;
+  diag["rightMargin"] = r.rightMargin;
+  diag["cueMarkerSize"] = r.cueMarkerSize;
+  diag["scrollableWidth"] = r.scrollableWidth;
+  diag["_fillerLineHeight"] = r.fillerLineHeight;
+  diag["_fillerLineCount"] = r.fillerLineCount;
+  diag["_allLinesHeight"] = r.allLinesHeight;
+  diag["lines.length"] = static_cast<qint64>(r.lines.size());
+  Json lines = Json::array();
+  for (const LineRecord& line : r.lines) {
+    const QString& text = line.text;
+    Json l = Json::object();
+    l["plainText"] = toStd(text + QLatin1Char('\n'));
+    l["length"] = static_cast<qint64>(text.size() + 1);
+    l["yPos"] = line.yPos;
+    l["width"] = line.width;
+    l["height"] = line.height;
+    Json subs = Json::array();
+    for (size_t k = 0; k < line.offsetRanges.size(); ++k) {
+      Json s = Json::object();
+      s["text"] = toStd(line.subLineTexts[k]);
+      s["index"] = line.subLineIndexes[k];
+      s["offsetRanges"] = std::to_string(line.offsetRanges[k].start) + "-" + std::to_string(line.offsetRanges[k].end);
+      s["yPos"] = line.subLineExtents[k].yPos;
+      s["yHeight"] = line.subLineExtents[k].yHeight;
+      subs.push_back(std::move(s));
+    }
+    l["subLines"] = std::move(subs);
+    lines.push_back(std::move(l));
+  }
+  diag["lines"] = std::move(lines);
+  return diag;
+}
+
+}  // namespace
+
+Json ScriptLayout::diag(const ScriptLayoutResult& r) { return diagOf(r); }
+
+Json ScriptLayout::resultMap(const ScriptLayoutResult& r) {
+  Json map = Json::object();
+  map["diag"] = diagOf(r);
+  map["script"] = laidOutScript(r)->toJson();
+  Json offsets = Json::array();
+  for (const BookmarkOffset& b : r.bookmarkOffsets)
+    offsets.push_back(Json{{"bookmarkData", toStd(b.bookmarkData)}, {"documentOffset", b.documentOffset}});
+  map["bookmarkOffsets"] = std::move(offsets);
+  Json dims = Json::array();
+  for (const LineRecord& line : r.lines) dims.push_back(Json{{"width", line.width}, {"height", line.height}});
+  map["lineDimensions"] = std::move(dims);
+  return map;
+}
+
+std::shared_ptr<UniversalScript> ScriptLayout::laidOutScript(const ScriptLayoutResult& r) {
+  if (r.sourceIsLaidOut || !r.sourceScript) return r.sourceScript;
+  std::vector<BookmarkOffset> bookmarks;
+  const UniversalScript& source = *r.sourceScript;
+  return std::make_shared<UniversalScript>(
+      source.name, source.properties ? source.properties->clone() : Properties::defaults(),
+      copyForLayout(*source.document(), r.fillerLineCount, bookmarks));
+}
+
+ScriptLayout::HostResult ScriptLayout::readHostResult(const Json& result) {
+  if (!result.is_object()) fail("Invalid host result: not an object");
+  HostResult out;
+  const Json& script = member(result, "script", "the result");
+  try {
+    out.script = UniversalScript::fromJson(script);
+  } catch (const std::exception& e) {
+    fail(std::string("Invalid host result: ") + e.what());
+  }
+  const Json& offsets = member(result, "bookmarkOffsets", "the result");
+  if (!offsets.is_array()) fail("Invalid host result: \"bookmarkOffsets\" is not a list");
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const std::string where = "bookmark offset " + std::to_string(i);
+    if (!offsets[i].is_object()) fail("Invalid host result: " + where + " is not an object");
+    const Json& data = member(offsets[i], "bookmarkData", where);
+    const Json& offset = member(offsets[i], "documentOffset", where);
+    if (!data.is_string()) fail("Invalid host result: " + where + " \"bookmarkData\" is not a text");
+    if (!offset.is_number_integer()) fail("Invalid host result: " + where + " \"documentOffset\" is not an integer");
+    out.bookmarkOffsets.push_back({fromStd(data.get<std::string>()), offset.get<qint64>()});
+  }
+  const Json& dims = member(result, "lineDimensions", "the result");
+  if (!dims.is_array()) fail("Invalid host result: \"lineDimensions\" is not a list");
+  for (size_t i = 0; i < dims.size(); ++i) {
+    if (!dims[i].is_object()) fail("Invalid host result: line dimension " + std::to_string(i) + " is not an object");
+    const double width = hostSize(dims[i], "width", i);
+    out.lineDimensions.emplace_back(width, hostSize(dims[i], "height", i));
+  }
+  const int lineCount = out.script->document()->blockCount();
+  if (out.lineDimensions.size() < static_cast<size_t>(lineCount))
+    fail("Invalid host result: no line dimensions for line " + std::to_string(out.lineDimensions.size()) + " of " +
+         std::to_string(lineCount));
+  return out;
+}
+
+std::unique_ptr<QTextDocument> ScriptLayout::copyForLayout(const QTextDocument& source, int fillerCount,
+                                                          std::vector<BookmarkOffset>& bookmarks) {
+  auto copy = std::make_unique<QTextDocument>();
+  copy->setUndoRedoEnabled(false);
+  copy->setDefaultFont(source.defaultFont());
+  QTextCursor cursor(copy.get());
+  cursor.beginEditBlock();
+  bool first = true;
+  auto openLine = [&](const QTextBlockFormat& format, const QTextCharFormat& charFormat) {
+    if (first) {
+      cursor.setBlockFormat(format);
+      cursor.setBlockCharFormat(charFormat);
+      first = false;
+    } else {
+      cursor.insertBlock(format, charFormat);
+    }
+  };
+  for (int i = 0; i < fillerCount; ++i) openLine(QTextBlockFormat(), QTextCharFormat());
+  for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+    openLine(block.blockFormat(), block.charFormat());
+    // A line of nothing but a bookmark embed stays, empty, as the place the bookmark jumps to.
+    if (const auto data = bookmarkDataOfLine(block)) {
+      bookmarks.push_back({*data, cursor.position()});
+      continue;
+    }
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.isValid()) cursor.insertText(fragment.text(), fragment.charFormat());
+    }
+  }
+  for (int i = 0; i < fillerCount; ++i) openLine(QTextBlockFormat(), QTextCharFormat());
+  cursor.endEditBlock();
+  copy->setModified(false);
+  return copy;
+}
+
+std::optional<std::pair<int, int>> ScriptLayout::findSubLine(const std::vector<LineRecord>& lines, qsizetype offset) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& ranges = lines[i].offsetRanges;
+    if (ranges.empty() || offset > ranges.back().end) continue;
+    for (size_t k = 0; k < ranges.size(); ++k)
+      if (ranges[k].start <= offset && offset <= ranges[k].end) return std::make_pair(int(i), int(k));
+  }
+  return std::nullopt;
+}
+
+ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
+  if (!in.document) fail("Script layout: no document");
+  UniversalDocument& document = *in.document;
+  const int scriptCount = static_cast<int>(document.scripts.size());
+  if (in.scriptIndex < 0 || in.scriptIndex >= scriptCount)
+    fail("Script index out of range: " + std::to_string(in.scriptIndex) + " (the document has " +
+         std::to_string(scriptCount) + " scripts)");
+  if (!finiteSize(in.localViewSize) || in.localViewSize.width() < 0.0 || in.localViewSize.height() < 0.0)
+    fail("Invalid view size: " + number(in.localViewSize.width()) + " x " + number(in.localViewSize.height()));
+  if (in.hostDeviceSize && (!finiteSize(*in.hostDeviceSize) || in.hostDeviceSize->width() <= 0.0 ||
+                            in.hostDeviceSize->height() <= 0.0))
+    fail("Invalid host screen size: " + number(in.hostDeviceSize->width()) + " x " +
+         number(in.hostDeviceSize->height()));
+  const Letterbox letterbox = letterboxOf(in.fullScreenMode);
+  std::optional<HostResult> host;
+  if (in.hostResult) host = readHostResult(*in.hostResult);
+
+  ScriptLayoutResult r;
+  // The host's script already holds its filler lines and no bookmark embeds; a local script is
+  // copied with both done, so the prompter's document keeps the script as the editor gave it.
+  const UniversalScript& source =
+      host ? *host->script : *document.scripts[static_cast<size_t>(in.scriptIndex)];
+  const std::shared_ptr<Properties> sourceProperties =
+      source.properties ? source.properties : Properties::defaults();
+  const Properties& props = *sourceProperties;
+  r.initialScrollPaused = props.prompterInitialScrollPaused().value;
+  r.initialSpeedIndex = props.prompterInitialSpeedIndex().value;
+
+  // Sizes.
+  r.localViewSize = in.localViewSize;
+  r.remoteViewSize = in.hostDeviceSize ? *in.hostDeviceSize : in.localViewSize;
+  const double width = r.remoteViewSize.width();
+  const double height = r.remoteViewSize.height();
+  r.scaleWidth = ratio(r.localViewSize.width(), width);
+  r.scaleHeight = ratio(r.localViewSize.height(), height);
+  r.localViewScale = std::min(r.scaleWidth, r.scaleHeight);
+
+  r.textStyle = PrompterTextStyle::fromProperties(props);
+  const PrompterTextStyle& style = *r.textStyle;
+
+  // Margins, letterbox and cue marker.
+  const HorizontalMargin margin = props.prompterHorizontalMargin().value;
+  r.leftMargin = margin.item1 / 100.0 * width;
+  r.rightMargin = (100.0 - margin.item2) / 100.0 * width;
+  if (letterbox != Letterbox::none) {
+    const double contentWidth = letterbox == Letterbox::fourByThree ? height / 3.0 * 4.0 : height / 9.0 * 16.0;
+    if (width >= contentWidth) r.leftMargin = r.rightMargin = (width - contentWidth) / 2.0;
+  }
+  r.cueMarkerSize = props.prompterShowCueMarker().value ? props.prompterCueMarkerSize().value : 0.0;
+  r.scrollableWidth = width - (r.leftMargin + r.rightMargin + r.cueMarkerSize);
+
+  // Filler lines let the first line start at, and the last line scroll up to, the view's top.
+  r.startAtCursor = in.startAtCursor || in.editorCursorOffset != -1 || in.voiceScrollOn;
+  if (!r.startAtCursor) {
+    r.fillerLineHeight = LineMeasurer::measure(QString(), {}, style, r.scrollableWidth).height;
+    if (r.fillerLineHeight > 0.0 && height >= 2.0 * r.fillerLineHeight)
+      r.fillerLineCount = static_cast<int>(std::min(std::floor(height / r.fillerLineHeight) - 1.0, 1.0e6));
+  }
+  // The prompter's document keeps the script as the editor gave it: a local script's filler lines
+  // and removed bookmark embeds exist only in the layout (laidOutScript() builds that script on
+  // request), while a host's script already holds its filler lines and no embeds.
+  r.sourceIsLaidOut = host.has_value();
+  r.sourceScript = host ? host->script : document.scripts[static_cast<size_t>(in.scriptIndex)];
+  if (host) r.bookmarkOffsets = host->bookmarkOffsets;
+  const QTextDocument& doc = *r.sourceScript->document();
+  const int virtualFillers = host ? 0 : r.fillerLineCount;
+
+  // Lines and their sub-lines.
+  r.lines.reserve(static_cast<size_t>(doc.blockCount() + 2 * virtualFillers));
+  qsizetype offset = 0;  // in the laid-out script
+  int subLineNumber = 0;
+  std::optional<LineMeasure> filler;
+  LineMeasure scratch;
+  std::unordered_map<qint64, size_t> bookmarkAt;
+  for (size_t i = 0; i < r.bookmarkOffsets.size(); ++i) bookmarkAt.emplace(r.bookmarkOffsets[i].documentOffset, i);
+
+  auto addLine = [&](const QTextBlock& block, const QString& text, const LineMeasure& m) {
+    const qsizetype lineStart = offset;
+    if (const auto b = bookmarkAt.find(lineStart); b != bookmarkAt.end()) {
+      const QString& data = r.bookmarkOffsets[b->second].bookmarkData;
+      r.bookmarks.push_back({BookmarkEmbed::formatTitle(data), BookmarkEmbed::getShortcut(data), r.allLinesHeight});
+    }
+    const size_t lineIndex = r.lines.size();
+    LineRecord record;
+    record.line = block;
+    record.text = text;
+    record.yPos = r.allLinesHeight;
+    record.width = host ? host->lineDimensions[lineIndex].width() : r.scrollableWidth;
+    record.height = host ? host->lineDimensions[lineIndex].height() : m.height;
+    const size_t count = m.endOffsets.size();
+    record.offsetRanges.reserve(count);
+    record.subLineExtents.reserve(count);
+    record.subLineTexts.reserve(count);
+    record.subLineIndexes.reserve(count);
+    qsizetype running = lineStart;
+    for (size_t k = 0; k < count; ++k) {
+      const qsizetype end = lineStart + m.endOffsets[k];
+      record.offsetRanges.push_back({running, end});
+      // Only the last sub-line reaches the line break.
+      record.subLineTexts.push_back(k + 1 < count ? text.mid(running - lineStart, end - running + 1)
+                                                  : text.mid(running - lineStart) + QLatin1Char('\n'));
+      record.subLineIndexes.push_back(++subLineNumber);
+      record.subLineExtents.push_back({r.allLinesHeight + m.subLineOffsets[k], m.subLineHeights[k]});
+      running = end + 1;
+    }
+    record.layout = m.layout;
+    offset = lineStart + text.size() + 1;
+    r.allLinesHeight += record.height;
+    r.lines.push_back(std::move(record));
+  };
+  auto addFillers = [&] {
+    if (virtualFillers <= 0) return;
+    if (!filler) filler = LineMeasurer::measure(QString(), {}, style, r.scrollableWidth);
+    for (int i = 0; i < virtualFillers; ++i) addLine(QTextBlock(), QString(), *filler);
+  };
+
+  addFillers();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    if (!host) {
+      if (const auto data = bookmarkDataOfLine(block)) {
+        // The embed leaves the text; its line stays, empty, as the place the bookmark jumps to.
+        r.bookmarkOffsets.push_back({*data, offset});
+        bookmarkAt.emplace(offset, r.bookmarkOffsets.size() - 1);
+        LineMeasurer::measureInto(scratch, QString(), {}, style, r.scrollableWidth);
+        addLine(block, QString(), scratch);
+        continue;
+      }
+    }
+    const QString text = block.text();
+    LineMeasurer::measureInto(scratch, text, style.formatsOf(block), style, r.scrollableWidth);
+    addLine(block, text, scratch);
+  }
+  addFillers();
+
+  if (in.editorCursorOffset != -1) {
+    if (const auto found = findSubLine(r.lines, in.editorCursorOffset))
+      r.cursorPosition = r.lines[size_t(found->first)].subLineExtents[size_t(found->second)].yPos;
+  }
+
+  // Colours, mirroring, cue marker and indicators.
+  r.backgroundColor = QColor::fromRgba(props.prompterBackgroundColor().value.value);
+  r.isReversed = in.isHost ? props.prompterReverseTextOnHost().value : props.prompterReverseTextOnController().value;
+  r.matrixLine.setToIdentity();
+  r.matrixLine(3, 2) = 0.001f;
+  if (r.isReversed) r.matrixLine.rotate(180.0f, 0.0f, 1.0f, 0.0f);
+  r.cueMarkerVerticalPercentage = props.prompterCueMarkerVerticalPosition().value / 100.0;
+  const QString imageName = props.prompterCueMarkerImage().value;
+  r.cueMarkerImage = in.cueMarkerImageValidator ? in.cueMarkerImageValidator(imageName) : imageName;
+  r.cueMarkerColor = QColor::fromRgba(props.prompterCueMarkerColor().value.value);
+  r.progressIndicatorType = props.prompterProgressIndicatorType().value;
+  r.showSpeedIndicator = props.prompterShowSpeedIndicator().value;
+  r.showDirectionIndicator = props.prompterShowDirectionIndicator().value;
+  r.indicatorOpacity = props.prompterIndicatorOpacity().value / 10.0;
+
+  document.activeScriptIndex = in.scriptIndex;
+  return r;
+}

@@ -1,0 +1,139 @@
+// Laying a long script out for the prompter, against bare QTextLayout on the same lines.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextLine>
+#include <QTextOption>
+#include <memory>
+#include <vector>
+#include "globals/models/bookmark_embed.h"
+#include "globals/models/properties.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/prompter/models/prompter_text_style.h"
+#include "modules/prompter/script_layout.h"
+
+namespace {
+constexpr int wordCount = 20000;
+const QSizeF view(1920, 1080);
+
+// A fixed pseudo-random script: lines of 1 to 7 words (about 5,000 lines), now and then a longer
+// paragraph that wraps, a bold word, and a bookmark line every 250 lines.
+Json generatedOperations() {
+  static const char* words[] = {"the", "evening", "news", "river", "weather", "tonight", "council", "road",
+                                "warning", "school", "market", "rain", "minister", "bridge", "station", "morning",
+                                "report", "people", "flood", "city", "season", "water", "result", "winter"};
+  quint32 seed = 12345;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  Json ops = Json::array();
+  int written = 0;
+  int line = 0;
+  while (written < wordCount) {
+    if (line % 250 == 125)
+      ops.push_back(Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Mark %1").arg(line), std::nullopt)}});
+    else {
+      const int n = line % 97 == 0 ? 40 : 1 + int(next(7));
+      std::string text;
+      for (int i = 0; i < n && written < wordCount; ++i, ++written) text += std::string(i ? " " : "") + words[next(24)];
+      if (line % 9 == 0) {
+        ops.push_back(Json{{"insert", "Now "}, {"attributes", Json{{"bold", true}}}});
+      }
+      ops.push_back(Json{{"insert", text}});
+    }
+    ops.push_back(Json{{"insert", "\n"}});
+    ++line;
+  }
+  return ops;
+}
+
+std::unique_ptr<UniversalDocument> generatedDocument() {
+  auto doc = UniversalDocument::empty(Properties::defaults());
+  doc->addScript(dumpJson(generatedOperations()));
+  return doc;
+}
+
+void reportPeakMemory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peakRssMiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_SetupScript(benchmark::State& state) {
+  auto doc = generatedDocument();
+  ScriptLayoutInput in;
+  in.document = doc.get();
+  in.localViewSize = view;
+  size_t lines = 0;
+  for (auto _ : state) {
+    ScriptLayoutResult r = ScriptLayout::setupScript(in);
+    lines = r.lines.size();
+    benchmark::DoNotOptimize(r.allLinesHeight);
+  }
+  state.counters["lines"] = double(lines);
+  reportPeakMemory(state);
+}
+BENCHMARK(BM_SetupScript)->Unit(benchmark::kMillisecond);
+
+// What a host does: the layout and the result map it sends to its controller.
+void BM_SetupScriptWithResultMap(benchmark::State& state) {
+  auto doc = generatedDocument();
+  ScriptLayoutInput in;
+  in.document = doc.get();
+  in.localViewSize = view;
+  in.isHost = true;
+  for (auto _ : state) {
+    ScriptLayoutResult r = ScriptLayout::setupScript(in);
+    Json map = ScriptLayout::resultMap(r);
+    benchmark::DoNotOptimize(map.size());
+  }
+  reportPeakMemory(state);
+}
+BENCHMARK(BM_SetupScriptWithResultMap)->Unit(benchmark::kMillisecond);
+
+void BM_RawTextLayout(benchmark::State& state) {
+  auto doc = generatedDocument();
+  const PrompterTextStyle style = PrompterTextStyle::fromProperties(*doc->scripts[0]->properties);
+  std::vector<QString> texts;
+  for (QTextBlock b = doc->scripts[0]->document()->begin(); b.isValid(); b = b.next()) texts.push_back(b.text());
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    layouts.reserve(texts.size());
+    double height = 0;
+    for (const QString& text : texts) {
+      auto layout = std::make_unique<QTextLayout>(text, style.font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      layout->setTextOption(option);
+      layout->setCacheEnabled(true);
+      layout->beginLayout();
+      for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(view.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+      }
+      layout->endLayout();
+      layouts.push_back(std::move(layout));
+    }
+    benchmark::DoNotOptimize(height);
+  }
+  state.counters["lines"] = double(texts.size());
+  reportPeakMemory(state);
+}
+BENCHMARK(BM_RawTextLayout)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
