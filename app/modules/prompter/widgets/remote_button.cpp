@@ -87,7 +87,9 @@ QPainterPath RemoteButton::_shape(const QRectF& rect) const {
   return path;
 }
 
-bool RemoteButton::hitButton(const QPoint& pos) const { return _shape(surfaceRect()).contains(QPointF(pos)); }
+QPainterPath RemoteButton::surfaceShape() const { return _shape(surfaceRect()); }
+
+bool RemoteButton::hitButton(const QPoint& pos) const { return surfaceShape().contains(QPointF(pos)); }
 
 // Presses outside the drawn shape fall through to whatever lies below, so the buttons under the
 // play/pause button still take taps in the corners it leaves free.

@@ -51,6 +51,8 @@ class APP_EXPORT RemoteButton : public QAbstractButton {
   // The surface the tap belongs to, and the whole shape (ring included) in widget coordinates.
   QRectF surfaceRect() const;
   QRectF outerRect() const;
+  // The shape that takes the tap.
+  QPainterPath surfaceShape() const;
 
   static constexpr qreal cornerRadius = 12;
 

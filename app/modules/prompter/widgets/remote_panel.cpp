@@ -113,11 +113,20 @@ void RemotePanel::refreshTogglePause() {
 }
 
 void RemotePanel::_build() {
-  delete _controlBox;
+  // A control-box item may be the very sender that asked for this rebuild, so the old widgets go
+  // once the event that triggered it is over.
+  auto retire = [](QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setObjectName(QString());
+    widget->deleteLater();
+  };
+  retire(_controlBox);
   for (const auto& block : _blocks)
-    for (const auto& row : block) qDeleteAll(row);
+    for (const auto& row : block)
+      for (RemoteButton* button : row) retire(button);
   _blocks.clear();
-  delete _togglePause;
+  retire(_togglePause);
   _togglePause = nullptr;
 
   // The control box of the remote layout: on a controller it holds the switch back to the gestures.
