@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
+#include <map>
 #include "core/update_hub.h"
 #include "modules/prompter/models/input_commands.h"
 #include "modules/prompter/widgets/remote_button.h"
