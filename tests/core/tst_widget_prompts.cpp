@@ -4,6 +4,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "translations/app_translations.h"
 #include "core/utils/misc_helper.h"
 #include "core/widget_prompts.h"
 #include "globals/controllers/app_profile.h"
@@ -45,6 +46,8 @@ class TstWidgetPrompts : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
+    // Buttons are named by their keys: no interface language.
+    AppTranslations::setCurrentLocale(std::nullopt);
     GlobalController::resetStaticForTesting();
     auto profile = std::make_unique<AppProfile>();
     profile->appTitle = QStringLiteral("Kestrivane");

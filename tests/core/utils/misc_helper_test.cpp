@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "translations/app_translations.h"
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@ bool failsWith(QCoro::Task<T> task) {
 class MiscHelperTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Buttons are named by their keys: no interface language.
+    AppTranslations::setCurrentLocale(std::nullopt);
     GlobalController::resetStaticForTesting();
     auto profile = std::make_unique<AppProfile>();
     profile->appTitle = QStringLiteral("Test Title");
