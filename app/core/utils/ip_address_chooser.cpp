@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 #include <qcoro/qcorosignal.h>
 #include "core/window_manager.h"
 #include "translations/app_translations.h"
@@ -26,12 +26,13 @@ IpAddressChooser::IpAddressChooser(const QStringList& addresses, QWidget* parent
 QString IpAddressChooser::chosenAddress() const { return _addresses->currentText(); }
 
 QCoro::Task<std::optional<QString>> IpAddressChooser::choose(QStringList addresses) {
-  QPointer<IpAddressChooser> dialog = new IpAddressChooser(addresses, WindowManager::instance().window());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setModal(true);
+  // Owned here and not by the window, so that nothing deletes it while the answer is awaited (the signal
+  // resumes this coroutine through a queued call that a deleted dialog would drop).
+  auto dialog = std::make_unique<IpAddressChooser>(addresses);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  if (QWidget* window = WindowManager::instance().window()) dialog->move(window->geometry().center() - dialog->rect().center());
   dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  // The dialog deletes itself later in this turn of the event loop, so its choice is still readable.
-  if (result != QDialog::Accepted || !dialog) co_return std::nullopt;
+  const int result = co_await qCoro(dialog.get(), &QDialog::finished);
+  if (result != QDialog::Accepted) co_return std::nullopt;
   co_return dialog->chosenAddress();
 }

@@ -5,7 +5,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <memory>
-#include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 #include "core/json_util.h"
 #include "core/utils/ip_address_chooser.h"
@@ -29,10 +29,14 @@ QCoro::Task<CommandResult> runSystemCommand(QString program, QStringList argumen
 #endif
   process->setProgram(program);
   process->setArguments(arguments);
-  auto awaitable = qCoro(process.get());
-  if (!co_await awaitable.start())
-    throw std::runtime_error(toStd(QStringLiteral("Cannot run ") + program + QStringLiteral(": ") + process->errorString()));
-  co_await awaitable.waitForFinished(-1);
+  const auto failedToStart = [&process, &program] {
+    return std::runtime_error(toStd(QStringLiteral("Cannot run ") + program + QStringLiteral(": ") + process->errorString()));
+  };
+  process->start();
+  if (process->state() == QProcess::NotRunning) throw failedToStart();
+  // Waiting on the state rather than on "finished" also ends the wait when the program cannot start.
+  while (process->state() != QProcess::NotRunning) co_await qCoro(process.get(), &QProcess::stateChanged);
+  if (process->error() == QProcess::FailedToStart) throw failedToStart();
   CommandResult result;
   result.standardOutput = QString::fromLocal8Bit(process->readAllStandardOutput());
   result.standardError = QString::fromLocal8Bit(process->readAllStandardError());
