@@ -13,6 +13,10 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "routes/app_pages.h"
+#include "core/utils/app_fonts.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "translations/app_translations.h"
 
 App::App(QWidget* parent) : QWidget(parent), _stack(new QStackedWidget(this)) {
   auto* layout = new QVBoxLayout(this);
@@ -38,6 +42,14 @@ namespace {
 QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
   co_await GlobalController::staticInitialize(arguments);
   auto* controller = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+  AppFonts::registerAll();
+  GlobalController::setThemeApplier([](const QString& themeName, bool dark) {
+    ThemeApplier::apply(AppThemes::getThemeData(appThemeNameFromString(themeName).value_or(AppThemeName::blue),
+                                                dark ? Brightness::dark : Brightness::light));
+  });
+  // The root view starts in the default theme and English; start-up applies the stored ones.
+  ThemeApplier::apply(AppThemes::getThemeData());
+  AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 
   WindowManager::instance().attach(window);
 

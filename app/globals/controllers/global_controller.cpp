@@ -1,4 +1,6 @@
 #include "globals/controllers/global_controller.h"
+#include "core/licence_registry.h"
+#include "core/utils/app_fonts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,10 +73,18 @@ QCoro::Task<> GlobalController::staticInitialize(QStringList arguments) {
   setLoggerOutput(std::move(output));
   setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, loggerOutput()));
   appLogger()->d("[CONTROL-START] AppLogger Initialized");
+  _registerGoogleFontLicenses();
   KeyValueStore* store = KeyValueStore::open(folder, appProfile().storageName);
   store->load();
   setSettingsStore(store);
   co_return;
+}
+
+void GlobalController::_registerGoogleFontLicenses() {
+  for (const auto& font : AppFonts::offeredFonts()) {
+    const QString key = font.key;
+    LicenceRegistry::instance().add({AppFonts::licencePackageName(key), [key] { return AppFonts::licenceText(key); }});
+  }
 }
 
 void GlobalController::setPackageInfo(PackageInfo info) {

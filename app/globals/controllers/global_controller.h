@@ -61,6 +61,8 @@ class APP_EXPORT GlobalController : public QObject {
 
   // Profile, documents folder, log, font licences, settings store; in that order.
   static QCoro::Task<> staticInitialize(QStringList arguments);
+  // One licence entry per offered font family, its text read when first asked for.
+  static void _registerGoogleFontLicenses();
 
   QString currentRoute;
   bool developerMode = false;
