@@ -1,6 +1,6 @@
 #include "core/navigator.h"
 
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QStackedWidget>
 #include <stdexcept>
 #include "core/json_util.h"
@@ -87,18 +87,28 @@ void Navigator::_close(Entry& entry) {
 }
 
 void Navigator::_animate(QWidget* page, RouteTransition transition) {
-  if (transition == RouteTransition::none) return;
-  const QRect full = _stackWidget->rect();
-  if (transition == RouteTransition::adaptive && full.width() > wideWidth) return;
-  // Zoom grows the page from its centre; the narrow adaptive transition grows it vertically.
-  QRect from = full;
-  if (transition == RouteTransition::zoom) from.setSize(full.size() * 0.8);
-  else from.setHeight(0);
-  from.moveCenter(full.center());
-  auto* animation = new QPropertyAnimation(page, "geometry", page);
+  if (transition == RouteTransition::none || !_stackWidget->isVisible()) return;
+  if (transition == RouteTransition::adaptive && _stackWidget->width() > wideWidth) return;
+  // The rectangle is taken from the stack at every step, so a window resized meanwhile
+  // still ends with the page filling it. Zoom grows the page from its centre; the narrow
+  // adaptive transition grows it vertically.
+  auto* animation = new QVariantAnimation(page);
   animation->setDuration(transitionMs);
   animation->setEasingCurve(QEasingCurve::Linear);
-  animation->setStartValue(from);
-  animation->setEndValue(full);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  const QPointer<QWidget> target(page);
+  QStackedWidget* stack = _stackWidget;
+  auto place = [target, stack, transition](double t) {
+    if (!target) return;
+    const QRect full = stack->rect();
+    QRect r = full;
+    if (transition == RouteTransition::zoom) r.setSize((QSizeF(full.size()) * (0.8 + 0.2 * t)).toSize());
+    else r.setHeight(static_cast<int>(full.height() * t));
+    r.moveCenter(full.center());
+    target->setGeometry(t >= 1.0 ? full : r);
+  };
+  connect(animation, &QVariantAnimation::valueChanged, page, [place](const QVariant& v) { place(v.toDouble()); });
+  connect(animation, &QVariantAnimation::finished, page, [place] { place(1.0); });
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -193,7 +193,8 @@ QSize PromptDialog::sizeHint() const {
   int w = 0;
   for (int i = 0; i < layout->count(); ++i) {
     QLayoutItem* item = layout->itemAt(i);
-    if (auto* scroll = qobject_cast<QScrollArea*>(item->widget())) w = std::max(w, scroll->widget()->sizeHint().width() + 12);
+    if (auto* scroll = qobject_cast<QScrollArea*>(item->widget()))
+      w = std::max(w, std::max(scroll->widget()->sizeHint().width(), scroll->widget()->minimumWidth()) + 12);
     else w = std::max(w, item->sizeHint().width());
   }
   w = std::clamp(w + 2 * padding, minWidth, maxWidth);

@@ -56,7 +56,9 @@ QCoro::Task<> SplashController::showLicenceAgreement() {
   auto* view = new QTextBrowser;
   view->setMarkdown(text);
   view->setOpenExternalLinks(false);
-  view->setMinimumSize(480, 360);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setMinimumSize(520, 260);
+  view->setMaximumHeight(260);
   co_await MiscHelper::showCustomDialog(view, std::nullopt, false, {}, std::nullopt, tr_(QStringLiteral("eulaAgreeButton")),
                                         [](PromptContext& context) { context.close(true); });
   global->appSettings.eulaAccepted = true;
