@@ -1,0 +1,182 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include "core/fake_prompts.h"
+#include "core/key_value_store.h"
+#include "core/service_registry.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "modules/splash/splash_controller.h"
+#include "support/http_test_server.h"
+#include "translations/app_translations.h"
+
+using TestSupport::HttpReply;
+using TestSupport::HttpTestServer;
+
+namespace {
+struct Progress {
+  QStringList texts;
+  bool lastSpinner = true;
+  GlobalController::ProgressCallback callback() {
+    return [this](const QString& text, bool spinner) {
+      texts << text;
+      lastSpinner = spinner;
+    };
+  }
+};
+
+// A started application in a temporary documents folder, talking to a server on 127.0.0.1.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start(ProfileModes::main); }
+
+  void start(ProfileModes mode) {
+    ServiceRegistry::instance().clear();
+    GlobalController::resetStaticForTesting();
+    qputenv("HOME", _home.path().toUtf8());
+    AppProfile::Inputs in;
+    in.profileSetting = profileModeName(mode);
+    in.apiUrl = server.apiUrl();
+    in.apiKey = QStringLiteral("test-api-key");
+    in.encryptionKey = QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=");
+    auto profile = std::make_unique<AppProfile>(AppProfile::build(in, {}));
+    storageName = profile->storageName;
+    GlobalController::setAppProfile(std::move(profile));
+    auto output = std::make_unique<LoggerOutput>(_home.filePath(QStringLiteral("test.log")));
+    output->initialize();
+    GlobalController::setLoggerOutput(std::move(output));
+    GlobalController::setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, GlobalController::loggerOutput()));
+    KeyValueStore* store = KeyValueStore::open(_home.path(), storageName);
+    store->load();
+    GlobalController::setSettingsStore(store);
+    controller = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+    Prompts::setInstance(&prompts);
+    GlobalController::setUrlLauncherForTesting([this](const QUrl& url) {
+      opened << url.toString();
+      return true;
+    });
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+
+  void TearDown() override {
+    Prompts::setInstance(nullptr);
+    ServiceRegistry::instance().clear();
+    GlobalController::resetStaticForTesting();
+  }
+
+  bool check(Progress& progress, std::chrono::milliseconds timeout = std::chrono::milliseconds(8000)) {
+    return QCoro::waitFor(controller->startupCheck(Json{{"os", "linux"}}, QStringLiteral("main"), progress.callback(), timeout));
+  }
+
+  QByteArray storeFile(const char* suffix) const {
+    QFile f(_home.filePath(storageName + QString::fromLatin1(suffix)));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }
+
+  QTemporaryDir _home;
+  HttpTestServer server;
+  FakePrompts prompts;
+  GlobalController* controller = nullptr;
+  QString storageName;
+  QStringList opened;
+};
+
+HttpReply answer(const QByteArray& body, int status = 200) {
+  HttpReply r;
+  r.status = status;
+  r.body = body;
+  return r;
+}
+}  // namespace
+
+TEST_F(StartupTest, CheckPostsDeviceInfoAndProfileWithTheKey) {
+  server.enqueue(answer("{}"));
+  Progress progress;
+  EXPECT_TRUE(check(progress));
+  ASSERT_EQ(server.requests().size(), 1);
+  const auto& request = server.requests().first();
+  EXPECT_EQ(request.path, "/api/v1/Startup/Check");
+  EXPECT_EQ(request.headers.value("apikey"), "test-api-key");
+  EXPECT_EQ(request.body, R"({"deviceInfo":{"os":"linux"},"profileMode":"main"})");
+}
+
+TEST_F(StartupTest, FailuresAndUnknownAnswersLetTheStartGoOn) {
+  const QByteArray bodies[] = {R"({"notifyType":"other"})", R"({"notifyType":"block","notifyMessage":3})",
+                               "not json", R"({"errorMessage":"nope"})"};
+  for (const QByteArray& body : bodies) {
+    server.enqueue(answer(body));
+    Progress progress;
+    EXPECT_TRUE(check(progress)) << body.constData();
+  }
+  server.enqueue(answer("{}", 500));
+  Progress progress;
+  EXPECT_TRUE(check(progress));
+  EXPECT_TRUE(prompts.prompts().empty());
+}
+
+TEST_F(StartupTest, ASlowServiceIsGivenUpOnAndTheStartGoesOn) {
+  HttpReply silent;
+  silent.silent = true;
+  server.enqueue(silent);
+  Progress progress;
+  EXPECT_TRUE(check(progress, std::chrono::milliseconds(300)));
+}
+
+TEST_F(StartupTest, ConfirmShowsTheMessageAndOpensTheLinkOnlyWhenAgreed) {
+  server.enqueue(answer(R"({"notifyType":"confirm","notifyMessage":"Update?","notifyLink":"https://example.invalid/get"})"));
+  prompts.answer(FakePromptAnswer::press(tr_("ok")));
+  Progress progress;
+  EXPECT_TRUE(check(progress));
+  EXPECT_EQ(opened, QStringList{"https://example.invalid/get"});
+
+  server.enqueue(answer(R"({"notifyType":"confirm","notifyMessage":"Update?","notifyLink":"https://example.invalid/get"})"));
+  prompts.answer(FakePromptAnswer::press(tr_("cancel")));
+  EXPECT_TRUE(check(progress));
+  EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(StartupTest, BlockLeavesTheMessageWithTheTerminationTextAndRefusesOtherSchemes) {
+  server.enqueue(answer(R"({"notifyType":"block","notifyMessage":"Closed for now","notifyLink":"file:///etc/passwd"})"));
+  prompts.answer(FakePromptAnswer::press(tr_("ok")));
+  Progress progress;
+  EXPECT_FALSE(check(progress));
+  EXPECT_EQ(progress.texts.last(), "Closed for now (Application is now terminated)");
+  EXPECT_FALSE(progress.lastSpinner);
+  EXPECT_TRUE(opened.isEmpty());
+  ASSERT_EQ(prompts.snackbars().size(), 1u);
+  EXPECT_EQ(prompts.snackbars().front().message, "Unable to launch URL: file:///etc/passwd");
+}
+
+TEST_F(StartupTest, AFreshStartRunsEveryStepAndLeavesBothStoreFilesEmpty) {
+  server.enqueue(answer("{}"));
+  Progress progress;
+  EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback())));
+  EXPECT_EQ(progress.texts, (QStringList{"Reading Device Info...", "Initializing Storage...", "Reading App Settings...",
+                                         "Preparing Theme...", "Initializing Remote Connection...",
+                                         "Configuring General Services...", "Configuring Media Events...", "Startup Check...",
+                                         "Configuring Sign In...", "Configuring Speech Recognizer...",
+                                         "Initializing Speech Recognizer...", "Applying Interface Language..."}));
+  EXPECT_EQ(storeFile(".gs"), "{}");
+  EXPECT_EQ(storeFile(".bak"), "{}");
+  EXPECT_TRUE(controller->deviceInfo().contains("appVersion"));
+}
+
+TEST_F(StartupTest, TheRemoteProfileNeverMentionsSignIn) {
+  start(ProfileModes::remote);
+  server.enqueue(answer("{}"));
+  Progress progress;
+  EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback())));
+  EXPECT_FALSE(progress.texts.join('|').contains("Sign In"));
+}
+
+TEST_F(StartupTest, AcceptingTheLicenceAgreementIsRemembered) {
+  prompts.answer(FakePromptAnswer::press(tr_("eulaAgreeButton")));
+  QCoro::waitFor(SplashController::showLicenceAgreement());
+  EXPECT_EQ(controller->appSettings.eulaAccepted, true);
+  GlobalController::settingsStore()->flush();
+  EXPECT_TRUE(storeFile(".gs").contains(R"(\"eulaAccepted\":true)")) << storeFile(".gs").constData();
+}
