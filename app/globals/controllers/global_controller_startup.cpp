@@ -139,6 +139,8 @@ QCoro::Task<bool> GlobalController::initialize(ProgressCallback updateProgress) 
 
 QCoro::Task<bool> GlobalController::startupCheck(Json deviceInfo, QString profileMode, ProgressCallback updateProgress,
                                                  std::chrono::milliseconds timeout) {
+  // A build without a web service has nothing to ask.
+  if (appProfile().apiUrl.isEmpty()) co_return true;
   Json body = Json::object();
   body["deviceInfo"] = std::move(deviceInfo);
   body["profileMode"] = toStd(profileMode);

@@ -34,9 +34,11 @@ void SplashController::updateProgress(const QString& text, bool spinner) {
 QCoro::Task<> SplashController::onAnimationEnd() {
   QPointer<SplashController> self(this);
   auto* global = ServiceRegistry::instance().find<GlobalController>();
-  const bool ok = co_await global->initialize([self](const QString& text, bool spinner) {
+  // A named callback: g++ 12 may destroy a temporary of a co_await expression twice.
+  GlobalController::ProgressCallback progress = [self](const QString& text, bool spinner) {
     if (self) self->updateProgress(text, spinner);
-  });
+  };
+  const bool ok = co_await global->initialize(progress);
   if (!ok || !self) co_return;
   if (Navigator* nav = Navigator::instance()) nav->replace(GlobalController::appProfile().routeAfterSplash);
   QTimer::singleShot(500, global, [] { spawn(afterFirstScreen()); });

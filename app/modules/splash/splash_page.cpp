@@ -67,10 +67,8 @@ void SplashPage::_rebuild() {
     fade->setDuration(fadeMs);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    QPointer<SplashController> controller(_controller);
-    connect(fade, &QPropertyAnimation::finished, this, [controller] {
-      if (controller) spawn(controller->onAnimationEnd());
-    });
+    SplashController* controller = _controller;
+    connect(fade, &QPropertyAnimation::finished, controller, [controller] { spawn(controller->onAnimationEnd()); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
   }
 }
