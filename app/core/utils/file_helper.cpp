@@ -1,0 +1,279 @@
+#include "core/utils/file_helper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <stdexcept>
+#include "core/async.h"
+#include "core/utils/file_picker.h"
+#include "core/utils/misc_helper.h"
+#include "core/utils/platform_helper.h"
+#include "core/utils/storage_framework.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "translations/app_translations.h"
+
+namespace {
+std::optional<FilePlatform>& platformOverride() {
+  static std::optional<FilePlatform> value;
+  return value;
+}
+
+void logError(const QString& text) {
+  if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
+  else qWarning("%s", qPrintable(text));
+}
+
+QString decodeUtf8(const QByteArray& bytes, const QString& location) {
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) throw std::runtime_error("The file is not UTF-8 text: " + location.toStdString());
+  return text;
+}
+
+QByteArray readPath(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot read the file: " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+  return file.readAll();
+}
+
+QByteArray contentBytes(const std::optional<QString>& text, const std::optional<QByteArray>& bytes) {
+  if (text) return text->toUtf8();
+  if (bytes) return *bytes;
+  throw std::runtime_error("Nothing to save");
+}
+}  // namespace
+
+FilePlatform FileHelper::platform() {
+  if (platformOverride()) return *platformOverride();
+  if (PlatformHelper::isAndroid()) return FilePlatform::android;
+  if (PlatformHelper::isIOS()) return FilePlatform::ios;
+  return FilePlatform::desktop;
+}
+
+void FileHelper::setPlatformForTesting(std::optional<FilePlatform> platform) { platformOverride() = platform; }
+
+QString FileHelper::getCacheRemoteDirectory() {
+  const QString title = GlobalController::hasAppProfile() ? GlobalController::appProfile().appTitle : QString();
+  QDir documents(GlobalController::documentsFolder());
+  const QString name = StorageLocation::cacheRemoteFolderName(title);
+  if (!documents.exists(name) && !documents.mkdir(name))
+    throw std::runtime_error("Cannot create the folder: " + documents.filePath(name).toStdString());
+  return documents.filePath(name);
+}
+
+QCoro::Task<FileContent> FileHelper::openFile(QString location, bool asBytes) {
+  const QByteArray bytes = isSafPath(location) ? StorageFramework::instance().read(location) : readPath(location);
+  FileContent content;
+  if (asBytes) content.bytes = bytes;
+  else content.text = decodeUtf8(bytes, location);
+  co_return content;
+}
+
+QCoro::Task<std::optional<QString>> FileHelper::openFilePicker(QStringList extensions, QString title) {
+  FilePicker& picker = FilePicker::instance();
+  const FilePlatform system = platform();
+  if (system == FilePlatform::android) {
+    FileOpenRequest request;
+    request.title = title;
+    request.mimeType = StorageLocation::androidOpenMimeType(extensions);
+    request.initialLocation = StorageLocation::androidInitialUri();
+    co_return co_await picker.pickOpen(std::move(request));
+  }
+  FileOpenRequest request;
+  request.title = title;
+  if (system != FilePlatform::ios) request.extensions = extensions;
+  request.mimeType = QStringLiteral("*/*");
+  const auto picked = co_await picker.pickOpen(std::move(request));
+  if (!picked) co_return std::nullopt;
+  const QString name = StorageLocation::lastComponent(*picked);
+  if (!extensions.contains(StorageLocation::extensionOf(*picked))) {
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorNotEndsWithCorrectExtension"),
+                                 {name, extensions.join(QStringLiteral(", "))}),
+                             MiscHelperSnackbarTypes::error);
+    co_return std::nullopt;
+  }
+  if (!QFileInfo::exists(*picked)) {
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorDoesNotExist"), {name}), MiscHelperSnackbarTypes::error);
+    co_return std::nullopt;
+  }
+  co_return picked;
+}
+
+QCoro::Task<std::optional<QString>> FileHelper::_askFileName(QString initial, QString label, std::optional<QString> helper) {
+  const auto name = co_await MiscHelper::showInputDialog(initial, label, helper);
+  if (!name || name->trimmed().isEmpty()) co_return std::nullopt;
+  co_return name->trimmed();
+}
+
+QCoro::Task<std::optional<QString>> FileHelper::saveFilePicker(QString extension, QString defaultName, QStringList allowed,
+                                                               QString title, std::optional<QString> currentLocation,
+                                                               QString helperText, QString fileNameLabel) {
+  const FilePlatform system = platform();
+  const QString suggested = defaultName + QLatin1Char('.') + extension;
+  QString folder, name;
+  if (system == FilePlatform::android) {
+    if (currentLocation) {
+      if (!isSafPath(*currentLocation)) co_return currentLocation;
+      StorageFramework& storage = StorageFramework::instance();
+      if (const auto document = storage.document(*currentLocation); document && document->writable) co_return document->uri;
+      if (storage.hasPersistedPermission(getFilePathAndName(*currentLocation).first)) co_return currentLocation;
+    }
+    const auto chosen = co_await FilePicker::instance().pickFolder(StorageLocation::androidInitialUri());
+    if (!chosen) co_return std::nullopt;
+    folder = *chosen;
+    const auto asked = co_await _askFileName(suggested, fileNameLabel, std::nullopt);
+    if (!asked) co_return std::nullopt;
+    name = *asked;
+  } else if (system == FilePlatform::ios) {
+    folder = GlobalController::documentsFolder();
+    const std::optional<QString> helper = StorageLocation::iosHelperText(helperText, folder);
+    const auto asked = co_await _askFileName(suggested, fileNameLabel, helper);
+    if (!asked) co_return std::nullopt;
+    name = *asked;
+  } else {
+    FileSaveRequest request;
+    request.title = title;
+    request.suggestedName = suggested;
+    request.extensions = allowed;
+    const auto chosen = co_await FilePicker::instance().pickSave(std::move(request));
+    if (!chosen) co_return std::nullopt;
+    const auto parts = getFilePathAndName(*chosen);
+    folder = parts.first;
+    name = parts.second;
+  }
+  // A typed name chooses a file, never a folder.
+  if (!StorageLocation::isSafeFileName(name)) {
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorInvalidLocation")), MiscHelperSnackbarTypes::error);
+    co_return std::nullopt;
+  }
+  if (!name.endsWith(QLatin1Char('.') + extension)) name += QLatin1Char('.') + extension;
+  if (system != FilePlatform::android) {
+    const QString full = getFullPathOrUri(folder, name);
+    if (QFileInfo::exists(full)) {
+      const QString question = tr_(QStringLiteral("fileDialogWarningAlreadyExist"), QStringList(full));
+      const auto replace = co_await MiscHelper::showConfirmDialog(question);
+      if (!replace) co_return std::nullopt;
+    }
+  }
+  co_return getFullPathOrUri(folder, name);
+}
+
+void FileHelper::_write(const QString& location, const std::optional<QString>& text,
+                        const std::optional<QByteArray>& bytes, const std::optional<QString>& overrideExtension) {
+  const QByteArray content = contentBytes(text, bytes);
+  if (isSafPath(location)) {
+    const QString extension =
+        (overrideExtension ? overrideExtension->mid(1) : StorageLocation::extensionOf(location)).toLower();
+    const auto mime = StorageLocation::mimeTypeOf(extension);
+    if (!mime) throw std::runtime_error("Unexpected file extension: " + extension.toStdString());
+    StorageFramework& storage = StorageFramework::instance();
+    const auto [folder, name] = getFilePathAndName(location);
+    const auto document = storage.document(location);
+    std::optional<QString> target;
+    if (document && document->writable) target = document->uri;
+    else target = storage.findInFolder(folder, name);
+    bool written = false;
+    if (target) {
+      written = storage.write(*target, content);
+    } else {
+      const auto [targetFolder, targetName] = getFilePathAndName(location);
+      written = storage.create(targetFolder, targetName, *mime, content).has_value();
+    }
+    if (!written) throw std::runtime_error(tr_(QStringLiteral("fileDialogErrorWriteFile")).toStdString());
+    return;
+  }
+  // The old file stays whole until the new content is complete on disk.
+  QSaveFile file(location);
+  if (!file.open(QIODevice::WriteOnly))
+    throw std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + file.errorString().toStdString() + ")");
+  if (file.write(content) != content.size()) {
+    const std::string reason = file.errorString().toStdString();
+    file.cancelWriting();
+    throw std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + reason + ")");
+  }
+  if (!file.commit())
+    throw std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + file.errorString().toStdString() + ")");
+}
+
+QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> stringContent,
+                                       std::optional<QByteArray> bytesContent, std::optional<QString> overrideExtension,
+                                       std::function<void()> postSave) {
+  try {
+    if (!isSafPath(location) && platform() != FilePlatform::android) {
+      if (!co_await GlobalController::requestStoragePermission()) {
+        MiscHelper::showSnackbar(tr_(QStringLiteral("storageErrorPermissionDenied"), {location}),
+                                 MiscHelperSnackbarTypes::error);
+        co_return false;
+      }
+    }
+    _write(location, stringContent, bytesContent, overrideExtension);
+    if (postSave) postSave();
+  } catch (...) {
+    logError(QStringLiteral("FileHelper saveFile: ") + currentExceptionText());
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
+    co_return false;
+  }
+  MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {getFilePathAndName(location).second}),
+                           MiscHelperSnackbarTypes::info);
+  co_return true;
+}
+
+QCoro::Task<Json> FileHelper::readFileToPayload(QString location) {
+  const FileContent content = co_await openFile(location, true);
+  const QString name =
+      isSafPath(location) ? StorageFramework::instance().displayName(location) : StorageLocation::lastComponent(location);
+  Json payload = Json::object();
+  payload["path"] = toStd(location);
+  payload["name"] = toStd(name);
+  payload["bytes"] = content.bytes->toBase64().toStdString();
+  co_return payload;
+}
+
+QString FileHelper::payloadFileName(const Json& payload) {
+  if (!payload.is_object()) throw std::invalid_argument("Invalid file payload: not an object");
+  QString name;
+  if (payload.contains("name")) {
+    if (!payload["name"].is_string()) throw std::invalid_argument("Invalid file payload: \"name\" is not a text");
+    name = fromStd(payload["name"].get<std::string>());
+  } else {
+    if (!payload.contains("path") || !payload["path"].is_string())
+      throw std::invalid_argument("Invalid file payload: no \"name\" and no \"path\" text");
+    name = StorageLocation::lastComponent(fromStd(payload["path"].get<std::string>()));
+  }
+  if (!StorageLocation::isSafeFileName(name)) throw std::invalid_argument("Invalid file payload: refused file name");
+  return name;
+}
+
+namespace {
+QByteArray payloadBytes(const Json& payload) {
+  if (!payload.is_object() || !payload.contains("bytes") || !payload["bytes"].is_string())
+    throw std::invalid_argument("Invalid file payload: \"bytes\" is not a text");
+  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(payload["bytes"].get<std::string>()),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) throw std::invalid_argument("Invalid file payload: \"bytes\" is not Base64");
+  return *decoded;
+}
+}  // namespace
+
+QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payload, QString target) {
+  const QByteArray bytes = payloadBytes(payload);
+  const QString name = payloadFileName(payload);
+  std::optional<QString> extension;
+  if (payload.contains("name")) {
+    const QString ext = StorageLocation::extensionOf(name);
+    if (!ext.isEmpty()) extension = QLatin1Char('.') + ext;
+  }
+  if (!co_await saveFile(target, std::nullopt, bytes, extension)) co_return std::nullopt;
+  co_return target;
+}
+
+QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayloadToCache(Json payload) {
+  const QString name = payloadFileName(payload);
+  payloadBytes(payload);  // refused before the cache folder is touched
+  co_return co_await writeFileFromPayload(std::move(payload), getFullPathOrUri(getCacheRemoteDirectory(), name));
+}

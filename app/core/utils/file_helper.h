@@ -1,0 +1,74 @@
+#pragma once
+// The one place where the application picks, reads and writes user files: paths, storage-framework
+// URIs and the folder of documents received from a remote device. Static members only.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <qcoro/qcorotask.h>
+#include "app_export.h"
+#include "core/json_util.h"
+#include "core/utils/storage_location.h"
+
+enum class FilePlatform { desktop, android, ios };
+
+struct APP_EXPORT FileContent {
+  std::optional<QString> text;
+  std::optional<QByteArray> bytes;
+};
+
+class APP_EXPORT FileHelper {
+ public:
+  FileHelper() = delete;
+
+  static const QList<QPair<QString, QString>>& knownMimeTypes() { return StorageLocation::knownMimeTypes(); }
+  static bool isSafPath(const QString& location) { return StorageLocation::isSafPath(location); }
+
+  // The system the choosers behave for: the build's own; tests drive the others.
+  static FilePlatform platform();
+  static void setPlatformForTesting(std::optional<FilePlatform> platform);
+
+  // Created (not its parents) when missing.
+  static QString getCacheRemoteDirectory();
+
+  // Exactly one of the pair is set. Throws on a missing file or bad UTF-8.
+  static QCoro::Task<FileContent> openFile(QString location, bool asBytes);
+  static QCoro::Task<std::optional<QString>> openFilePicker(QStringList extensions, QString title);
+  static QCoro::Task<std::optional<QString>> saveFilePicker(QString extension, QString defaultName, QStringList allowed,
+                                                            QString title, std::optional<QString> currentLocation,
+                                                            QString helperText, QString fileNameLabel);
+  // Writes atomically and reports with a snackbar; never throws. True only when the content was
+  // written whole; then postSave runs. No content at all is a failure.
+  static QCoro::Task<bool> saveFile(QString location, std::optional<QString> stringContent,
+                                    std::optional<QByteArray> bytesContent = std::nullopt,
+                                    std::optional<QString> overrideExtension = std::nullopt,
+                                    std::function<void()> postSave = {});
+
+  // {"path", "name", "bytes"}; throws on a file that cannot be read.
+  static QCoro::Task<Json> readFileToPayload(QString location);
+  // The payload's file name: "name", else the last component of "path". Throws std::invalid_argument
+  // for a wrong type or a name that is empty, "." or ".." or holds a separator.
+  static QString payloadFileName(const Json& payload);
+  // Writes the payload's bytes to target, chosen by the caller (never by the payload). Throws before
+  // writing on a bad payload; answers the location written, or none when saving failed.
+  static QCoro::Task<std::optional<QString>> writeFileFromPayload(Json payload, QString target);
+  // As above, into the remote cache folder under the payload's checked file name.
+  static QCoro::Task<std::optional<QString>> writeFileFromPayloadToCache(Json payload);
+
+  static std::pair<QString, QString> getFilePathAndName(const QString& location) {
+    return StorageLocation::getFilePathAndName(location);
+  }
+  static QString getFullPathOrUri(const QString& folder, const QString& name) {
+    return StorageLocation::getFullPathOrUri(folder, name);
+  }
+  static QString getFriendlyFullPathOrUri(const QString& location) {
+    return StorageLocation::getFriendlyFullPathOrUri(location);
+  }
+
+ private:
+  static QCoro::Task<std::optional<QString>> _askFileName(QString initial, QString label, std::optional<QString> helper);
+  static void _write(const QString& location, const std::optional<QString>& text, const std::optional<QByteArray>& bytes,
+                     const std::optional<QString>& overrideExtension);
+};

@@ -1,0 +1,244 @@
+#include "modules/editor/editor_controller.h"
+
+#include <QFile>
+#include <QTextEdit>
+#include <QTimer>
+#include <stdexcept>
+#include "core/async.h"
+#include "core/navigator.h"
+#include "core/service_registry.h"
+#include "core/utils/file_helper.h"
+#include "core/utils/misc_helper.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/editor/editor_remote_link.h"
+#include "services/remote_manager/remote_manager_service.h"
+#include "translations/app_translations.h"
+
+namespace {
+const QString idDirty = QStringLiteral("widgetIdActiveDocumentDirty");
+
+[[noreturn]] void unavailable(const char* what) {
+  throw std::runtime_error(std::string("This build cannot ") + what + " yet");
+}
+}  // namespace
+
+EditorController::EditorController(GlobalController* global, RemoteManagerService* remote, QObject* parent)
+    : QObject(parent), _global(global), _remote(remote) {
+  rtfImporter = [](const QString&) -> QString { unavailable("read RTF files"); };
+  docxImporter = [](const QString&) -> QString { unavailable("read DOCX files"); };
+  rtfExporter = [](const QStringList&) -> QString { unavailable("write RTF files"); };
+  docxExporter = [](const QStringList&) -> QByteArray { unavailable("write DOCX files"); };
+  prompterStarter = [](const UniversalDocument& document, int offset) {
+    Navigator* navigator = Navigator::instance();
+    if (!navigator || !navigator->hasRoute(QStringLiteral("/prompter"))) return;
+    navigator->push(QStringLiteral("/prompter"), {{QStringLiteral("universalDocument"), QString::fromUtf8(document.toText())},
+                                                  {QStringLiteral("editorCursorOffset"), offset},
+                                                  {QStringLiteral("hostMode"), false}});
+  };
+}
+
+EditorController::~EditorController() { onClose(); }
+
+void EditorController::onInit() {
+  ServiceRegistry& registry = ServiceRegistry::instance();
+  if (!_global) _global = registry.tryFind<GlobalController>();
+  if (!_remote) _remote = registry.tryFind<RemoteManagerService>();
+  if (!_link) _link = new RemoteServiceLink(_remote, this);
+  _cacheRemoteDirectory = FileHelper::getCacheRemoteDirectory();
+}
+
+void EditorController::onClose() { _resetActiveDocument(std::nullopt, nullptr, std::nullopt, std::nullopt, false); }
+
+void EditorController::setRemoteLink(EditorRemoteLink* link) { _link = link; }
+
+bool EditorController::activeDocumentDirty() const {
+  if (_documentDirty) return true;
+  for (const auto& [id, dirty] : _scriptDirtyFlags)
+    if (dirty) return true;
+  return false;
+}
+
+void EditorController::setDocumentDirty(bool dirty) {
+  _documentDirty = dirty;
+  Q_EMIT updated({idDirty});
+}
+
+void EditorController::onEditorDocumentChanged(const QString& scriptId, bool hasUndo) {
+  _scriptDirtyFlags[scriptId] = hasUndo;
+  Q_EMIT updated({idDirty});
+}
+
+void EditorController::setActiveScriptIndex(int index) {
+  if (!_document || index < 0 || index >= int(_document->scripts.size())) return;
+  _document->activeScriptIndex = index;
+}
+
+void EditorController::registerEditor(int scriptIndex, QTextEdit* editor) {
+  _log(QStringLiteral("EditorController registerEditorDocumentController: scriptIndex=") + QString::number(scriptIndex));
+  _editors.insert(scriptIndex, editor);
+}
+
+QTextEdit* EditorController::editor(int scriptIndex) const { return _editors.value(scriptIndex); }
+
+bool EditorController::isDocumentOpenedFromRemote(const std::optional<QString>& location) const {
+  return location && StorageLocation::isInsideFolder(*location, _cacheRemoteDirectory);
+}
+
+bool EditorController::_isRemoteProfile() const {
+  return GlobalController::hasAppProfile() && GlobalController::appProfile().profileMode == ProfileModes::remote;
+}
+
+void EditorController::_log(const QString& text) const {
+  if (AppLogger* logger = GlobalController::appLogger()) logger->d(text);
+}
+
+void EditorController::_logError(const QString& text) const {
+  if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
+  else qWarning("%s", qPrintable(text));
+}
+
+QCoro::Task<bool> EditorController::_confirmIfDirty(QString key) {
+  if (!activeDocumentDirty()) co_return true;
+  QPointer<EditorController> self(this);
+  const auto answer = co_await MiscHelper::showConfirmDialog(tr_(key));
+  co_return self && answer.value_or(false);
+}
+
+void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, std::unique_ptr<UniversalDocument> document,
+                                            std::optional<QString> documentPath, std::optional<QString> remotePath,
+                                            bool keepDocument) {
+  if (!keepDocument) {
+    if (_document) Q_EMIT documentClosing();
+    _editors.clear();
+    if (_document) {
+      _document->close();
+      _document.reset();
+      // Only a copy inside the cache folder is ours to delete, and never the file about to be shown.
+      if (_remoteCachePath && _remoteCachePath != cacheCopy && _remoteCachePath != documentPath &&
+          StorageLocation::isInsideFolder(*_remoteCachePath, _cacheRemoteDirectory))
+        QFile::remove(*_remoteCachePath);
+    }
+    _document = std::move(document);
+  }
+  _documentPath = std::move(documentPath);
+  _remotePath = std::move(remotePath);
+  _remoteCachePath = std::move(cacheCopy);
+  if (!_remotePath) _remoteIsNative = false;
+  _documentDirty = false;
+  _scriptDirtyFlags.clear();
+  if (_document)
+    for (const auto& script : _document->scripts) _scriptDirtyFlags[script->id] = false;
+}
+
+QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content, std::optional<QString> path,
+                                                  std::optional<QString> remotePath) {
+  QPointer<EditorController> self(this);
+  try {
+    if (!path && !content) throw std::runtime_error("path == null && content == null");
+    QString kind;
+    if (path) {
+      kind = StorageLocation::extensionOf(*path);
+      if (kind.isEmpty()) throw std::runtime_error("The location has no extension: " + path->toStdString());
+      if (kind != QStringLiteral("docx")) content = (co_await FileHelper::openFile(*path, false)).text;
+      if (!self) co_return false;
+    }
+    std::unique_ptr<UniversalDocument> document;
+    std::optional<QString> importData;
+    std::optional<QString> documentPath;
+    const bool isImport = path && (kind == QStringLiteral("txt") || kind == QStringLiteral("rtf") || kind == QStringLiteral("docx"));
+    if (isImport) {
+      if (kind == QStringLiteral("txt")) importData = dumpJson(Json::array({Json{{"insert", toStd(*content + QLatin1Char('\n'))}}}));
+      else if (kind == QStringLiteral("rtf")) importData = rtfImporter(*content);
+      else importData = docxImporter(*path);
+      document = UniversalDocument::empty(_global ? _global->appSettings.properties : nullptr);
+      // Added before the reset, so that refused content leaves the open document as it was.
+      document->addScript(importData);
+      document->activeScriptIndex = 0;
+    } else {
+      document = UniversalDocument::fromText(*content);
+      documentPath = path;
+      if (!document->activeScriptIndex && !document->scripts.empty()) document->activeScriptIndex = 0;
+    }
+    const std::optional<QString> cacheCopy = isDocumentOpenedFromRemote(path) ? path : std::nullopt;
+    const bool remoteNative = remotePath.has_value() && !isImport;
+    _resetActiveDocument(cacheCopy, std::move(document), documentPath, remotePath, false);
+    _remoteIsNative = remoteNative;
+    Q_EMIT updated({});
+    co_return true;
+  } catch (...) {
+    if (self) {
+      _logError(QStringLiteral("EditorController _openDocument: ") + currentExceptionText());
+      MiscHelper::showSnackbar(tr_(QStringLiteral("editorFileDialogErrorLoadDocument")), MiscHelperSnackbarTypes::error);
+    }
+  }
+  co_return false;
+}
+
+QCoro::Task<> EditorController::newDocument() {
+  QPointer<EditorController> self(this);
+  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmNewDocumentFromDirty")) || !self) co_return;
+  auto document = UniversalDocument::empty(_global ? _global->appSettings.properties : nullptr);
+  document->addScript();
+  document->activeScriptIndex = 0;
+  _resetActiveDocument(std::nullopt, std::move(document), std::nullopt, std::nullopt, false);
+  Q_EMIT updated({});
+}
+
+QCoro::Task<> EditorController::openDocument() {
+  QPointer<EditorController> self(this);
+  const bool remoteProfile = _isRemoteProfile();
+  if (remoteProfile) {
+    if (!_isHostConnected()) co_return;
+  } else if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty")) || !self) {
+    co_return;
+  }
+  const auto picked = co_await FileHelper::openFilePicker(GlobalController::supportedFileExtensions(),
+                                                          tr_(QStringLiteral("editorFileDialogOpenTitle")));
+  if (!picked || !self) co_return;
+  if (remoteProfile) co_await _sendToHost(*picked);
+  else co_await _openDocument(std::nullopt, picked, std::nullopt);
+}
+
+QCoro::Task<> EditorController::loadDemoDocument(bool templateOnly) {
+  QPointer<EditorController> self(this);
+  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty")) || !self) co_return;
+  if (!_global) co_return;
+  const QString text = templateOnly ? _global->getDecryptedDemoDocumentTemplate() : _global->getDemoDocument();
+  co_await _openDocument(text, std::nullopt, std::nullopt);
+}
+
+QCoro::Task<> EditorController::closeDocument() {
+  QPointer<EditorController> self(this);
+  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmCloseDocumentFromDirty")) || !self) co_return;
+  _resetActiveDocument(std::nullopt, nullptr, std::nullopt, std::nullopt, false);
+  Q_EMIT updated({});
+}
+
+QCoro::Task<bool> EditorController::confirmLeave() {
+  co_return co_await _confirmIfDirty(QStringLiteral("editorConfirmCloseDocumentFromDirty"));
+}
+
+void EditorController::syncFromPrompter(int scriptIndex, int offset) {
+  QTimer::singleShot(100, this, [this, scriptIndex, offset] {
+    if (!_document || scriptIndex < 0 || scriptIndex >= int(_document->scripts.size())) return;
+    if (_document->activeScriptIndex != scriptIndex) {
+      _document->activeScriptIndex = scriptIndex;
+      Q_EMIT updated({});
+    }
+    QTimer::singleShot(200, this, [this, scriptIndex, offset] {
+      _log(QStringLiteral("EditorController syncFromPrompter: scriptIndex=") + QString::number(scriptIndex) +
+           QStringLiteral(", offset=") + QString::number(offset));
+      QTextEdit* view = editor(scriptIndex);
+      if (!view) return;
+      QTextCursor cursor = view->textCursor();
+      const int last = std::max(0, view->document()->characterCount() - 1);
+      cursor.setPosition(std::clamp(offset, 0, last));
+      view->setTextCursor(cursor);
+      view->setFocus();
+    });
+  });
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include "core/fake_prompts.h"
+#include "core/utils/fake_file_picker.h"
+#include "core/utils/file_helper.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "translations/app_translations.h"
+
+namespace {
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+template <typename T>
+bool throws(QCoro::Task<T> task) {
+  auto probe = [](QCoro::Task<T> inner) -> QCoro::Task<bool> {
+    try {
+      co_await std::move(inner);
+    } catch (const std::exception&) {
+      co_return true;
+    }
+    co_return false;
+  };
+  return QCoro::waitFor(probe(std::move(task)));
+}
+
+class FileHelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppTranslations::setCurrentLocale(std::nullopt);
+    GlobalController::resetStaticForTesting();
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane Remote");
+    GlobalController::setAppProfile(std::move(profile));
+    Prompts::setInstance(&prompts);
+    FilePicker::setInstance(&picker);
+    QDir(QDir(GlobalController::documentsFolder()).filePath(QStringLiteral(".kestrivaneremote_cache_remote"))).removeRecursively();
+  }
+  void TearDown() override {
+    FileHelper::setPlatformForTesting(std::nullopt);
+    FilePicker::setInstance(nullptr);
+    Prompts::setInstance(nullptr);
+    GlobalController::resetStaticForTesting();
+  }
+  QStringList snackbarTexts() const {
+    QStringList texts;
+    for (const auto& s : prompts.snackbars()) texts << s.message;
+    return texts;
+  }
+
+  FakePrompts prompts;
+  FakeFilePicker picker;
+  QTemporaryDir dir;
+};
+}  // namespace
+
+TEST(StorageLocationText, TellsUrisFromPaths) {
+  const std::pair<const char*, bool> cases[] = {
+      {"content://com.android.externalstorage.documents/document/primary%3Aa.txt", true},
+      {"CONTENT://COM.ANDROID.providers.downloads.documents/document/12", true},
+      {"content://com.example.files/a.txt", false},
+      {"/home/me/content://com.android.x", false},
+      {"", false},
+  };
+  for (const auto& [location, saf] : cases) EXPECT_EQ(StorageLocation::isSafPath(QString::fromUtf8(location)), saf) << location;
+}
+
+TEST(StorageLocationText, SplitsJoinsAndShowsLocations) {
+  struct Case {
+    const char *location, *folder, *name, *friendly;
+  };
+  const Case cases[] = {
+      {"content://com.android.externalstorage.documents/document/primary%3ADownload%2Fnotes.txt",
+       "content://com.android.externalstorage.documents/document/primary%3ADownload", "notes.txt", "Download/notes.txt"},
+      {"content://com.android.externalstorage.documents/tree/primary%3ADownload%2Fsub%2Fa%20b.kvnd",
+       "content://com.android.externalstorage.documents/tree/primary%3ADownload%2Fsub", "a b.kvnd", "Download/sub/a b.kvnd"},
+      {"/home/me/Documents/show.kvnd", "/home/me/Documents", "show.kvnd", "/home/me/Documents/show.kvnd"},
+      {"/show.kvnd", "/", "show.kvnd", "/show.kvnd"},
+  };
+  for (const Case& c : cases) {
+    const auto [folder, name] = FileHelper::getFilePathAndName(QString::fromUtf8(c.location));
+    EXPECT_EQ(folder, QString::fromUtf8(c.folder)) << c.location;
+    EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.location;
+    EXPECT_EQ(FileHelper::getFriendlyFullPathOrUri(QString::fromUtf8(c.location)), QString::fromUtf8(c.friendly));
+    EXPECT_EQ(FileHelper::getFullPathOrUri(folder, name), QString::fromUtf8(c.location)) << "joins back";
+  }
+}
+
+TEST(StorageLocationText, MimeTypesNamesAndFolders) {
+  EXPECT_EQ(StorageLocation::androidOpenMimeType({"kvnd", "rtf", "txt", "docx"}), QStringLiteral("*/*"));
+  EXPECT_EQ(StorageLocation::androidOpenMimeType({"json"}), QStringLiteral("application/json"));
+  EXPECT_EQ(StorageLocation::androidOpenMimeType({"pdf"}), QStringLiteral("*/*"));
+  EXPECT_EQ(StorageLocation::mimeTypeOf(QStringLiteral("kvnd")), QStringLiteral("application/kvnd"));
+  EXPECT_EQ(StorageLocation::knownMimeTypes().size(), 7);
+  EXPECT_EQ(StorageLocation::cacheRemoteFolderName(QStringLiteral("Kestrivane Remote")),
+            QStringLiteral(".kestrivaneremote_cache_remote"));
+  EXPECT_EQ(StorageLocation::iosHelperText(QStringLiteral("Saved on: {}"), QStringLiteral("/docs")),
+            QStringLiteral("Saved on: /docs"));
+
+  const std::pair<const char*, bool> names[] = {{"a.kvnd", true}, {"..a", true}, {"", false},   {".", false},
+                                                {"..", false},   {"a/b", false}, {"..\\x", false}, {"/", false}};
+  for (const auto& [name, ok] : names) EXPECT_EQ(StorageLocation::isSafeFileName(QString::fromUtf8(name)), ok) << name;
+
+  const char* folder = "/docs/.app_cache_remote";
+  const std::pair<const char*, bool> paths[] = {
+      {"/docs/.app_cache_remote/a.kvnd", true},    {"/docs/.app_cache_remote/sub/a.kvnd", true},
+      {"/docs/.app_cache_remote2/a.kvnd", false},  {"/docs/.app_cache_remote", false},
+      {"/docs/.app_cache_remote/../a.kvnd", false}, {"/docs/.app_cache_remote_old/a.kvnd", false},
+  };
+  for (const auto& [path, inside] : paths)
+    EXPECT_EQ(StorageLocation::isInsideFolder(QString::fromUtf8(path), QString::fromUtf8(folder)), inside) << path;
+}
+
+TEST_F(FileHelperTest, CacheFolderIsNamedAfterTheProfileTitle) {
+  const QString folder = FileHelper::getCacheRemoteDirectory();
+  EXPECT_EQ(QDir(folder).dirName(), QStringLiteral(".kestrivaneremote_cache_remote"));
+  EXPECT_TRUE(QDir(folder).exists());
+}
+
+TEST_F(FileHelperTest, SaveNameGetsTheExtensionOnceAndAsksBeforeReplacing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"notes", "notes.kvnd"}, {"notes.kvnd", "notes.kvnd"}, {"notes.KVND", "notes.KVND.kvnd"}};
+  for (const auto& [picked, expected] : cases) {
+    picker.answer(dir.filePath(QString::fromUtf8(picked)));
+    const auto location = QCoro::waitFor(FileHelper::saveFilePicker(
+        QStringLiteral("kvnd"), QStringLiteral("MyDocument"), {"kvnd"}, QStringLiteral("T"), std::nullopt, {}, {}));
+    EXPECT_EQ(location, dir.filePath(QString::fromUtf8(expected)));
+  }
+  EXPECT_EQ(picker.requests().back().save.suggestedName, QStringLiteral("MyDocument.kvnd"));
+  EXPECT_TRUE(prompts.prompts().empty());
+
+  writeAll(dir.filePath("notes.kvnd"), "old");
+  picker.answer(dir.filePath("notes"));
+  prompts.answer(FakePromptAnswer::press(QStringLiteral("cancel")));
+  const auto declined = QCoro::waitFor(FileHelper::saveFilePicker(QStringLiteral("kvnd"), QStringLiteral("x"), {"kvnd"},
+                                                                  QStringLiteral("T"), std::nullopt, {}, {}));
+  EXPECT_FALSE(declined.has_value());
+  ASSERT_EQ(prompts.prompts().size(), 1u);
+  EXPECT_EQ(prompts.prompts()[0].kind, PromptKind::confirmation);
+  EXPECT_TRUE(prompts.snackbars().empty());
+  EXPECT_EQ(readAll(dir.filePath("notes.kvnd")), QByteArray("old"));
+}
+
+TEST_F(FileHelperTest, TypedNamesThatLeaveTheFolderAreRefused) {
+  FileHelper::setPlatformForTesting(FilePlatform::ios);
+  for (const char* typed : {"../evil", "a/b", ".."}) {
+    prompts.answer(FakePromptAnswer::press(QStringLiteral("ok"), QString::fromUtf8(typed)));
+    const auto location = QCoro::waitFor(FileHelper::saveFilePicker(
+        QStringLiteral("txt"), QStringLiteral("x"), {"txt"}, {}, std::nullopt, QStringLiteral("On: {}"), QStringLiteral("Name")));
+    EXPECT_FALSE(location.has_value()) << typed;
+  }
+  EXPECT_EQ(prompts.prompts()[0].helperText, QStringLiteral("On: ") + GlobalController::documentsFolder());
+  EXPECT_EQ(prompts.prompts()[0].initialText, QStringLiteral("x.txt"));
+  EXPECT_EQ(prompts.snackbars().size(), 3u);
+}
+
+TEST_F(FileHelperTest, OpenPickerChecksExtensionAndExistence) {
+  writeAll(dir.filePath("a.DOCX"), "x");
+  picker.answer(dir.filePath("a.DOCX"));
+  EXPECT_FALSE(QCoro::waitFor(FileHelper::openFilePicker({"kvnd", "docx"}, QStringLiteral("Open"))).has_value());
+  picker.answer(dir.filePath("missing.kvnd"));
+  EXPECT_FALSE(QCoro::waitFor(FileHelper::openFilePicker({"kvnd", "docx"}, QStringLiteral("Open"))).has_value());
+  writeAll(dir.filePath("b.kvnd"), "x");
+  picker.answer(dir.filePath("b.kvnd"));
+  EXPECT_EQ(QCoro::waitFor(FileHelper::openFilePicker({"kvnd", "docx"}, QStringLiteral("Open"))), dir.filePath("b.kvnd"));
+  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorNotEndsWithCorrectExtension", "fileDialogErrorDoesNotExist"}));
+  EXPECT_EQ(picker.requests()[0].open.extensions, QStringList({"kvnd", "docx"}));
+  EXPECT_EQ(picker.requests()[0].open.title, QStringLiteral("Open"));
+
+  FileHelper::setPlatformForTesting(FilePlatform::android);
+  QCoro::waitFor(FileHelper::openFilePicker(GlobalController::supportedFileExtensions(), {}));
+  QCoro::waitFor(FileHelper::openFilePicker({"json"}, {}));
+  EXPECT_EQ(picker.requests()[3].open.mimeType, QStringLiteral("*/*"));
+  EXPECT_EQ(picker.requests()[4].open.mimeType, QStringLiteral("application/json"));
+  EXPECT_EQ(picker.requests()[4].open.initialLocation, StorageLocation::androidInitialUri());
+}
+
+TEST_F(FileHelperTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+  // The atomic writer needs a sibling temporary name; at the longest allowed name it has none.
+  const QString target = dir.filePath(QString(250, QLatin1Char('n')) + QStringLiteral(".kvnd"));
+  writeAll(target, "old content");
+  bool postSaveRan = false;
+  EXPECT_FALSE(QCoro::waitFor(FileHelper::saveFile(target, QStringLiteral("new"), std::nullopt, std::nullopt,
+                                                   [&] { postSaveRan = true; })));
+  EXPECT_FALSE(postSaveRan);
+  EXPECT_EQ(readAll(target), QByteArray("old content"));
+  EXPECT_FALSE(QCoro::waitFor(FileHelper::saveFile(dir.filePath("empty.txt"), std::nullopt)));
+  EXPECT_FALSE(QFile::exists(dir.filePath("empty.txt")));
+  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSave", "fileDialogErrorSave"}));
+
+  EXPECT_TRUE(QCoro::waitFor(FileHelper::saveFile(dir.filePath("ok.txt"), QStringLiteral("h\u00e9"), std::nullopt, std::nullopt,
+                                                  [&] { postSaveRan = true; })));
+  EXPECT_TRUE(postSaveRan);
+  EXPECT_EQ(readAll(dir.filePath("ok.txt")), QStringLiteral("h\u00e9").toUtf8());
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("fileDialogInfoSaved"));
+}
+
+TEST_F(FileHelperTest, PayloadsCarryFilesAndNeverChooseTheFolder) {
+  writeAll(dir.filePath("show.kvnd"), "{\"a\":1}");
+  const Json payload = QCoro::waitFor(FileHelper::readFileToPayload(dir.filePath("show.kvnd")));
+  EXPECT_EQ(dumpJson(payload), QStringLiteral("{\"path\":\"%1\",\"name\":\"show.kvnd\",\"bytes\":\"eyJhIjoxfQ==\"}")
+                                   .arg(dir.filePath("show.kvnd")));
+
+  const QString cache = FileHelper::getCacheRemoteDirectory();
+  Json noName = {{"path", "C:\\Users\\me\\talk.kvnd"}, {"bytes", "b25l"}};
+  EXPECT_EQ(QCoro::waitFor(FileHelper::writeFileFromPayloadToCache(noName)), QDir(cache).filePath("talk.kvnd"));
+  noName["bytes"] = "dHdv";
+  QCoro::waitFor(FileHelper::writeFileFromPayloadToCache(noName));
+  EXPECT_EQ(readAll(QDir(cache).filePath("talk.kvnd")), QByteArray("two"));
+
+  // The sender's path is only a label: the receiver names the target.
+  const Json elsewhere = {{"path", toStd(dir.filePath("victim.txt"))}, {"name", "x.txt"}, {"bytes", "b2s="}};
+  EXPECT_EQ(QCoro::waitFor(FileHelper::writeFileFromPayload(elsewhere, dir.filePath("chosen.txt"))), dir.filePath("chosen.txt"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("victim.txt")));
+
+  const Json refused[] = {
+      {{"path", "/a/b"}, {"name", "../up.kvnd"}, {"bytes", "b2s="}},
+      {{"path", "/a/b"}, {"name", ".."}, {"bytes", "b2s="}},
+      {{"path", "/a/b"}, {"name", ""}, {"bytes", "b2s="}},
+      {{"path", "/a/"}, {"bytes", "b2s="}},
+      {{"path", "/a/b"}, {"name", 3}, {"bytes", "b2s="}},
+      {{"name", "a.kvnd"}, {"bytes", "not base64!"}},
+      {{"name", "a.kvnd"}, {"bytes", 12}},
+  };
+  for (const Json& bad : refused) EXPECT_TRUE(throws(FileHelper::writeFileFromPayloadToCache(bad))) << dumpJsonStd(bad);
+  EXPECT_EQ(QDir(cache).entryList(QDir::Files), QStringList({"talk.kvnd"}));
+  EXPECT_FALSE(QFile::exists(QDir(cache).filePath("../up.kvnd")));
+}
+
+TEST_F(FileHelperTest, OpenFileReadsTextOrBytesAndRefusesBadInput) {
+  writeAll(dir.filePath("a.txt"), "caf\xc3\xa9");
+  EXPECT_EQ(QCoro::waitFor(FileHelper::openFile(dir.filePath("a.txt"), false)).text, QStringLiteral("caf\u00e9"));
+  EXPECT_EQ(QCoro::waitFor(FileHelper::openFile(dir.filePath("a.txt"), true)).bytes, QByteArray("caf\xc3\xa9"));
+  writeAll(dir.filePath("bad.txt"), "\xff\xfe\xfa");
+  EXPECT_TRUE(throws(FileHelper::openFile(dir.filePath("bad.txt"), false)));
+  EXPECT_TRUE(throws(FileHelper::openFile(dir.filePath("none.txt"), false)));
+  EXPECT_TRUE(throws(FileHelper::openFile(QStringLiteral("content://com.android.x/document/1"), false)));
+}

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include "core/fake_prompts.h"
+#include "core/utils/fake_file_picker.h"
+#include "core/utils/file_helper.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/editor/editor_controller.h"
+#include "modules/editor/editor_remote_link.h"
+#include "support/test_support.h"
+#include "translations/app_translations.h"
+
+namespace {
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// A paired device that is connected, records what is sent and answers only when told.
+class FakeLink : public EditorRemoteLink {
+ public:
+  bool connected = true;
+  std::vector<Json> saveRequests;
+  DocumentListener documentListener;
+  bool isConnected() const override { return connected; }
+  void requestDocument(DocumentListener listener) override { documentListener = std::move(listener); }
+  void sendDocument(Json, SendListener) override {}
+  void sendSaveRequest(Json payload) override { saveRequests.push_back(std::move(payload)); }
+  void clearListeners() override { documentListener = {}; }
+};
+
+class EditorControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppTranslations::setCurrentLocale(std::nullopt);
+    GlobalController::resetStaticForTesting();
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane");
+    profile->encryptionKey = QStringLiteral("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=");
+    GlobalController::setAppProfile(std::move(profile));
+    Prompts::setInstance(&prompts);
+    FilePicker::setInstance(&picker);
+    QDir(FileHelper::getCacheRemoteDirectory()).removeRecursively();
+    controller = std::make_unique<EditorController>(&global);
+    controller->setRemoteLink(&link);
+    controller->onInit();
+  }
+  void TearDown() override {
+    controller.reset();
+    FilePicker::setInstance(nullptr);
+    Prompts::setInstance(nullptr);
+    GlobalController::resetStaticForTesting();
+  }
+  QString file(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    writeAll(path, bytes);
+    return path;
+  }
+  void open(const QString& path) {
+    picker.answer(path);
+    QCoro::waitFor(controller->openDocument());
+  }
+  QStringList snackbarTexts() const {
+    QStringList texts;
+    for (const auto& s : prompts.snackbars()) texts << s.message;
+    return texts;
+  }
+  Json payloadOf(const QString& name, const QByteArray& bytes) {
+    return Json{{"path", toStd(QStringLiteral("/peer/docs/") + name)}, {"name", toStd(name)},
+                {"bytes", bytes.toBase64().toStdString()}};
+  }
+
+  FakePrompts prompts;
+  FakeFilePicker picker;
+  FakeLink link;
+  GlobalController global;
+  QTemporaryDir dir;
+  std::unique_ptr<EditorController> controller;
+};
+}  // namespace
+
+TEST_F(EditorControllerTest, PlainTextOpensAsOneCleanScript) {
+  open(file(QStringLiteral("talk.txt"), "Hello\nWorld"));
+  UniversalDocument* document = controller->activeDocument();
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->scripts.size(), 1u);
+  EXPECT_EQ(document->scripts[0]->name, QStringLiteral("MyScript1"));
+  EXPECT_EQ(EditorController::plainTextOf(*document->scripts[0]), QStringLiteral("Hello\nWorld\n"));
+  EXPECT_EQ(document->activeScriptIndex, 0);
+  EXPECT_FALSE(controller->activeDocumentDirty());
+  EXPECT_FALSE(controller->documentPath().has_value());
+  EXPECT_EQ(picker.requests()[0].open.extensions, QStringList({"kvnd", "rtf", "txt", "docx"}));
+
+  picker.answer(std::nullopt);
+  QCoro::waitFor(controller->saveDocument());
+  ASSERT_EQ(picker.requests().size(), 2u);
+  EXPECT_EQ(picker.requests()[1].save.suggestedName, QStringLiteral("MyDocument.kvnd"));
+  EXPECT_EQ(picker.requests()[1].save.title, QStringLiteral("editorFileDialogSaveAsTitle"));
+  EXPECT_TRUE(prompts.prompts().empty());
+}
+
+TEST_F(EditorControllerTest, CancellingTheDirtyQuestionChangesNothing) {
+  const QString path = file(QStringLiteral("own.kvnd"), readAll(TestSupport::fixture("documents/hand_written.kvnd")));
+  const std::pair<const char*, std::function<QCoro::Task<>()>> operations[] = {
+      {"editorConfirmNewDocumentFromDirty", [&] { return controller->newDocument(); }},
+      {"editorConfirmOpenDocumentFromDirty", [&] { return controller->openDocument(); }},
+      {"editorConfirmOpenDocumentFromDirty", [&] { return controller->loadDemoDocument(); }},
+      {"editorConfirmCloseDocumentFromDirty", [&] { return controller->closeDocument(); }},
+  };
+  open(path);
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  controller->setDocumentDirty(true);
+  UniversalDocument* before = controller->activeDocument();
+  for (const auto& [question, operation] : operations) {
+    prompts.answer(FakePromptAnswer::press(QStringLiteral("cancel")));
+    QCoro::waitFor(operation());
+    EXPECT_EQ(prompts.prompts().back().message, QString::fromUtf8(question));
+    EXPECT_EQ(controller->activeDocument(), before);
+    EXPECT_EQ(controller->documentPath(), path);
+    EXPECT_TRUE(controller->documentDirty());
+  }
+  EXPECT_EQ(prompts.prompts().size(), 4u);
+  EXPECT_EQ(picker.requests().size(), 1u);  // the open picker was never shown again
+}
+
+TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocument) {
+  open(file(QStringLiteral("talk.txt"), "Keep me"));
+  UniversalDocument* before = controller->activeDocument();
+  const QString bad[] = {file(QStringLiteral("broken.kvnd"), "{ not json"), file(QStringLiteral("bad.txt"), "\xff\xfe"),
+                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}")};
+  for (const QString& path : bad) open(path);
+  EXPECT_EQ(controller->activeDocument(), before);
+  EXPECT_EQ(snackbarTexts(), QStringList(4, QStringLiteral("editorFileDialogErrorLoadDocument")));
+}
+
+TEST_F(EditorControllerTest, SavedNativeFileReadsBackByteForByteAndSaveThenAsksNothing) {
+  open(TestSupport::fixture("documents/hand_written.kvnd"));
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  EXPECT_EQ(controller->documentPath(), TestSupport::fixture("documents/hand_written.kvnd"));
+  controller->setDocumentDirty(true);
+
+  const QString target = dir.filePath(QStringLiteral("copy.kvnd"));
+  picker.answer(dir.filePath(QStringLiteral("copy")));
+  QCoro::waitFor(controller->saveAsDocument());
+  EXPECT_EQ(controller->documentPath(), target);
+  EXPECT_FALSE(controller->activeDocumentDirty());
+  const QByteArray saved = readAll(target);
+  EXPECT_EQ(saved, controller->activeDocument()->toText());
+  EXPECT_EQ(UniversalDocument::fromText(saved)->toText(), saved);
+
+  const size_t pickerCount = picker.requests().size(), promptCount = prompts.prompts().size();
+  controller->activeDocument()->scripts[0]->name = QStringLiteral("Renamed");
+  controller->setDocumentDirty(true);
+  QCoro::waitFor(controller->saveDocument());
+  EXPECT_EQ(picker.requests().size(), pickerCount);
+  EXPECT_EQ(prompts.prompts().size(), promptCount);
+  EXPECT_TRUE(readAll(target).contains("\"Renamed\""));
+  EXPECT_FALSE(controller->activeDocumentDirty());
+}
+
+TEST_F(EditorControllerTest, FailedWriteIsReportedAndLeavesTheOldFile) {
+  const QString path = file(QString(250, QLatin1Char('d')) + QStringLiteral(".kvnd"),
+                            readAll(TestSupport::fixture("documents/hand_written.kvnd")));
+  const QByteArray old = readAll(path);
+  open(path);
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  controller->setDocumentDirty(true);
+  QCoro::waitFor(controller->saveDocument());
+  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSave"}));
+  EXPECT_EQ(readAll(path), old);
+  EXPECT_TRUE(controller->activeDocumentDirty());
+}
+
+TEST_F(EditorControllerTest, ConfirmLeaveAsksOnlyBeforeDroppingUnsavedWork) {
+  EXPECT_TRUE(QCoro::waitFor(controller->confirmLeave()));
+  QCoro::waitFor(controller->newDocument());
+  EXPECT_TRUE(QCoro::waitFor(controller->confirmLeave()));
+  EXPECT_TRUE(prompts.prompts().empty());
+  controller->onEditorDocumentChanged(controller->activeDocument()->scripts[0]->id, true);
+  prompts.answer(FakePromptAnswer::press(QStringLiteral("cancel")));
+  EXPECT_FALSE(QCoro::waitFor(controller->confirmLeave()));
+  prompts.answer(FakePromptAnswer::press(QStringLiteral("ok")));
+  EXPECT_TRUE(QCoro::waitFor(controller->confirmLeave()));
+  ASSERT_EQ(prompts.prompts().size(), 2u);
+  EXPECT_EQ(prompts.prompts()[0].message, QStringLiteral("editorConfirmCloseDocumentFromDirty"));
+  EXPECT_NE(controller->activeDocument(), nullptr);  // asking drops nothing
+}
+
+TEST_F(EditorControllerTest, ExportWritesTheActiveScriptAndRemembersItsName) {
+  open(file(QStringLiteral("talk.txt"), "One\nTwo"));
+  picker.answer(dir.filePath(QStringLiteral("speech.txt")));
+  QCoro::waitFor(controller->exportDocument(QStringLiteral("txt")));
+  EXPECT_EQ(readAll(dir.filePath(QStringLiteral("speech.txt"))), QByteArray("One\nTwo\n"));
+  EXPECT_EQ(controller->lastExportBaseName(), QStringLiteral("speech"));
+  EXPECT_FALSE(controller->documentPath().has_value());
+  picker.answer(dir.filePath(QStringLiteral("speech.rtf")));
+  QCoro::waitFor(controller->exportDocument(QStringLiteral("rtf")));
+  EXPECT_EQ(picker.requests().back().save.suggestedName, QStringLiteral("speech.rtf"));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("speech.rtf"))));  // no RTF writer in this build
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("fileDialogErrorSave"));
+  EXPECT_EQ(EditorController::linesOf(QStringLiteral("a\r\nb\rc\n")), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(EditorControllerTest, RemoteTextIsNeverOverwrittenWithNativeJson) {
+  EXPECT_EQ(QCoro::waitFor(controller->openDocumentFromRemote(payloadOf(QStringLiteral("notes.txt"), "Hi"))), std::nullopt);
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  EXPECT_EQ(controller->remotePath(), QStringLiteral("/peer/docs/notes.txt"));
+  picker.answer(dir.filePath(QStringLiteral("local.kvnd")));
+  QCoro::waitFor(controller->saveDocument());
+  EXPECT_EQ(controller->documentPath(), dir.filePath(QStringLiteral("local.kvnd")));
+  QCoro::waitFor(controller->saveDocument());
+  EXPECT_TRUE(link.saveRequests.empty());
+
+  const QByteArray native = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
+  EXPECT_EQ(QCoro::waitFor(controller->openDocumentFromRemote(payloadOf(QStringLiteral("show.kvnd"), native))), std::nullopt);
+  EXPECT_EQ(controller->documentPath(), controller->remoteCachePath());
+  QCoro::waitFor(controller->saveDocument());
+  ASSERT_EQ(link.saveRequests.size(), 1u);
+  EXPECT_EQ(link.saveRequests[0]["path"], "/peer/docs/show.kvnd");
+}
+
+TEST_F(EditorControllerTest, CachedCopiesAreDeletedOnlyInsideTheCacheAndNotWhileOpened) {
+  const QByteArray native = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
+  QCoro::waitFor(controller->openDocumentFromRemote(payloadOf(QStringLiteral("show.kvnd"), native)));
+  const QString cached = *controller->remoteCachePath();
+  EXPECT_TRUE(controller->isDocumentOpenedFromRemote(cached));
+  // The same document again lands on the same copy, which is the one being opened.
+  QCoro::waitFor(controller->openDocumentFromRemote(payloadOf(QStringLiteral("show.kvnd"), native)));
+  EXPECT_TRUE(QFile::exists(cached));
+  QCoro::waitFor(controller->closeDocument());
+  EXPECT_FALSE(QFile::exists(cached));
+
+  const QString sibling = FileHelper::getCacheRemoteDirectory() + QStringLiteral("2");
+  QDir().mkpath(sibling);
+  const QString lookalike = QDir(sibling).filePath(QStringLiteral("show.kvnd"));
+  writeAll(lookalike, native);
+  EXPECT_FALSE(controller->isDocumentOpenedFromRemote(lookalike));
+  open(lookalike);
+  QCoro::waitFor(controller->closeDocument());
+  EXPECT_TRUE(QFile::exists(lookalike));
+  QDir(sibling).removeRecursively();
+}
+
+TEST_F(EditorControllerTest, ProgressClosesWhenTheHostIsLateOrTheLinkIsLost) {
+  controller->progressTimeoutMs = 50;
+  QCoro::waitFor(controller->openHostDocument());
+  EXPECT_EQ(prompts.openCount(), 1);
+  QTest::qWait(200);
+  EXPECT_EQ(prompts.openCount(), 0);
+  EXPECT_FALSE(link.documentListener);
+  EXPECT_EQ(snackbarTexts(), QStringList({"editorErrorHostDocumentNotOpened"}));
+
+  controller->progressTimeoutMs = 60000;
+  QCoro::waitFor(controller->openHostDocument());
+  EXPECT_EQ(prompts.openCount(), 1);
+  Q_EMIT link.connectionLost();
+  EXPECT_EQ(prompts.openCount(), 0);
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("editorErrorHostDocumentNotConnected"));
+
+  QCoro::waitFor(controller->openHostDocument());
+  link.documentListener(QString::fromUtf8(readAll(TestSupport::fixture("documents/hand_written.kvnd"))), 0);
+  QTest::qWait(20);
+  EXPECT_EQ(prompts.openCount(), 0);
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  EXPECT_FALSE(controller->documentPath().has_value());
+
+  link.connected = false;
+  QCoro::waitFor(controller->openHostDocument());
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("editorErrorHostDocumentNotConnected"));
+}
+
+TEST_F(EditorControllerTest, BuiltInDocumentOpensAndStartsThePrompter) {
+  int started = 0;
+  controller->prompterStarter = [&](const UniversalDocument& document, int offset) {
+    ++started;
+    EXPECT_EQ(offset, -1);
+    EXPECT_EQ(document.scripts.size(), 1u);
+  };
+  QCoro::waitFor(controller->launchEaster());
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  EXPECT_FALSE(controller->documentPath().has_value());
+  QTest::qWait(600);
+  EXPECT_EQ(started, 1);
+
+  QCoro::waitFor(controller->loadDemoDocument());
+  EXPECT_NE(controller->activeDocument(), nullptr);
+  EXPECT_TRUE(prompts.prompts().empty());
+}
