@@ -1,5 +1,6 @@
 #include "globals/controllers/global_controller.h"
 #include "core/licence_registry.h"
+#include "core/utils/misc_helper.h"
 #include "core/utils/app_fonts.h"
 
 #include <QDateTime>
@@ -275,48 +276,18 @@ QStringList GlobalController::supportedFileExtensions() {
 // --- demo document
 
 namespace {
-Json text(const char* t) { return Json{{"insert", t}}; }
-Json styled(const char* t, Json attributes) { return Json{{"insert", t}, {"attributes", std::move(attributes)}}; }
-
-QString demoTemplate(bool voice) {
-  auto document = std::make_shared<Properties>(QStringLiteral("Document"), Properties::defaults());
-  Properties script(QStringLiteral("Script"), document);
-  Json ops = Json::array();
-  ops.push_back(styled("Welcome to [APPTITLE]", {{"bold", true}}));
-  ops.push_back(styled("\n", {{"align", "center"}}));
-  ops.push_back(styled("[APPTITLEUCASE] version [VERSION]", {{"italic", true}}));
-  ops.push_back(styled("\n", {{"align", "center"}}));
-  ops.push_back(text("\nThis is a demo document. Press Space to start or pause the scrolling, and the Up and "
-                     "Down arrows to change its speed. Escape closes the prompter.\n\n"));
-  if (voice)
-    ops.push_back(text("Choose a voice language in the settings and the text follows your voice as you read "
-                       "it aloud.\n\n"));
-  ops.push_back(text("Edit this text, add scripts in new tabs and change the colours and fonts in the document "
-                     "properties. Save your work as a [APPDOCUMENTEXTENSION] file to keep every script and "
-                     "setting together.\n"));
-  Json scriptJson = Json::object();
-  scriptJson["name"] = "[APPTITLE] Demo";
-  scriptJson["properties"] = script.toJson();
-  scriptJson["document"] = ops;
-  Json doc = Json::object();
-  doc["properties"] = document->toJson();
-  doc["scripts"] = Json::array({scriptJson});
-  doc["activeScriptIndex"] = 0;
-  return dumpJson(doc);
-}
-
-// Templates by language key; a language without one takes "en_US".
-QString templateFor(const QString& languageKey, bool voice) {
-  static const QHash<QString, QString> main = {{QStringLiteral("en_US"), demoTemplate(false)}};
-  static const QHash<QString, QString> voiceTemplates = {{QStringLiteral("en_US"), demoTemplate(true)}};
-  const QHash<QString, QString>& table = voice ? voiceTemplates : main;
-  return table.value(languageKey, table.value(QStringLiteral("en_US")));
+// The enciphered assets are made at build time with the build's cipher key.
+QString decipheredAsset(const QString& name) {
+  QFile file(QStringLiteral(":/lib/app/assets/data/") + name + QStringLiteral(".enc"));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Missing asset: " + toStd(name));
+  return MiscHelper::decryptString(QString::fromLatin1(file.readAll()));
 }
 }  // namespace
 
 QString GlobalController::getDecryptedDemoDocumentTemplate() const {
+  // One template per profile kind, in English for every interface language.
   const bool voice = hasAppProfile() && appProfile().profileMode == ProfileModes::voice;
-  return templateFor(appSettings.locale.toString(), voice);
+  return decipheredAsset(voice ? QStringLiteral("demo-template-voice.kvnd") : QStringLiteral("demo-template.kvnd"));
 }
 
 QString GlobalController::getDemoDocument() const {

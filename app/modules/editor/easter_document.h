@@ -6,7 +6,7 @@
 class APP_EXPORT EasterDocument {
  public:
   EasterDocument() = delete;
-  // The document's native text enciphered with the build's cipher key (made at run time, since the
-  // key is a build setting that the source tree does not hold).
+  // The document's native text enciphered with the build's cipher key (made at build time,
+  // since the key is a build setting that the source tree does not hold).
   static QString enciphered();
 };
