@@ -69,7 +69,9 @@ RouteBinding PrompterController::binding() {
     PrompterController* controller = ServiceRegistry::instance().tryFind<PrompterController>();
     ServiceRegistry::instance().remove<PrompterController>();
     if (!controller) return;
-    spawn([](QPointer<PrompterController> c) -> QCoro::Task<> {
+    // A plain pointer argument: GCC 12 destroys temporary class arguments of a coroutine twice.
+    spawn([](PrompterController* raw) -> QCoro::Task<> {
+      QPointer<PrompterController> c(raw);
       co_await c->onClose();
       if (c) c->deleteLater();
     }(controller));
