@@ -6,6 +6,7 @@
 #include <optional>
 #include "app_export.h"
 #include "core/json_util.h"
+#include "modules/prompter/models/prompter_menu_item.h"
 
 class APP_EXPORT ScriptState {
  public:
@@ -18,10 +19,7 @@ class APP_EXPORT ScriptState {
     std::optional<Json> shortcut;
     double y = 0;
   };
-  struct BookmarkMenuItem {
-    QString title;
-    int index = 0;  // into bookmarks
-  };
+  using BookmarkMenuItem = PrompterMenuItem;  // value: the index into bookmarks
 
   ScriptState() = default;
   ScriptState(bool initialPaused, int initialSpeedIndex);

@@ -1,0 +1,392 @@
+#include "modules/prompter/prompter_controller.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+#include <limits>
+#include "core/async.h"
+#include "core/frame_ticker.h"
+#include "core/service_registry.h"
+#include "core/utils/misc_helper.h"
+#include "core/utils/platform_helper.h"
+#include "core/utils/wake_lock.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/models/properties.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/prompter/script_layout.h"
+#include "services/media_event_service.h"
+#include "services/remote_manager/remote_manager_service.h"
+#include "services/speech_recognizer_service.h"
+
+namespace {
+void logDebug(const QString& text) {
+  if (AppLogger* logger = GlobalController::appLogger()) logger->d(text);
+}
+
+// A route argument that must be text when present.
+QString textArgument(const QVariantMap& args, const char* key) {
+  const QVariant value = args.value(QString::fromLatin1(key));
+  if (!value.isValid()) throw std::invalid_argument(std::string("missing argument \"") + key + "\"");
+  if (value.typeId() != QMetaType::QString) throw std::invalid_argument(std::string("argument \"") + key + "\" is not a text");
+  return value.toString();
+}
+}  // namespace
+
+QVariantMap PrompterController::routeArguments(int editorCursorOffset, FullScreenMode fullScreenMode, bool hostMode,
+                                               const QString& universalDocumentJson, const QString& voiceScrollJson) {
+  QVariantMap map;
+  map.insert(QString::fromLatin1(Arguments::editorCursorOffset), editorCursorOffset);
+  map.insert(QString::fromLatin1(Arguments::fullScreenMode), enumName(fullScreenMode));
+  map.insert(QString::fromLatin1(Arguments::hostMode), hostMode);
+  map.insert(QString::fromLatin1(Arguments::universalDocument), universalDocumentJson);
+  map.insert(QString::fromLatin1(Arguments::voiceScroll), voiceScrollJson);
+  return map;
+}
+
+void PrompterController::navigate(int editorCursorOffset, FullScreenMode fullScreenMode, bool hostMode,
+                                  const QString& universalDocumentJson, const QString& voiceScrollJson) {
+  Navigator* navigator = Navigator::instance();
+  if (!navigator) return;
+  const QVariantMap args = routeArguments(editorCursorOffset, fullScreenMode, hostMode, universalDocumentJson, voiceScrollJson);
+  QTimer::singleShot(navigateDelayMs, navigator, [navigator, args] { navigator->push(QString::fromLatin1(routeName), args); });
+}
+
+RouteBinding PrompterController::binding() {
+  RouteBinding b;
+  b.bind = [] {
+    const QVariantMap args = Navigator::instance() ? Navigator::instance()->arguments() : QVariantMap();
+    auto* controller = new PrompterController(args);
+    ServiceRegistry::instance().putUnowned<PrompterController>(controller);
+    controller->onInit();
+    QTimer::singleShot(0, controller, [controller] { controller->onReady(); });
+  };
+  b.unbind = [] {
+    PrompterController* controller = ServiceRegistry::instance().tryFind<PrompterController>();
+    ServiceRegistry::instance().remove<PrompterController>();
+    if (!controller) return;
+    // A plain pointer argument: GCC 12 destroys temporary class arguments of a coroutine twice.
+    spawn([](PrompterController* raw) -> QCoro::Task<> {
+      QPointer<PrompterController> c(raw);
+      co_await c->onClose();
+      if (c) c->deleteLater();
+    }(controller));
+  };
+  return b;
+}
+
+PrompterController::PrompterController(QVariantMap arguments, QObject* parent)
+    : QObject(parent), _arguments(std::move(arguments)), _wakeLock(std::make_unique<WakeLock>()) {
+  _lastLandscape = PlatformHelper::isLandscape();
+}
+
+PrompterController::~PrompterController() {
+  // Whatever way the controller goes, the screen may sleep again.
+  _wakeLock->disable();
+}
+
+AppSettings* PrompterController::_appSettings() const {
+  GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>();
+  return global ? &global->appSettings : nullptr;
+}
+
+void PrompterController::onInit() {
+  _wakeLock->enable();
+  _remoteManagerService = ServiceRegistry::instance().tryFind<RemoteManagerService>();
+  _speechRecognizerService = ServiceRegistry::instance().tryFind<SpeechRecognizerService>();
+  _ticker = _tickerFactory ? _tickerFactory(this) : nullptr;
+  if (!_ticker) {
+    QWidget* window = WindowManager::instance().window();
+    _ticker = new DisplayFrameTicker(window ? window->windowHandle() : nullptr, this);
+  }
+  connect(_ticker, &FrameTicker::ticked, this, [this] { _onTick(); });
+  const AppSettings* settings = _appSettings();
+  _actionAssignments = settings ? settings->actionAssignments : AppSettings::defaultActionAssignments();
+  try {
+    _readArguments();
+  } catch (const std::exception& e) {
+    _document.reset();
+    _failAndClose(QStringLiteral("Unable to start the Prompter: ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  // Paired roles need a connection to the peer; without one (the host role is not built yet
+  // either) this is a stand-alone run or an error.
+  if (_remoteManagerService && _remoteManagerService->isClientConnected()) _prompterMode = PrompterModes::controller;
+  _prompterInterface = this;
+  _buildPrompterActions();
+  _registerInputs(true);
+}
+
+void PrompterController::_readArguments() {
+  const QString documentText = textArgument(_arguments, Arguments::universalDocument);
+  const QString voiceText = textArgument(_arguments, Arguments::voiceScroll);
+  _document = UniversalDocument::fromText(documentText);
+  if (_document->scripts.empty()) throw std::invalid_argument("the document has no script");
+  if (!_document->activeScriptIndex) _document->activeScriptIndex = 0;
+  const int active = *_document->activeScriptIndex;
+  if (active < 0 || active >= int(_document->scripts.size())) throw std::invalid_argument("bad active script index");
+  if (_document->properties && !_document->properties->parent)
+    if (const AppSettings* settings = _appSettings()) _document->properties->parent = settings->properties;
+  try {
+    _voiceScroll = VoiceScroll::fromJson(UniversalDocument::parseText(toStd(voiceText)));
+  } catch (const std::exception& e) {
+    throw std::invalid_argument(std::string("voice scroll: ") + e.what());
+  }
+
+  const QVariant offset = _arguments.value(QString::fromLatin1(Arguments::editorCursorOffset));
+  _editorCursorOffset = 0;
+  if (offset.isValid()) {
+    bool ok = false;
+    const qlonglong value = offset.toLongLong(&ok);
+    if (!ok || offset.typeId() == QMetaType::QString || value < -1 || value > std::numeric_limits<int>::max())
+      throw std::invalid_argument("bad editor cursor offset");
+    _editorCursorOffset = int(value);
+  }
+  const QVariant mode = _arguments.value(QString::fromLatin1(Arguments::fullScreenMode));
+  _fullScreenMode = mode.typeId() == QMetaType::QString ? enumFromName<FullScreenMode>(mode.toString()) : FullScreenMode::no;
+  const QVariant host = _arguments.value(QString::fromLatin1(Arguments::hostMode));
+  if (host.isValid() && host.typeId() != QMetaType::Bool) throw std::invalid_argument("argument \"hostMode\" is not a bool");
+  if (host.toBool()) _prompterMode = PrompterModes::host;
+}
+
+void PrompterController::_failAndClose(const QString& error) {
+  if (_closing) return;
+  if (!_errorText) _errorText = error;
+  logDebug(QStringLiteral("PrompterController: ") + error);
+  // Never from inside the caller (a route being opened, a handler running): on the next turn.
+  QTimer::singleShot(0, this, [this] { _closePrompter(); });
+}
+
+void PrompterController::onReady() {
+  if (_closing) return;
+  _ticker->start();
+  configure();
+  if (_closing) return;
+  if (_prompterMode == PrompterModes::standAlone || _prompterMode == PrompterModes::controller) spawn(_listenToMediaKeys());
+  // Voice scroll (the microphone recognizer) joins here once it is built.
+}
+
+QCoro::Task<> PrompterController::_listenToMediaKeys() {
+  QPointer<PrompterController> self(this);
+  MediaEventService* service = ServiceRegistry::instance().tryFind<MediaEventService>();
+  if (!service) co_return;
+  _mediaEventService = service;
+  const bool available = co_await service->isAvailable();
+  if (!self || self->_closing || !available) co_return;
+  // The service keeps the last callback after stopListening: it must not reach a closed prompter.
+  // A named callback, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
+  const MediaEventService::Callback callback = [self](MediaEventTypes type) {
+    if (self && !self->_closing) self->handleInput(std::make_shared<MediaInputCommand>(type));
+  };
+  const std::optional<QString> error = co_await service->startListening(callback);
+  if (!self) co_return;
+  self->_mediaListening = !error;
+  if (self->_closing && self->_mediaListening) {
+    self->_mediaListening = false;
+    co_await service->stopListening();
+  }
+}
+
+QSizeF PrompterController::_layoutViewSize() const {
+  if (_viewSize) return *_viewSize;
+  if (QWidget* window = WindowManager::instance().window()) return QSizeF(window->size());
+  return PlatformHelper::getDeviceSize();
+}
+
+void PrompterController::configure() {
+  if (_closing) return;
+  if (_configureState != ConfigureStates::loading) {
+    updateMarkDirty();
+    return;
+  }
+  _bottomPanelHeight.reset();
+  if (_prompterMode != PrompterModes::standAlone) {
+    _failAndClose(QStringLiteral("Unexpected prompterMode: ") + enumName(_prompterMode));
+    return;
+  }
+  _configureFullScreenMode(true);
+  if (!setupScript(activeScriptIndex())) return;
+  if (GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>())
+    global->diagnostics["lastPrompterDiag"] = Json{{"standalone", ScriptLayout::diag(*_layout)}};
+  updateMarkDirty();
+  _startPending = true;
+  QTimer::singleShot(startDelayMs, this, [this] {
+    _startPending = false;
+    if (_closing || _configureState != ConfigureStates::loading) return;
+    // The window may have settled to its maximised size meanwhile: lay out for the size it has now.
+    if (_layout && _layoutViewSize() != _layout->localViewSize && !setupScript(activeScriptIndex())) return;
+    _configureState = ConfigureStates::start;
+    configure();
+  });
+}
+
+void PrompterController::_configureFullScreenMode(bool maximise) {
+  if (!PlatformHelper::isNativeDesktop() || _fullScreenMode == FullScreenMode::no ||
+      _prompterMode == PrompterModes::controller)
+    return;
+  WindowManager& window = WindowManager::instance();
+  _windowGuard = true;
+  if (maximise && !window.isMaximized()) window.maximize();
+  if (!maximise && window.isMaximized()) window.unmaximize();
+  _windowGuard = false;
+}
+
+void PrompterController::onViewResized(QSizeF size) {
+  if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || size.width() <= 0 || size.height() <= 0) return;
+  if (_viewSize && *_viewSize == size) return;
+  _viewSize = size;
+  if (_layout) didChangeMetrics();
+}
+
+void PrompterController::didChangeMetrics() {
+  if (_windowGuard || _closing) return;
+  // Before the start the pending start lays out for the settled size itself.
+  if (_startPending && _configureState == ConfigureStates::loading) return;
+  if (PlatformHelper::isNativeMobile()) {
+    const bool landscape = PlatformHelper::isLandscape();
+    if (landscape == _lastLandscape) return;
+    _lastLandscape = landscape;
+  }
+  _prompterInterface->onScreenResized({});
+}
+
+void PrompterController::onScreenResized(std::function<void()> callback) {
+  if (_configureState == ConfigureStates::screenResized) return;
+  _configureState = ConfigureStates::screenResized;
+  configure();
+  if (callback) callback();
+}
+
+void PrompterController::restart() {
+  if (_closing) return;
+  _configureState = ConfigureStates::loading;
+  updateMarkDirty();
+  configure();
+}
+
+QCoro::Task<> PrompterController::onClose() {
+  if (_closing) co_return;  // one tear-down, whoever asks first
+  QPointer<PrompterController> self(this);
+  logDebug(QStringLiteral("PrompterController.onClose(): ") + enumName(_prompterMode) +
+           QStringLiteral(" - calledFromInterface: ") + (_calledFromInterface ? QStringLiteral("true") : QStringLiteral("false")));
+  _closing = true;
+  if (_prompterMode != PrompterModes::host && !_calledFromInterface && _document)
+    _prompterInterface->processInput(*InputRegistry::defaultCloseCommand(), std::nullopt);
+  if (_mediaEventService && _mediaListening) {
+    _mediaListening = false;
+    co_await _mediaEventService->stopListening();
+    if (!self) co_return;
+  }
+  // The recognizer and its mute flag join here with voice scroll.
+  if (_ticker && _ticker->isActive()) _ticker->stop();
+  _configureFullScreenMode(false);
+  _syncEditorCursorOffset();
+  _prompterInterface->cleanup();
+  if (_ticker) {
+    _ticker->disconnect(this);
+    _ticker->deleteLater();
+    _ticker = nullptr;
+  }
+  _jump = nullptr;
+  _wakeLock->disable();
+  _closed = true;
+  if (_errorText) {
+    // Shown after the prompter is gone, so it is bound to the application, not to this controller.
+    const QString text = *_errorText;
+    QTimer::singleShot(errorSnackbarDelayMs, QCoreApplication::instance(),
+                       [text] { MiscHelper::showSnackbar(text, MiscHelperSnackbarTypes::error); });
+  }
+}
+
+bool PrompterController::isSpeechRecognizerListener() const {
+  if (!_voiceScroll.modelId) return false;
+  switch (_prompterMode) {
+    case PrompterModes::standAlone: return true;
+    case PrompterModes::controller: return !_voiceScroll.useMicOnHost;
+    case PrompterModes::host: return _voiceScroll.useMicOnHost;
+  }
+  return false;
+}
+
+ScriptState& PrompterController::scriptState() { return _scriptStates.at(activeScriptIndex()); }
+
+bool PrompterController::isScriptStateReady() const { return _scriptStates.count(activeScriptIndex()) > 0; }
+
+int PrompterController::activeScriptIndex() const {
+  return _document && _document->activeScriptIndex ? *_document->activeScriptIndex : -1;
+}
+
+QStringList PrompterController::scriptNames() const {
+  QStringList names;
+  if (_document)
+    for (const auto& script : _document->scripts) names.append(script->name);
+  return names;
+}
+
+double PrompterController::scriptPercentage() const {
+  const auto it = _scriptStates.find(activeScriptIndex());
+  return _engine.scriptPercentage(it == _scriptStates.end() ? nullptr : &it->second);
+}
+
+int PrompterController::shownSpeed() const {
+  const auto it = _scriptStates.find(activeScriptIndex());
+  return ScrollEngine::shownSpeed(it == _scriptStates.end() ? 0 : it->second.speedIndex);
+}
+
+namespace {
+bool openedOf(const std::optional<bool>& value) { return value.value_or(true); }
+}  // namespace
+
+bool PrompterController::mainSlidePanelOpened() const {
+  const AppSettings* s = _appSettings();
+  return !s || openedOf(s->lastPrompterMainSlidePanelOpened);
+}
+bool PrompterController::leftSlidePanelOpened() const {
+  const AppSettings* s = _appSettings();
+  return !s || openedOf(s->lastPrompterLeftSlidePanelOpened);
+}
+bool PrompterController::rightSlidePanelOpened() const {
+  const AppSettings* s = _appSettings();
+  return !s || openedOf(s->lastPrompterRightSlidePanelOpened);
+}
+
+namespace {
+void persistPanel(std::optional<bool> AppSettings::*field, bool open) {
+  GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>();
+  if (!global) return;
+  global->appSettings.*field = open;
+  if (GlobalController::settingsStore()) spawn(global->persistAppSettings());
+}
+}  // namespace
+
+void PrompterController::setMainSlidePanelOpened(bool open) { persistPanel(&AppSettings::lastPrompterMainSlidePanelOpened, open); }
+void PrompterController::setLeftSlidePanelOpened(bool open) { persistPanel(&AppSettings::lastPrompterLeftSlidePanelOpened, open); }
+void PrompterController::setRightSlidePanelOpened(bool open) { persistPanel(&AppSettings::lastPrompterRightSlidePanelOpened, open); }
+
+void PrompterController::setBottomPanelHeight(double height) {
+  if (!std::isfinite(height) || height < 0) return;
+  _bottomPanelHeight = height;
+  updateMarkDirty({PrompterUpdateIds::mainSlidePanel});
+}
+
+void PrompterController::setCloseButtonOpacity(double opacity) {
+  _closeButtonOpacity = opacity;
+  updateMarkDirty({PrompterUpdateIds::closeButtonOpacity});
+}
+void PrompterController::setSwitchRemoteButtonOpacity(double opacity) {
+  _switchRemoteButtonOpacity = opacity;
+  updateMarkDirty({PrompterUpdateIds::switchRemoteButtonOpacity});
+}
+void PrompterController::setVoiceScrollButtonOpacity(double opacity) {
+  _voiceScrollButtonOpacity = opacity;
+  updateMarkDirty({PrompterUpdateIds::voiceScrollButton});
+}
+
+PrompterController::MenuAnchor PrompterController::calculateTapDownDetailsPosition(QPointF globalPos) const {
+  return {globalPos.x(), globalPos.y(), PlatformHelper::getDeviceWidth() - globalPos.x(),
+          PlatformHelper::getDeviceHeight() - globalPos.y()};
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the prompter does through its role: the stand-alone prompter runs everything itself; a
+// host and a controller of a paired run (later) forward parts of it to the peer.
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include "app_export.h"
+#include "core/json_util.h"
+#include "modules/prompter/models/base_command.h"
+#include "services/speech_recognizer_service.h"
+
+class ScriptState;
+
+class APP_EXPORT PrompterInterface {
+ public:
+  virtual ~PrompterInterface() = default;
+
+  // Looks command up in the input registry and runs its action when allowPerformLocally (none:
+  // every action) lets it. Answers the action that ran.
+  virtual std::optional<PrompterActions> processInput(const BaseCommand& command,
+                                                      const std::optional<QList<PrompterActions>>& allowPerformLocally) = 0;
+  virtual void toScript(int index) = 0;
+  virtual void jumpToPosition(double pos) = 0;
+  virtual void syncTickValues(bool isPaused, int speedIndex, bool isMoveDownward, double pos) = 0;
+  virtual void onScreenResized(std::function<void()> callback) = 0;
+  virtual void cleanup() = 0;
+  // Rebuilds the whole screen (no identifiers) or only the parts with the given identifiers.
+  virtual void updateMarkDirty(const QStringList& ids = {}) = 0;
+  virtual void configure() = 0;
+  // Lays out a script; a controller passes its host's set-up result. Answers false when it failed
+  // (the prompter is then closing with an error).
+  virtual bool setupScript(int scriptIndex, const std::optional<Json>& hostResult = std::nullopt) = 0;
+
+  // Voice-scroll steps; voice scroll is not built yet, so the stand-alone ones do nothing.
+  virtual void voiceScrollActiveStateChanged(SpeechRecognizerActiveState state) = 0;
+  virtual void voiceScrollToggleMuteScript() = 0;
+  virtual void voiceScrollSendOrWaitReady() = 0;
+  virtual void voiceScrollToggleSpeechRecognizer(bool isPaused) = 0;
+  virtual void voiceScrollLeavingListeningState() = 0;
+  virtual void voiceScrollUpdateScreenLines() = 0;
+  virtual void voiceScrollProcessRecognition(const Json& data) = 0;
+
+  // The active script's state, which must exist (see isScriptStateReady).
+  virtual ScriptState& scriptState() = 0;
+  virtual bool isScriptStateReady() const = 0;
+  virtual int activeScriptIndex() const = 0;
+  virtual ConfigureStates configureState() const = 0;
+  virtual void setConfigureState(ConfigureStates state) = 0;
+};
