@@ -130,6 +130,9 @@ AppDrawer::AppDrawer(bool modal, QWidget* parent) : QWidget(parent), _modal(moda
   layout->addWidget(new Divider(grey, 2, 6, this));
   layout->addWidget(_buildList(), 1);
   refreshSelection();
+  // A page is built before its route is current: follow the navigator.
+  if (Navigator* navigator = Navigator::instance())
+    connect(navigator, &Navigator::routeChanged, this, [this](const QString& route) { _select(route); });
 }
 
 QWidget* AppDrawer::_buildList() {
@@ -188,8 +191,11 @@ AppDrawerEntry* AppDrawer::entry(const QString& route) const {
 
 void AppDrawer::refreshSelection() {
   auto* controller = ServiceRegistry::instance().tryFind<GlobalController>();
-  const QString current = controller ? controller->currentRoute : QString();
-  for (AppDrawerEntry* e : _entries) e->setSelected(!e->route().isEmpty() && e->route() == current);
+  _select(controller ? controller->currentRoute : QString());
+}
+
+void AppDrawer::_select(const QString& route) {
+  for (AppDrawerEntry* e : _entries) e->setSelected(!e->route().isEmpty() && e->route() == route);
 }
 
 QColor AppDrawer::background() const {

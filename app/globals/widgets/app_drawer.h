@@ -51,6 +51,7 @@ class APP_EXPORT AppDrawer : public QWidget {
 
  private:
   QWidget* _buildList();
+  void _select(const QString& route);
   void _addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route);
 
   bool _modal;

@@ -48,6 +48,7 @@ class TstAppScaffold : public QObject {
     QTRY_COMPARE(_frame()->width(), width);
   }
   void _save(const QString& name) {
+    QTest::mouseMove(_window, QPoint(_window->width() / 2, _window->height() - 20));  // no hover marks
     QTest::qWait(350);  // let the drawer slide and the dialog settle
     QVERIFY(_window->grab().save(TestSupport::artifactPath(name)));
   }
@@ -265,6 +266,7 @@ class TstAppScaffold : public QObject {
     _navigator->replace(QStringLiteral("/remote"));  // built in the applied theme
     _show(QStringLiteral("/remote"), width, 700);
     QCOMPARE(_frame()->drawer()->isVisible(), width > 800);
+    QVERIFY(_frame()->drawer()->entry(QStringLiteral("/remote"))->isSelected());
     _save(file);
   }
 
