@@ -7,7 +7,9 @@
 #include "core/service_registry.h"
 #include "modules/splash/splash_controller.h"
 #include "modules/splash/splash_page.h"
+#include "globals/widgets/app_scaffold.h"
 #include "routes/placeholder_page.h"
+#include "translations/app_translations.h"
 
 namespace AppPages {
 
@@ -15,6 +17,22 @@ QVector<RouteDefinition> pages() {
   auto placeholder = [](const QString& title) {
     return [title]() -> QWidget* { return new PlaceholderPage(title); };
   };
+  // A screen still to come, already inside its page frame (the title key is looked up when it opens).
+  auto framed = [](const QString& titleKey, bool hideDrawer = false) {
+    return [titleKey, hideDrawer]() -> QWidget* {
+      AppScaffoldOptions options;
+      options.titleAlignment = Qt::AlignCenter;
+      options.body = new PlaceholderPage({});
+      options.hideDrawer = hideDrawer;
+      if (hideDrawer) options.titleWidget = AppScaffold::titleText(tr_(titleKey));
+      else options.title = tr_(titleKey);
+      return new AppScaffold(std::move(options));
+    };
+  };
+  const QString editorTitle = GlobalController::hasAppProfile() &&
+                                      GlobalController::appProfile().profileMode == ProfileModes::remote
+                                  ? QStringLiteral("document")
+                                  : QStringLiteral("editor");
   // A route's controller lives in the registry while its route is on the stack.
   auto controllerBinding = []<typename T>(T*) {
     return RouteBinding{[] { ServiceRegistry::instance().put(std::make_unique<T>()); },
@@ -28,11 +46,12 @@ QVector<RouteDefinition> pages() {
   };
   return {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
-      {QStringLiteral("/account"), placeholder({}), {}, RouteTransition::adaptive},
-      {QStringLiteral("/editor"), placeholder({}), {}, RouteTransition::adaptive},
-      {QStringLiteral("/remote"), placeholder({}), {}, RouteTransition::adaptive},
-      {QStringLiteral("/settings"), placeholder({}), {}, RouteTransition::adaptive},
-      {QStringLiteral("/settings/voiceScroll"), placeholder({}), {}, RouteTransition::adaptive},
+      {QStringLiteral("/account"), framed(QStringLiteral("Account")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/editor"), framed(editorTitle), {}, RouteTransition::adaptive},
+      {QStringLiteral("/remote"), framed(QStringLiteral("remote")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
+       RouteTransition::adaptive},
       {QStringLiteral("/prompter"), placeholder({}), {}, RouteTransition::none},
   };
 }

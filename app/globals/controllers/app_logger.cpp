@@ -1,12 +1,35 @@
 #include "globals/controllers/app_logger.h"
 
+#include <QFileDialog>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 #include <chrono>
 #include <cstdio>
 #include <execinfo.h>
 #include <exception>
+#include "core/utils/misc_helper.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "translations/app_translations.h"
+
+namespace {
+QCoro::Task<> saveWithDialog(const LoggerOutput& output) {
+  const QString title = tr_(QStringLiteral("logExportFileTitle"));
+  const QString appTitle = GlobalController::hasAppProfile() ? GlobalController::appProfile().appTitle : QString();
+  const QString target = QFileDialog::getSaveFileName(WindowManager::instance().window(), title,
+                                                      appTitle + QStringLiteral(".log"), QStringLiteral("log (*.log)"));
+  if (!target.isEmpty()) output.exportTo(target);
+  co_return;
+}
+
+LoggerOutput::ExportHandler& exportHandler() {
+  static LoggerOutput::ExportHandler handler;
+  return handler;
+}
+}  // namespace
 
 LoggerOutput::LoggerOutput(QString path) : _path(std::move(path)), _logFile(_path) {}
 
@@ -152,4 +175,32 @@ QString AppLogger::currentStackTrace() {
     lines << QStringLiteral("#%1 %2").arg(i - 2).arg(QString::fromLocal8Bit(symbols ? symbols[i] : "?"));
   std::free(symbols);
   return lines.join(u'\n');
+}
+
+void LoggerOutput::setExportHandler(ExportHandler handler) { exportHandler() = std::move(handler); }
+
+QCoro::Task<> LoggerOutput::exportLog() {
+  const ExportHandler handler = exportHandler() ? exportHandler() : ExportHandler(&saveWithDialog);
+  co_await handler(*this);
+}
+
+bool LoggerOutput::exportTo(const QString& target) const {
+  QString failure;
+  QFile in(_path);
+  QByteArray bytes;
+  if (!in.open(QIODevice::ReadOnly)) failure = in.errorString();
+  else bytes = in.readAll();
+  if (failure.isEmpty()) {
+    // The copy appears whole or not at all.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) failure = out.errorString();
+  }
+  if (!failure.isEmpty()) {
+    if (AppLogger* logger = GlobalController::appLogger())
+      logger->e(QStringLiteral("Log export to ") + target + QStringLiteral(" failed: ") + failure);
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
+    return false;
+  }
+  MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {target}), MiscHelperSnackbarTypes::info);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <qcoro/qcorotask.h>
 #include "app_export.h"
 #include "core/json_util.h"
 
@@ -23,6 +24,14 @@ class APP_EXPORT LoggerOutput {
 
   static constexpr int maxLines = 500;
   static QString stripColors(const QString& line);
+
+  // Lets the user save a copy of the log through the export handler.
+  QCoro::Task<> exportLog();
+  // Writes a copy of the log to target and tells the user how it went; false when it failed.
+  bool exportTo(const QString& target) const;
+  // Replaces the save step (by default a save dialog proposing "<appTitle>.log"); empty restores it.
+  using ExportHandler = std::function<QCoro::Task<>(const LoggerOutput& output)>;
+  static void setExportHandler(ExportHandler handler);
 
  private:
   QString _path;

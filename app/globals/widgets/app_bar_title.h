@@ -1,0 +1,41 @@
+#pragma once
+// The title of the page frame's bar; on desktop systems also the window's own title bar:
+// dragging it moves the window, a double click maximises or restores, and the window buttons follow it.
+#include <QList>
+#include <QWidget>
+#include "app_export.h"
+
+class AppWindowButton;
+class QHBoxLayout;
+
+class APP_EXPORT AppBarTitle : public QWidget {
+  Q_OBJECT
+ public:
+  AppBarTitle(QWidget* title, Qt::Alignment alignment, QWidget* parent = nullptr);
+
+  QWidget* title() const { return _title; }
+  // Views placed between the title and the window buttons.
+  void setActions(const QList<QWidget*>& actions);
+  AppWindowButton* windowButton(int kind) const;
+
+ Q_SIGNALS:
+  // Presses on the title view itself, for the page frame's gesture.
+  void titleTapped();
+  void titleLongPressed();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void _toggleMaximized();
+  void _syncMaximized();
+
+  QWidget* _title;
+  QHBoxLayout* _layout;
+  QList<AppWindowButton*> _buttons;
+  QPointF _pressPos;
+  bool _pressed = false;
+};

@@ -1,0 +1,262 @@
+#include "globals/widgets/app_drawer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+#include "core/async.h"
+#include "core/navigator.h"
+#include "core/service_registry.h"
+#include "core/utils/misc_helper.h"
+#include "core/utils/platform_helper.h"
+#include "core/values/app_themes.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/widgets/about_dialog.h"
+#include "globals/widgets/app_drawer_entry.h"
+#include "globals/widgets/app_scaffold.h"
+#include "services/sign_in/sign_in_service.h"
+#include "translations/app_translations.h"
+
+namespace {
+AppDrawer::LeaveGuard& leaveGuard() {
+  static AppDrawer::LeaveGuard guard;
+  return guard;
+}
+
+AppDrawer::EasterHandler& easterHandler() {
+  static AppDrawer::EasterHandler handler;
+  return handler;
+}
+
+ProfileModes profileMode() {
+  return GlobalController::hasAppProfile() ? GlobalController::appProfile().profileMode : ProfileModes::main;
+}
+
+QColor entryTextColor() {
+  QColor color = AppThemes::getPrimaryTextColor();
+  color.setAlphaF(0.6f);
+  return color;
+}
+
+// The empty strip at the top of the drawer, level with the title bar: it moves the window too.
+class DragStrip : public QWidget {
+ public:
+  explicit DragStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(AppScaffold::titleBarHeight); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    _pressPos = event->globalPosition();
+    _pressed = event->button() == Qt::LeftButton;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (_pressed && (event->globalPosition() - _pressPos).manhattanLength() > 8) {
+      _pressed = false;
+      WindowManager::instance().startDragging();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { _pressed = false; }
+
+ private:
+  QPointF _pressPos;
+  bool _pressed = false;
+};
+
+class Divider : public QWidget {
+ public:
+  Divider(QColor color, int thickness, int indent, QWidget* parent)
+      : QWidget(parent), _color(color), _thickness(thickness), _indent(indent) {
+    setFixedHeight(thickness + 8);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(_indent, (height() - _thickness) / 2, width() - 2 * _indent, _thickness), _color);
+  }
+
+ private:
+  QColor _color;
+  int _thickness;
+  int _indent;
+};
+
+std::vector<float> gaussianKernel(qreal sigma) {
+  const int radius = int(std::ceil(sigma * 3));
+  std::vector<float> kernel(2 * radius + 1);
+  float sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+  for (float& k : kernel) k /= sum;
+  return kernel;
+}
+
+// One pass of the separable blur along rows (or columns), edges clamped.
+QImage blurPass(const QImage& in, const std::vector<float>& kernel, bool horizontal) {
+  const int radius = int(kernel.size() / 2);
+  QImage out(in.size(), QImage::Format_ARGB32_Premultiplied);
+  const int w = in.width(), h = in.height();
+  for (int y = 0; y < h; ++y) {
+    auto* target = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      float a = 0, r = 0, g = 0, b = 0;
+      for (int k = -radius; k <= radius; ++k) {
+        const int sx = horizontal ? std::clamp(x + k, 0, w - 1) : x;
+        const int sy = horizontal ? y : std::clamp(y + k, 0, h - 1);
+        const QRgb p = reinterpret_cast<const QRgb*>(in.constScanLine(sy))[sx];
+        const float f = kernel[k + radius];
+        a += f * qAlpha(p), r += f * qRed(p), g += f * qGreen(p), b += f * qBlue(p);
+      }
+      target[x] = qRgba(qRound(r), qRound(g), qRound(b), qRound(a));
+    }
+  }
+  return out;
+}
+}  // namespace
+
+AppDrawer::AppDrawer(bool modal, QWidget* parent) : QWidget(parent), _modal(modal) {
+  setObjectName(QStringLiteral("appDrawer"));
+  setFixedWidth(drawerWidth);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (PlatformHelper::isNativeDesktop()) layout->addWidget(new DragStrip(this));
+  // The account header and sign-in buttons exist on mobile systems only; the desktop header is empty.
+  QColor grey(Qt::gray);
+  grey.setAlphaF(0.5f);
+  layout->addWidget(new Divider(grey, 2, 6, this));
+  layout->addWidget(_buildList(), 1);
+  refreshSelection();
+  // A page is built before its route is current: follow the navigator.
+  if (Navigator* navigator = Navigator::instance())
+    connect(navigator, &Navigator::routeChanged, this, [this](const QString& route) { _select(route); });
+}
+
+QWidget* AppDrawer::_buildList() {
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* list = new QWidget(scroll);
+  auto* layout = new QVBoxLayout(list);
+  layout->setContentsMargins(0, 4, 0, 4);
+  layout->setSpacing(0);
+  auto divider = [list, layout] {
+    QColor color = entryTextColor();
+    color.setAlphaF(0.15f);
+    layout->addWidget(new Divider(color, 1, 0, list));
+  };
+  const ProfileModes mode = profileMode();
+  auto* signIn = ServiceRegistry::instance().tryFind<SignInService>();
+  if (PlatformHelper::isNativeMobile() && signIn && signIn->isSignedIn()) {
+    _addEntry(layout, QStringLiteral("verified_user"), tr_(QStringLiteral("Account")), QStringLiteral("/account"));
+    divider();
+  }
+  if (mode == ProfileModes::remote)
+    _addEntry(layout, QStringLiteral("description"), tr_(QStringLiteral("document")), QStringLiteral("/editor"));
+  else
+    _addEntry(layout, QStringLiteral("edit"), tr_(QStringLiteral("editor")), QStringLiteral("/editor"));
+  divider();
+  _addEntry(layout, QStringLiteral("cloud"), tr_(QStringLiteral("remote")), QStringLiteral("/remote"));
+  divider();
+  _addEntry(layout, QStringLiteral("settings"), tr_(QStringLiteral("settings")), QStringLiteral("/settings"));
+  divider();
+  _addEntry(layout, QStringLiteral("info"), tr_(QStringLiteral("about")), QString());
+  layout->addStretch(1);
+  scroll->setWidget(list);
+  return scroll;
+}
+
+void AppDrawer::_addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route) {
+  auto* entry = new AppDrawerEntry(icon, text, route, this);
+  entry->setObjectName(route.isEmpty() ? QStringLiteral("drawerAbout") : QStringLiteral("drawer") + route);
+  QPointer<AppDrawer> self(this);
+  if (route.isEmpty())
+    connect(entry, &QAbstractButton::clicked, this, [self] { spawn(AboutDialog::show(QPointer<QWidget>(self.data()))); });
+  else
+    connect(entry, &QAbstractButton::clicked, this, [self, route] { spawn(navigateTo(self, route)); });
+  layout->addWidget(entry);
+  _entries << entry;
+}
+
+AppDrawerEntry* AppDrawer::entry(const QString& route) const {
+  for (AppDrawerEntry* e : _entries)
+    if (e->route() == route) return e;
+  return nullptr;
+}
+
+void AppDrawer::refreshSelection() {
+  auto* controller = ServiceRegistry::instance().tryFind<GlobalController>();
+  _select(controller ? controller->currentRoute : QString());
+}
+
+void AppDrawer::_select(const QString& route) {
+  for (AppDrawerEntry* e : _entries) e->setSelected(!e->route().isEmpty() && e->route() == route);
+}
+
+QColor AppDrawer::background() const {
+  const AppThemeData& theme = AppThemes::currentTheme();
+  QColor color = theme.isDark() ? QColor(0xFF252525) : theme.primary;
+  color.setAlphaF(_modal ? modalOpacity : 1.0);
+  return color;
+}
+
+void AppDrawer::setBackdrop(const QImage& underlying) {
+  _backdrop = underlying.isNull() ? QImage() : blurred(underlying, blurSigma);
+  update();
+}
+
+QImage AppDrawer::blurred(const QImage& image, qreal sigma) {
+  if (image.isNull() || sigma <= 0) return image;
+  const std::vector<float> kernel = gaussianKernel(sigma);
+  const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = blurPass(blurPass(source, kernel, true), kernel, false);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  return out;
+}
+
+void AppDrawer::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (_modal && !_backdrop.isNull()) painter.drawImage(rect(), _backdrop);
+  painter.fillRect(rect(), background());
+}
+
+void AppDrawer::showEvent(QShowEvent* event) {
+  refreshSelection();
+  QWidget::showEvent(event);
+}
+
+QCoro::Task<> AppDrawer::navigateTo(QWidget* context, QString route, bool keepStack) {
+  if (AppScaffold* frame = AppScaffold::of(context); frame && !frame->isWide()) frame->closeDrawer();
+  auto* controller = ServiceRegistry::instance().tryFind<GlobalController>();
+  Navigator* navigator = Navigator::instance();
+  const QString current = controller ? controller->currentRoute : (navigator ? navigator->currentRoute() : QString());
+  if (current == route) co_return;
+  if (!navigator || !navigator->hasRoute(route)) {
+    MiscHelper::showSnackbar(QStringLiteral("Cannot find route named: ") + route, MiscHelperSnackbarTypes::error);
+    co_return;
+  }
+  if (!keepStack) {
+    // The guard may ask the user; the screen it protects stays until it agrees.
+    const LeaveGuard guard = leaveGuard();
+    if (guard) {
+      QPointer<Navigator> alive(navigator);
+      const bool mayLeave = co_await guard(current);
+      if (!mayLeave || !alive) co_return;
+    }
+  }
+  if (keepStack) navigator->push(route);
+  else navigator->replace(route);
+}
+
+void AppDrawer::setLeaveGuard(LeaveGuard guard) { leaveGuard() = std::move(guard); }
+
+void AppDrawer::setEasterHandler(EasterHandler handler) { easterHandler() = std::move(handler); }
+
+void AppDrawer::launchEaster() {
+  if (easterHandler()) easterHandler()();
+}

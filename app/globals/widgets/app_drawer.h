@@ -1,0 +1,60 @@
+#pragma once
+// The navigation drawer: the screens by route, and the About box. Also the one way screens change
+// by route name from elsewhere (navigateTo).
+#include <QImage>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include "app_export.h"
+
+class AppDrawerEntry;
+
+class APP_EXPORT AppDrawer : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int drawerWidth = 208;
+  static constexpr qreal modalOpacity = 0.6;
+  static constexpr qreal blurSigma = 5.0;
+
+  // Modal drawers are semi-transparent over a blurred picture of what lies under them.
+  explicit AppDrawer(bool modal, QWidget* parent = nullptr);
+
+  bool isModal() const { return _modal; }
+  QColor background() const;  // with the drawer's opacity
+  // What lies under the drawer; it is blurred once here and drawn behind the background.
+  void setBackdrop(const QImage& underlying);
+  const QList<AppDrawerEntry*>& entries() const { return _entries; }
+  AppDrawerEntry* entry(const QString& route) const;
+  // Marks the entry of the current route.
+  void refreshSelection();
+
+  // A Gaussian blur with the same sigma in both directions.
+  static QImage blurred(const QImage& image, qreal sigma);
+
+  // Closes the modal drawer of context's frame, then replaces the current screen by route, or pushes
+  // it above the current one with keepStack. Nothing happens for the current route; an unknown one
+  // is reported in an error snackbar. A leave guard refusing keeps the current screen.
+  static QCoro::Task<> navigateTo(QWidget* context, QString route, bool keepStack = false);
+
+  // Asked before the current screen is replaced; answers whether it may go.
+  using LeaveGuard = std::function<QCoro::Task<bool>(const QString& fromRoute)>;
+  static void setLeaveGuard(LeaveGuard guard);
+  // Opens the built-in document once the editor is shown (the About box's hidden gesture).
+  using EasterHandler = std::function<void()>;
+  static void setEasterHandler(EasterHandler handler);
+  static void launchEaster();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* _buildList();
+  void _select(const QString& route);
+  void _addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route);
+
+  bool _modal;
+  QImage _backdrop;
+  QList<AppDrawerEntry*> _entries;
+};

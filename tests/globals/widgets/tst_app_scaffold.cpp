@@ -1,0 +1,360 @@
+// The page frame in a real window: drawer modes, the developer gesture, navigation, About and the log export.
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include "core/async.h"
+#include "core/fake_prompts.h"
+#include "core/navigator.h"
+#include "core/service_registry.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "core/widget_prompts.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/widgets/about_dialog.h"
+#include "globals/widgets/app_bar_title.h"
+#include "globals/widgets/app_drawer.h"
+#include "globals/widgets/app_drawer_entry.h"
+#include "globals/widgets/app_drawer_header.h"
+#include "globals/widgets/app_scaffold.h"
+#include "routes/app_pages.h"
+#include "support/test_support.h"
+#include "translations/app_translations.h"
+
+class TstAppScaffold : public QObject {
+  Q_OBJECT
+
+ private:
+  QWidget* _window = nullptr;
+  Navigator* _navigator = nullptr;
+  GlobalController* _controller = nullptr;
+  FakePrompts _fake;
+  std::unique_ptr<WidgetPrompts> _prompts;
+  QTemporaryDir _dir;
+  LoggerOutput* _log = nullptr;
+
+  AppScaffold* _frame() const { return qobject_cast<AppScaffold*>(_navigator->currentPage()); }
+  void _show(const QString& route, int width, int height = 640) {
+    _window->resize(width, height);
+    if (_controller->currentRoute != route) _navigator->replace(route);
+    QTest::qWait(Navigator::transitionMs + 50);  // the narrow page transition
+    QVERIFY(_frame());
+    QTRY_COMPARE(_frame()->width(), width);
+  }
+  void _save(const QString& name) {
+    QTest::mouseMove(_window, QPoint(_window->width() / 2, _window->height() - 20));  // no hover marks
+    QTest::qWait(350);  // let the drawer slide and the dialog settle
+    QVERIFY(_window->grab().save(TestSupport::artifactPath(name)));
+  }
+  void _theme(Brightness brightness) { ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, brightness)); }
+  void _longPress(QWidget* widget) {
+    QPointer<QWidget> target(widget);
+    QTest::mousePress(widget, Qt::LeftButton);
+    QTest::qWait(TapLongPressMs + 150);
+    // What the long press did may have removed the widget.
+    if (target) QTest::mouseRelease(target, Qt::LeftButton);
+  }
+  static constexpr int TapLongPressMs = 500;
+  QWidget* _titleText() const { return _frame()->findChild<QWidget*>(QStringLiteral("appScaffoldTitleText")); }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(_dir.isValid());
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    GlobalController::resetStaticForTesting();
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane");
+    profile->logoName = QStringLiteral("logo-512.png");
+    profile->logoBwName = QStringLiteral("logo-512-bw.png");
+    profile->changeLogName = QStringLiteral("changelog.md");
+    profile->email = QStringLiteral("support@kestrivane.example");
+    profile->appLegalese = QStringLiteral("\u00a9 2026 Kestrivane. All rights reserved.");
+    GlobalController::setAppProfile(std::move(profile));
+    _controller = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+    _controller->setPackageInfo({QStringLiteral("Kestrivane"), QStringLiteral("1.4.0"), QStringLiteral("140")});
+    GlobalController::setLoggerOutput(std::make_unique<LoggerOutput>(_dir.filePath(QStringLiteral(".kestrivane.log"))));
+    _log = GlobalController::loggerOutput();
+    _log->initialize();
+    _log->output({QStringLiteral("[D] first line"), QStringLiteral("[E] second line")});
+    _theme(Brightness::light);
+
+    _window = new QWidget;
+    auto* layout = new QVBoxLayout(_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QStackedWidget(_window);
+    layout->addWidget(stack);
+    _navigator = new Navigator(stack, _window);
+    Navigator::setInstance(_navigator);
+    connect(_navigator, &Navigator::routeChanged, _controller, [this](const QString& name) { _controller->currentRoute = name; });
+    _navigator->setRoutes(AppPages::pages());
+    WindowManager::instance().attach(_window);
+    _prompts = std::make_unique<WidgetPrompts>(_window);
+    Prompts::setInstance(&_fake);
+    _window->resize(1000, 640);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window));
+    _navigator->replace(QStringLiteral("/editor"));
+  }
+
+  void cleanupTestCase() {
+    Prompts::setInstance(nullptr);
+    _prompts.reset();
+    Navigator::setInstance(nullptr);
+    delete _window;
+    ServiceRegistry::instance().remove<GlobalController>();
+    GlobalController::resetStaticForTesting();
+  }
+
+  void cleanup() {
+    AppDrawer::setLeaveGuard({});
+    AppDrawer::setEasterHandler({});
+    Prompts::setInstance(&_fake);
+    while (_prompts->openCount()) _prompts->closeTop();
+    _theme(Brightness::light);
+  }
+
+  void drawerIsPermanentOnlyAboveEightHundred_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("permanent");
+    QTest::newRow("800") << 800 << false;
+    QTest::newRow("801") << 801 << true;
+  }
+  void drawerIsPermanentOnlyAboveEightHundred() {
+    QFETCH(int, width);
+    QFETCH(bool, permanent);
+    _show(QStringLiteral("/editor"), width);
+    AppScaffold* frame = _frame();
+    QCOMPARE(frame->isWide(), permanent);
+    QVERIFY(frame->drawer());
+    QCOMPARE(frame->drawer()->isModal(), !permanent);
+    QCOMPARE(frame->drawer()->isVisible(), permanent);
+    QCOMPARE(frame->drawerButton()->isVisible(), !permanent);
+    QCOMPARE(frame->drawer()->background().alphaF(), permanent ? 1.0f : float(AppDrawer::modalOpacity));
+    QCOMPARE(frame->drawer()->width(), AppDrawer::drawerWidth);
+    // Widening the same frame switches it over.
+    _window->resize(permanent ? 800 : 801, 640);
+    QTRY_COMPARE(frame->isWide(), !permanent);
+  }
+
+  void developerGestureNeedsExactlyThreeTaps_data() {
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<QString>("snackbar");  // empty: nothing happens
+    QTest::newRow("four taps") << 4 << QString();
+    QTest::newRow("three taps: on") << 3 << QStringLiteral("DeveloperMode: true");
+    QTest::newRow("three taps again: off") << 3 << QStringLiteral("DeveloperMode: false");
+    QTest::newRow("no tap") << 0 << QString();
+  }
+  void developerGestureNeedsExactlyThreeTaps() {
+    QFETCH(int, taps);
+    QFETCH(QString, snackbar);
+    _show(QStringLiteral("/editor"), 1000);
+    const bool before = _controller->developerMode;
+    const size_t shown = _fake.snackbars().size();
+    QWidget* title = _titleText();
+    QVERIFY(title);
+    for (int i = 0; i < taps; ++i) QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(5, 5), 60);
+    _longPress(title);
+    if (snackbar.isEmpty()) {
+      QCOMPARE(_controller->developerMode, before);
+      QCOMPARE(_fake.snackbars().size(), shown);
+      return;
+    }
+    QCOMPARE(_controller->developerMode, !before);
+    QCOMPARE(_controller->developerTapCount, 0);
+    QCOMPARE(_fake.snackbars().size(), shown + 1);
+    QCOMPARE(_fake.snackbars().back().message, snackbar);
+    QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::info);
+  }
+
+  void choosingTheShownScreenOnlyClosesTheDrawer() {
+    _show(QStringLiteral("/editor"), 800);
+    AppScaffold* frame = _frame();
+    QTest::mouseClick(frame->drawerButton(), Qt::LeftButton);
+    QVERIFY(frame->isDrawerOpen());
+    QTRY_VERIFY(frame->drawer()->isVisible());
+    AppDrawerEntry* editor = frame->drawer()->entry(QStringLiteral("/editor"));
+    QVERIFY(editor->isSelected());
+    QVERIFY(!frame->drawer()->entry(QStringLiteral("/settings"))->isSelected());
+    _save(QStringLiteral("frame-narrow-drawer-open.png"));
+    QTest::mouseClick(editor, Qt::LeftButton);
+    QTRY_VERIFY(!frame->isDrawerOpen());
+    QCOMPARE(_navigator->currentPage(), frame);
+    QCOMPARE(_navigator->depth(), 1);
+    QTRY_VERIFY(!frame->drawer()->isVisible());
+  }
+
+  void unknownRouteIsReportedAndTheScreenStays() {
+    _show(QStringLiteral("/editor"), 1000);
+    QWidget* page = _navigator->currentPage();
+    QCoro::waitFor(AppDrawer::navigateTo(_frame()->drawer(), QStringLiteral("/nowhere")));
+    QCOMPARE(_fake.snackbars().back().message, QStringLiteral("Cannot find route named: /nowhere"));
+    QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::error);
+    QCOMPARE(_navigator->currentPage(), page);
+  }
+
+  void leaveGuardDecidesBeforeTheScreenIsReplaced() {
+    _show(QStringLiteral("/editor"), 1000);
+    QStringList asked;
+    bool allow = false;
+    AppDrawer::setLeaveGuard([&](const QString& from) -> QCoro::Task<bool> {
+      asked << from;
+      co_await delay(10);  // as a question would
+      co_return allow;
+    });
+    QTest::mouseClick(_frame()->drawer()->entry(QStringLiteral("/settings")), Qt::LeftButton);
+    QTRY_COMPARE(asked.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(_controller->currentRoute, QStringLiteral("/editor"));
+    allow = true;
+    QTest::mouseClick(_frame()->drawer()->entry(QStringLiteral("/settings")), Qt::LeftButton);
+    QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/settings"));
+    QCOMPARE(asked, QStringList({"/editor", "/editor"}));
+    // Pushing keeps the screen below: nothing to guard.
+    allow = false;
+    QCoro::waitFor(AppDrawer::navigateTo(nullptr, QStringLiteral("/settings/voiceScroll"), true));
+    QCOMPARE(_controller->currentRoute, QStringLiteral("/settings/voiceScroll"));
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(_navigator->depth(), 2);
+    QVERIFY(!_frame()->drawer());
+    QVERIFY(!_frame()->drawerButton());
+    QTRY_VERIFY(_frame()->backButton()->isVisible());
+    QTest::mouseClick(_frame()->backButton(), Qt::LeftButton);
+    QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/settings"));
+  }
+
+  void initials_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("two words") << "ada lovelace" << "AL";
+    QTest::newRow("brackets") << "[Anonymous]" << "A";
+    QTest::newRow("hyphenated first name") << "Jean-Luc Picard" << "JP";
+    QTest::newRow("three words") << "Mary Ann Evans" << "MAE";
+    QTest::newRow("accents and marks") << QString::fromUtf8("\u00e9lodie \u00c5se") << QString::fromUtf8("\u00c9\u00c5");
+    QTest::newRow("digits and underscore") << "3d _printer" << "3_";
+    QTest::newRow("double blank") << "Anna  Berg" << "AB";
+    QTest::newRow("leading and trailing blank") << " Anna Berg " << "AB";
+    QTest::newRow("nothing left") << "!!! ???" << "";
+    QTest::newRow("other scripts") << QString::fromUtf8("\u0430\u043d\u043d\u0430 \u674e") << QString::fromUtf8("\u0410\u674e");
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("\U0001D400da") << QString::fromUtf8("\U0001D400");
+  }
+  void initials() {
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QCOMPARE(AppDrawerHeader::_getInitials(name), initials);
+  }
+
+  void framePictures_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("wide light") << "frame-wide-light.png" << 1100 << false;
+    QTest::newRow("wide dark") << "frame-wide-dark.png" << 1100 << true;
+    QTest::newRow("narrow light") << "frame-narrow-light.png" << 640 << false;
+  }
+  void framePictures() {
+    QFETCH(QString, file);
+    QFETCH(int, width);
+    QFETCH(bool, dark);
+    _theme(dark ? Brightness::dark : Brightness::light);
+    _navigator->replace(QStringLiteral("/remote"));  // built in the applied theme
+    _show(QStringLiteral("/remote"), width, 700);
+    QCOMPARE(_frame()->drawer()->isVisible(), width > 800);
+    QVERIFY(_frame()->drawer()->entry(QStringLiteral("/remote"))->isSelected());
+    _save(file);
+  }
+
+  void aboutBoxShowsTheBuildAndHidesTheBuiltInDocument() {
+    Prompts::setInstance(_prompts.get());
+    _show(QStringLiteral("/settings"), 1000);
+    int easter = 0;
+    AppDrawer::setEasterHandler([&] { ++easter; });
+    QTest::mouseClick(_frame()->drawer()->findChild<AppDrawerEntry*>(QStringLiteral("drawerAbout")), Qt::LeftButton);
+    QTRY_VERIFY(_prompts->topPanel());
+    QWidget* panel = _prompts->topPanel();
+    auto text = [panel](const char* name) {
+      auto* label = panel->findChild<QLabel*>(QString::fromLatin1(name));
+      return label ? label->text() : QStringLiteral("<missing>");
+    };
+    QCOMPARE(text("aboutName"), QStringLiteral("Kestrivane"));
+    QCOMPARE(text("aboutVersion"), QStringLiteral("Version: 1.4.0"));
+    QCOMPARE(text("aboutBuild"), QStringLiteral("Build: 140"));
+    QCOMPARE(text("aboutEmailLabel"), QStringLiteral("Email us at: "));
+    QCOMPARE(text("aboutEmail"), QStringLiteral("support@kestrivane.example"));
+    QVERIFY(!panel->findChild<QLabel*>(QStringLiteral("aboutLogo"))->pixmap().isNull());
+    QStringList buttons;
+    for (auto* button : panel->findChildren<QPushButton*>()) buttons << button->text();
+    QCOMPARE(buttons, QStringList({tr_("aboutViewChangeLog"), tr_("aboutExportLog"), tr_("dialogClose")}));
+    _save(QStringLiteral("about.png"));
+
+    // Two taps are not enough; a third and a long press close the box and open the editor first.
+    auto* build = panel->findChild<QLabel*>(QStringLiteral("aboutBuild"));
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(build, Qt::LeftButton, {}, QPoint(5, 5), 60);
+    _longPress(build);
+    QCOMPARE(_prompts->openCount(), 1);
+    QTest::mouseClick(build, Qt::LeftButton, {}, QPoint(5, 5), 60);
+    _longPress(build);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QCOMPARE(_controller->currentRoute, QStringLiteral("/settings"));
+    QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/editor"));
+    QCOMPARE(easter, 1);
+  }
+
+  void changeLogFollowsTheAboutBox() {
+    Prompts::setInstance(_prompts.get());
+    _show(QStringLiteral("/editor"), 1000);
+    QTest::mouseClick(_frame()->drawer()->findChild<AppDrawerEntry*>(QStringLiteral("drawerAbout")), Qt::LeftButton);
+    QTRY_VERIFY(_prompts->topPanel());
+    QPushButton* view = nullptr;
+    for (auto* button : _prompts->topPanel()->findChildren<QPushButton*>())
+      if (button->text() == tr_("aboutViewChangeLog")) view = button;
+    QVERIFY(view);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(view, Qt::LeftButton);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(_prompts->topPanel() && _prompts->topPanel()->findChild<QLabel*>(QStringLiteral("changeLog")), 3000);
+    QVERIFY(clock.elapsed() >= AboutDialog::changeLogDelayMs);
+    QVERIFY(!_prompts->topPanel()->findChild<QLabel*>(QStringLiteral("changeLog"))->text().isEmpty());
+    _save(QStringLiteral("about-change-log.png"));
+  }
+
+  void logExportWritesTheWholeLogOrSaysItFailed() {
+    const QString target = _dir.filePath(QStringLiteral("copy.log"));
+    QVERIFY(_log->exportTo(target));
+    QFile copy(target), original(_log->path());
+    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
+    QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogInfoSaved", {target}));
+    QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::info);
+
+    QVERIFY(!_log->exportTo(_dir.filePath(QStringLiteral("no/such/folder/copy.log"))));
+    QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogErrorSave"));
+    QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::error);
+
+    // The About box's button goes through the replaceable save step.
+    QString exported;
+    LoggerOutput::setExportHandler([&exported](const LoggerOutput& output) -> QCoro::Task<> {
+      exported = output.path();
+      co_return;
+    });
+    Prompts::setInstance(_prompts.get());
+    _show(QStringLiteral("/editor"), 1000);
+    QTest::mouseClick(_frame()->drawer()->findChild<AppDrawerEntry*>(QStringLiteral("drawerAbout")), Qt::LeftButton);
+    QTRY_VERIFY(_prompts->topPanel());
+    for (auto* button : _prompts->topPanel()->findChildren<QPushButton*>())
+      if (button->text() == tr_("aboutExportLog")) QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(exported, _log->path());
+    QCOMPARE(_prompts->openCount(), 1);  // the box stays open
+    LoggerOutput::setExportHandler({});
+  }
+};
+
+QTEST_MAIN(TstAppScaffold)
+#include "tst_app_scaffold.moc"
