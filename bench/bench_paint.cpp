@@ -8,6 +8,7 @@
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/prompter/script_layout.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
 #include "modules/prompter/widgets/prompter_text_painter.h"
 
 namespace {
@@ -54,14 +55,17 @@ struct Frame {
   }
 };
 
+// Scrolling at three pixels a frame, as the screen paints: lines already on screen are blitted from
+// the view's line cache, a line coming into view is drawn once. arg 0: without the cache.
 void BM_PaintFrame(benchmark::State& state) {
   Frame frame;
-  // The middle of the script, moving a little every frame as the scroll does.
+  PrompterLineCache cache;
+  PrompterLineCache* useCache = state.range(0) ? &cache : nullptr;
   double pos = frame.layout.allLinesHeight / 2;
   int painted = 0;
   for (auto _ : state) {
     QPainter painter(&frame.image);
-    const auto [first, last] = PrompterTextPainter::paint(painter, frame.layout, pos, view);
+    const auto [first, last] = PrompterTextPainter::paint(painter, frame.layout, pos, view, useCache);
     painter.end();
     painted = last - first;
     pos += 3;
@@ -71,7 +75,7 @@ void BM_PaintFrame(benchmark::State& state) {
   state.counters["linesOnScreen"] = double(painted);
   state.counters["mirrored"] = frame.layout.isReversed ? 1 : 0;
 }
-BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintFrame)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -17,6 +17,7 @@
 #include "core/fake_prompts.h"
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
 #include "modules/prompter/widgets/prompter_text_painter.h"
 #include "modules/prompter/widgets/prompter_view.h"
 #include "modules/prompter/widgets/remote_panel.h"
@@ -183,6 +184,26 @@ void TestPrompterPage::mirroredLayout() {
   int matches = 0;
   for (int x : ink) matches += flipped.contains(x) || flipped.contains(x - 1) || flipped.contains(x + 1);
   QVERIFY2(matches > ink.size() * 9 / 10, qPrintable(QString::number(matches)));
+
+  // Lines blitted from the cache look like lines drawn directly, frame after frame.
+  PrompterLineCache cache;
+  for (double pos : {layout.lines[20].yPos, layout.lines[20].yPos + 7, layout.lines[21].yPos + 40}) {
+    QImage direct(layout.remoteViewSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage cached = direct;
+    QPainter a(&direct);
+    PrompterTextPainter::paint(a, layout, pos, layout.remoteViewSize);
+    a.end();
+    QPainter b(&cached);
+    PrompterTextPainter::paint(b, layout, pos, layout.remoteViewSize, &cache);
+    b.end();
+    int differing = 0;
+    for (int y = 0; y < direct.height(); y += 2)
+      for (int x = 0; x < direct.width(); x += 2)
+        differing += std::abs(qGray(direct.pixel(x, y)) - qGray(cached.pixel(x, y))) > 96;
+    QVERIFY2(differing < direct.width() * direct.height() / 4 / 200, qPrintable(QString::number(differing)));
+  }
+  QVERIFY(cache.size() > 0);
+  QVERIFY(cache.size() <= 12);
 }
 
 void TestPrompterPage::percentageText_data() {

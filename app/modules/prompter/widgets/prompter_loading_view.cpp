@@ -47,7 +47,7 @@ QWidget* titleStrip(QWidget* parent) {
 QPushButton* iconButton(const QString& label, const QString& icon, QWidget* parent) {
   auto* button = new QPushButton(label, parent);
   const AppThemeData& theme = AppThemes::currentTheme();
-  button->setIcon(QIcon(MaterialIcons::pixmap(icon, 20, theme.primary, parent->devicePixelRatioF())));
+  button->setIcon(QIcon(MaterialIcons::pixmap(icon, 20, theme.onPrimary, parent->devicePixelRatioF())));
   button->setIconSize(QSize(20, 20));
   button->setMinimumHeight(40);
   button->setCursor(Qt::PointingHandCursor);

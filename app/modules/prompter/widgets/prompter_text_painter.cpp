@@ -4,6 +4,9 @@
 #include <algorithm>
 #include "globals/widgets/material_icons.h"
 #include "modules/prompter/script_layout_result.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
+#include <QPaintDevice>
+#include <cmath>
 
 PrompterTextPainter::Columns PrompterTextPainter::columns(const ScriptLayoutResult& layout) {
   const double width = layout.remoteViewSize.width();
@@ -57,8 +60,27 @@ QRectF PrompterTextPainter::cueMarkerRect(const ScriptLayoutResult& layout) {
   return QRectF(column.center().x() - size / 2.0, column.top() + (column.height() - size) * pct, size, size);
 }
 
+namespace {
+// The line's own transform without its place in the scroll range: mirror, fit, horizontal place.
+QTransform itemTransform(const ScriptLayoutResult& layout, const LineRecord& line, const QRectF& list) {
+  const double fit = std::min(1.0, list.width() / line.width);
+  QTransform item = PrompterTextPainter::lineTransform(layout, line.width, line.height);
+  item *= QTransform::fromScale(fit, fit);
+  item *= QTransform::fromTranslate(list.left() + (list.width() - line.width * fit) / 2.0, 0);
+  return item;
+}
+
+void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line) {
+  if (layout.textStyle) {
+    painter.setPen(layout.textStyle->color());
+    painter.setFont(layout.textStyle->font());
+  }
+  line.layout->draw(&painter, QPointF(0, 0));
+}
+}  // namespace
+
 std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
-                                               const QSizeF& window) {
+                                               const QSizeF& window, PrompterLineCache* cache) {
   painter.fillRect(QRectF(QPointF(0, 0), window), layout.backgroundColor);
   const QTransform box = boxTransform(layout, window);
   const Columns cols = columns(layout);
@@ -67,22 +89,44 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
   const QTransform base = painter.transform();
   painter.setTransform(box, true);
   painter.setClipRect(cols.list);
-  if (layout.textStyle) {
-    painter.setPen(layout.textStyle->color());
-    painter.setFont(layout.textStyle->font());
-  }
+  const QTransform device = box * base;
+  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // Pictures stay sharp only while the view is merely scaled and moved.
+  const bool blit = cache && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr);
   for (int i = first; i < last; ++i) {
     const LineRecord& line = layout.lines[size_t(i)];
     if (!line.layout || line.text.isEmpty() || line.width <= 0) continue;
-    // Each item is the line's box fitted into the list's width, then mirrored about its centre.
-    const double fit = std::min(1.0, cols.list.width() / line.width);
-    QTransform item = lineTransform(layout, line.width, line.height);
-    item *= QTransform::fromScale(fit, fit);
-    item *= QTransform::fromTranslate(cols.list.left() + (cols.list.width() - line.width * fit) / 2.0,
-                                      line.yPos - pos);
-    painter.setTransform(item * box * base);
-    line.layout->draw(&painter, QPointF(0, 0));
+    const QTransform item = itemTransform(layout, line, cols.list);
+    if (!blit) {
+      painter.setTransform(item * QTransform::fromTranslate(0, line.yPos - pos) * device);
+      drawLine(painter, layout, line);
+      continue;
+    }
+    // Drawn at the top of the range once; each frame only moves it to its row.
+    const QTransform atTop = item * device;
+    const QRectF area = atTop.mapRect(QRectF(0, 0, line.width, line.height));
+    const QPointF origin(std::floor(area.left()), std::floor(area.top()));
+    QImage* picture = cache->find(i);
+    if (!picture) {
+      const QSize size(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
+      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+      image.fill(layout.backgroundColor);
+      image.setDevicePixelRatio(dpr);
+      QPainter p(&image);
+      p.setRenderHints(painter.renderHints());
+      p.setTransform(atTop * QTransform::fromTranslate(-origin.x(), -origin.y()));
+      drawLine(p, layout, line);
+      p.end();
+      picture = &cache->insert(i, std::move(image));
+    }
+    painter.setTransform(QTransform());
+    const double y = origin.y() + std::round((line.yPos - pos) * device.m22());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(origin.x(), y), *picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
+  if (blit) cache->retain(first, last);
   painter.setTransform(box * base);
   painter.setClipping(false);
 

@@ -9,6 +9,7 @@
 #include <vector>
 #include "app_export.h"
 
+class PrompterLineCache;
 class QPainter;
 struct LineRecord;
 struct ScriptLayoutResult;
@@ -36,6 +37,7 @@ class APP_EXPORT PrompterTextPainter {
   static QRectF cueMarkerRect(const ScriptLayoutResult& layout);
 
   // Background, lines and cue marker with the list scrolled to pos; answers the lines painted.
+  // With a cache, lines are drawn once into pictures and blitted while the view is only scaled.
   static std::pair<int, int> paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
-                                   const QSizeF& window);
+                                   const QSizeF& window, PrompterLineCache* cache = nullptr);
 };

@@ -11,6 +11,7 @@ PrompterView::PrompterView(QWidget* parent) : QWidget(parent) {
 
 void PrompterView::setScriptLayout(const ScriptLayoutResult* layout) {
   _layout = layout;
+  _cache.clear();
   update();
 }
 
@@ -29,5 +30,5 @@ void PrompterView::paintEvent(QPaintEvent*) {
     _painted = {0, 0};
     return;
   }
-  _painted = PrompterTextPainter::paint(p, *_layout, _pos, QSizeF(size()));
+  _painted = PrompterTextPainter::paint(p, *_layout, _pos, QSizeF(size()), &_cache);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <utility>
 #include "app_export.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
 
 struct ScriptLayoutResult;
 
@@ -24,6 +25,7 @@ class APP_EXPORT PrompterView : public QWidget {
 
   // The lines [first, last) of the last frame painted.
   std::pair<int, int> lastPaintedLines() const { return _painted; }
+  int cachedLines() const { return _cache.size(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,5 +33,6 @@ class APP_EXPORT PrompterView : public QWidget {
  private:
   const ScriptLayoutResult* _layout = nullptr;
   double _pos = 0;
+  PrompterLineCache _cache;
   std::pair<int, int> _painted{0, 0};
 };
