@@ -118,6 +118,8 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
   _buttons = new QBoxLayout(QBoxLayout::LeftToRight, buttonBox);
   _buttons->setContentsMargins(0, 0, 0, 0);
   _buttons->setSpacing(16);
+  // The box follows its buttons when they turn from a row into a column.
+  _buttons->setSizeConstraint(QLayout::SetFixedSize);
   _stop = iconButton(tr_(QStringLiteral("prompterStopPrompter")), QStringLiteral("exit_to_app"), buttonBox);
   _stop->setObjectName(QStringLiteral("prompterStopButton"));
   connect(_stop, &QPushButton::clicked, this, [onStop] {
@@ -141,6 +143,9 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
 void PrompterLoadingView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _buttons->setDirection(event->size().width() > wideMinWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // Settle the new size now so the column centres the box in this very frame.
+  _buttons->activate();
+  if (QWidget* body = _buttons->parentWidget()->parentWidget(); body && body->layout()) body->layout()->activate();
 }
 
 void PrompterLoadingView::paintEvent(QPaintEvent*) {
