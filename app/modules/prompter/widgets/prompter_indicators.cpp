@@ -1,0 +1,126 @@
+#include "modules/prompter/widgets/prompter_indicators.h"
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include "core/utils/misc_helper.h"
+#include "core/values/app_themes.h"
+#include "globals/widgets/material_icons.h"
+#include "modules/prompter/prompter_page_model.h"
+#include "modules/prompter/script_layout_result.h"
+#include "translations/app_translations.h"
+
+namespace {
+QFont pixelFont(int px, bool bold = false) {
+  QFont f;
+  f.setPixelSize(px);
+  f.setBold(bold);
+  return f;
+}
+QColor halfOpaque(QColor c) {
+  c.setAlphaF(c.alphaF() * 0.5f);
+  return c;
+}
+}  // namespace
+
+PrompterIndicators::PrompterIndicators(PrompterPageModel* model, QWidget* parent) : QWidget(parent), _model(model) {
+  // Taps pass through to the gesture listener below.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QString PrompterIndicators::percentageText(double share) {
+  return MiscHelper::formatDouble(share * 100.0) + QStringLiteral(" %");
+}
+
+void PrompterIndicators::refresh(int windowWidth) {
+  _items.clear();
+  _bar = false;
+  const ScriptLayoutResult* layout = _model ? _model->layout() : nullptr;
+  if (layout) {
+    _opacity = std::clamp(layout->indicatorOpacity, 0.0, 1.0);
+    switch (layout->progressIndicatorType) {
+      case ProgressIndicatorTypes::percentage:
+        _bar = true;
+        _share = std::clamp(_model->scriptPercentage(), 0.0, 1.0);
+        _barWidth = std::max(0, windowWidth / 4);
+        break;
+      case ProgressIndicatorTypes::elapsedTime:
+        _items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorElapsedTimeLabel"))});
+        break;
+      case ProgressIndicatorTypes::remainingTime:
+        _items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorRemainingTimeLabel"))});
+        break;
+    }
+    if (layout->showSpeedIndicator)
+      _items.append({QString::number(_model->shownSpeed()), {}, tr_(QStringLiteral("prompterIndicatorSpeedLabel"))});
+    if (layout->showDirectionIndicator)
+      _items.append({{},
+                     _model->isMoveDownward() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
+                     tr_(QStringLiteral("prompterIndicatorDirectionLabel"))});
+  }
+  resize(sizeHint());
+  update();
+}
+
+int PrompterIndicators::_itemWidth(const Item& item) const {
+  const int value = item.value.isEmpty() ? 16 : QFontMetrics(pixelFont(12, true)).horizontalAdvance(item.value);
+  const int label = QFontMetrics(pixelFont(10)).horizontalAdvance(item.label);
+  return std::max({value, label, 40}) + 20;
+}
+
+QSize PrompterIndicators::sizeHint() const {
+  int width = _bar ? _barWidth : 0;
+  for (const Item& item : _items) width += (width ? spacing : 0) + _itemWidth(item);
+  return {width, itemHeight};
+}
+
+void PrompterIndicators::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(_opacity);
+  const AppThemeData& theme = AppThemes::currentTheme();
+  const QColor text = AppThemes::getPrimaryTextColor();
+  int x = 0;
+  if (_bar) {
+    const QRectF bar(0, (itemHeight - barHeight) / 2.0, _barWidth, barHeight);
+    QPainterPath track;
+    track.addRoundedRect(bar, barHeight / 2.0, barHeight / 2.0);
+    p.fillPath(track, halfOpaque(QColor(Qt::gray)));
+    QLinearGradient fill(bar.topLeft(), bar.topRight());
+    fill.setColorAt(0, halfOpaque(theme.secondary));
+    fill.setColorAt(1, halfOpaque(theme.primary));
+    p.save();
+    p.setClipRect(QRectF(bar.left(), bar.top(), bar.width() * _share, bar.height()));
+    p.fillPath(track, fill);
+    p.restore();
+    p.setPen(text);
+    p.setFont(pixelFont(12, true));
+    p.drawText(bar, Qt::AlignCenter, percentageText(_share));
+    x = _barWidth;
+  }
+  for (const Item& item : _items) {
+    if (x) x += spacing;
+    const QRectF card(x, 0, _itemWidth(item), itemHeight);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 4, 4);
+    if (!theme.isDark()) {
+      QLinearGradient ground(card.topLeft(), card.bottomLeft());
+      ground.setColorAt(0, theme.secondary);
+      ground.setColorAt(1, theme.primary);
+      p.fillPath(shape, ground);
+    }
+    const QRectF valueBox(card.left(), card.top() + 6, card.width(), 22);
+    const QRectF labelBox(card.left(), card.top() + 28, card.width(), 14);
+    if (item.value.isEmpty()) {
+      MaterialIcons::paint(p, QRectF(valueBox.center().x() - 8, valueBox.center().y() - 8, 16, 16), item.icon, text);
+    } else {
+      p.setPen(text);
+      p.setFont(pixelFont(12, true));
+      p.drawText(valueBox, Qt::AlignCenter, item.value);
+    }
+    p.setPen(text);
+    p.setFont(pixelFont(10));
+    p.drawText(labelBox, Qt::AlignCenter, item.label);
+    x += int(card.width());
+  }
+}

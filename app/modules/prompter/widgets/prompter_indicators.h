@@ -1,0 +1,49 @@
+#pragma once
+// The progress, speed and direction indicators of the control box, drawn at the layout's indicator opacity.
+#include <QList>
+#include <QWidget>
+#include "app_export.h"
+
+class PrompterPageModel;
+
+class APP_EXPORT PrompterIndicators : public QWidget {
+  Q_OBJECT
+ public:
+  struct Item {
+    QString value;  // empty when the value is an icon
+    QString icon;
+    QString label;
+  };
+
+  static constexpr int itemHeight = 48;
+  static constexpr int barHeight = 16;
+  static constexpr int spacing = 8;
+
+  PrompterIndicators(PrompterPageModel* model, QWidget* parent = nullptr);
+
+  // Reads the model again and resizes; windowWidth sets the bar's width (a quarter of it).
+  void refresh(int windowWidth);
+
+  // The percentage's text: no decimals when whole, else one, then " %".
+  static QString percentageText(double share);
+
+  bool showsBar() const { return _bar; }
+  double barShare() const { return _share; }
+  int barWidth() const { return _barWidth; }
+  const QList<Item>& items() const { return _items; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int _itemWidth(const Item& item) const;
+
+  PrompterPageModel* _model;
+  bool _bar = false;
+  double _share = 0;
+  int _barWidth = 0;
+  double _opacity = 1;
+  QList<Item> _items;
+};

@@ -1,0 +1,154 @@
+#include "modules/prompter/widgets/prompter_loading_view.h"
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include "core/values/app_themes.h"
+#include "globals/widgets/material_icons.h"
+#include "modules/prompter/widgets/prompter_spinner.h"
+#include "translations/app_translations.h"
+
+PrompterLoadingView::Content PrompterLoadingView::content(PrompterModes mode, ConfigureStates state,
+                                                          const QString& hostId) {
+  switch (state) {
+    case ConfigureStates::loading:
+      switch (mode) {
+        case PrompterModes::standAlone:
+          return {Picture::dualRing, tr_(QStringLiteral("prompterStandAloneLoadingMessage")), false};
+        case PrompterModes::controller:
+          return {Picture::wave, tr_(QStringLiteral("prompterControllerConnectingMessage"), {hostId}), false};
+        case PrompterModes::host:
+          return {Picture::wave, tr_(QStringLiteral("prompterHostConnectingMessage")), false};
+      }
+      break;
+    case ConfigureStates::screenResized:
+      return {Picture::warning, tr_(QStringLiteral("prompterWarningScreenResized")), mode != PrompterModes::host};
+    case ConfigureStates::start:
+      break;
+  }
+  return {};
+}
+
+namespace {
+// The stand-in for the app's page frame: a title strip over the body.
+QWidget* titleStrip(QWidget* parent) {
+  auto* strip = new QLabel(tr_(QStringLiteral("prompter")), parent);
+  strip->setObjectName(QStringLiteral("prompterLoadingTitle"));
+  strip->setAlignment(Qt::AlignCenter);
+  strip->setFixedHeight(56);
+  const AppThemeData& theme = AppThemes::currentTheme();
+  strip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; font-size: 20px; font-weight: 500; }")
+                           .arg(theme.primary.name(), theme.onPrimary.name()));
+  return strip;
+}
+
+QPushButton* iconButton(const QString& label, const QString& icon, QWidget* parent) {
+  auto* button = new QPushButton(label, parent);
+  const AppThemeData& theme = AppThemes::currentTheme();
+  button->setIcon(QIcon(MaterialIcons::pixmap(icon, 20, theme.onPrimary, parent->devicePixelRatioF())));
+  button->setIconSize(QSize(20, 20));
+  button->setMinimumHeight(40);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+// The warning icon as a picture of its own.
+class WarningPicture : public QWidget {
+ public:
+  explicit WarningPicture(QWidget* parent) : QWidget(parent) { setFixedSize(128, 128); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    MaterialIcons::paint(p, rect(), QStringLiteral("warning"), QColor(0xFFA000));
+  }
+};
+}  // namespace
+
+PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<void()> onStop,
+                                         std::function<void()> onRestart, QWidget* parent)
+    : QWidget(parent), _content(content) {
+  const AppThemeData& theme = AppThemes::currentTheme();
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(titleStrip(this));
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* body = new QWidget(scroll);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  column->addStretch(1);
+  QWidget* picture = nullptr;
+  switch (content.picture) {
+    case Picture::dualRing:
+      picture = new PrompterSpinner(PrompterSpinner::Kind::dualRing, theme.primary, body);
+      break;
+    case Picture::wave:
+      picture = new PrompterSpinner(PrompterSpinner::Kind::wave, theme.primary, body);
+      break;
+    case Picture::warning:
+      picture = new WarningPicture(body);
+      break;
+    case Picture::none:
+      break;
+  }
+  if (picture) {
+    picture->setObjectName(QStringLiteral("prompterLoadingPicture"));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addSpacing(32);
+  }
+  if (!content.message.isEmpty()) {
+    auto* message = new QLabel(content.message, body);
+    message->setObjectName(QStringLiteral("prompterLoadingMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; }").arg(theme.onSurface.name()));
+    column->addWidget(message);
+    column->addSpacing(32);
+  }
+  auto* buttonBox = new QWidget(body);
+  _buttons = new QBoxLayout(QBoxLayout::LeftToRight, buttonBox);
+  _buttons->setContentsMargins(0, 0, 0, 0);
+  _buttons->setSpacing(16);
+  // The box follows its buttons when they turn from a row into a column.
+  _buttons->setSizeConstraint(QLayout::SetFixedSize);
+  _stop = iconButton(tr_(QStringLiteral("prompterStopPrompter")), QStringLiteral("exit_to_app"), buttonBox);
+  _stop->setObjectName(QStringLiteral("prompterStopButton"));
+  connect(_stop, &QPushButton::clicked, this, [onStop] {
+    if (onStop) onStop();
+  });
+  _buttons->addWidget(_stop);
+  if (content.restart) {
+    _restart = iconButton(tr_(QStringLiteral("prompterRestartPrompter")), QStringLiteral("restart_alt"), buttonBox);
+    _restart->setObjectName(QStringLiteral("prompterRestartButton"));
+    connect(_restart, &QPushButton::clicked, this, [onRestart] {
+      if (onRestart) onRestart();
+    });
+    _buttons->addWidget(_restart);
+  }
+  column->addWidget(buttonBox, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
+}
+
+void PrompterLoadingView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _buttons->setDirection(event->size().width() > wideMinWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // Settle the new size now so the column centres the box in this very frame.
+  _buttons->activate();
+  if (QWidget* body = _buttons->parentWidget()->parentWidget(); body && body->layout()) body->layout()->activate();
+}
+
+void PrompterLoadingView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), AppThemes::currentTheme().background);
+}

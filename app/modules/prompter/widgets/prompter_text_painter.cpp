@@ -1,0 +1,138 @@
+#include "modules/prompter/widgets/prompter_text_painter.h"
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include "globals/widgets/material_icons.h"
+#include "modules/prompter/script_layout_result.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
+#include <QPaintDevice>
+#include <cmath>
+
+PrompterTextPainter::Columns PrompterTextPainter::columns(const ScriptLayoutResult& layout) {
+  const double width = layout.remoteViewSize.width();
+  const double height = layout.remoteViewSize.height();
+  const double cue = std::max(0.0, layout.cueMarkerSize);
+  // Mirrored, the row reads from the other side: right margin, list, cue marker, left margin.
+  const double first = layout.isReversed ? layout.rightMargin : layout.leftMargin;
+  const double last = layout.isReversed ? layout.leftMargin : layout.rightMargin;
+  const double listWidth = std::max(0.0, width - first - last - cue);
+  Columns c;
+  if (layout.isReversed) {
+    c.list = QRectF(first, 0, listWidth, height);
+    c.cueMarker = QRectF(first + listWidth, 0, cue, height);
+  } else {
+    c.cueMarker = QRectF(first, 0, cue, height);
+    c.list = QRectF(first + cue, 0, listWidth, height);
+  }
+  return c;
+}
+
+QTransform PrompterTextPainter::boxTransform(const ScriptLayoutResult& layout, const QSizeF& window) {
+  const double scale = layout.localViewScale > 0 ? layout.localViewScale : 1.0;
+  const QSizeF box = layout.remoteViewSize * scale;
+  QTransform t;
+  t.translate((window.width() - box.width()) / 2.0, (window.height() - box.height()) / 2.0);
+  t.scale(scale, scale);
+  return t;
+}
+
+QTransform PrompterTextPainter::lineTransform(const ScriptLayoutResult& layout, double width, double height) {
+  QTransform t;
+  t.translate(width / 2.0, height / 2.0);
+  t = layout.matrixLine.toTransform() * t;
+  return QTransform::fromTranslate(-width / 2.0, -height / 2.0) * t;
+}
+
+std::pair<int, int> PrompterTextPainter::visibleLines(const std::vector<LineRecord>& lines, double top,
+                                                      double bottom) {
+  // The first line that ends below top; lines are sorted by yPos and do not overlap.
+  auto first = std::upper_bound(lines.begin(), lines.end(), top,
+                                [](double y, const LineRecord& line) { return y < line.yPos + line.height; });
+  auto last = std::lower_bound(first, lines.end(), bottom,
+                               [](const LineRecord& line, double y) { return line.yPos < y; });
+  return {int(first - lines.begin()), int(last - lines.begin())};
+}
+
+QRectF PrompterTextPainter::cueMarkerRect(const ScriptLayoutResult& layout) {
+  const QRectF column = columns(layout).cueMarker;
+  const double size = std::max(0.0, layout.cueMarkerSize);
+  const double pct = std::clamp(layout.cueMarkerVerticalPercentage, 0.0, 1.0);
+  return QRectF(column.center().x() - size / 2.0, column.top() + (column.height() - size) * pct, size, size);
+}
+
+namespace {
+// The line's own transform without its place in the scroll range: mirror, fit, horizontal place.
+QTransform itemTransform(const ScriptLayoutResult& layout, const LineRecord& line, const QRectF& list) {
+  const double fit = std::min(1.0, list.width() / line.width);
+  QTransform item = PrompterTextPainter::lineTransform(layout, line.width, line.height);
+  item *= QTransform::fromScale(fit, fit);
+  item *= QTransform::fromTranslate(list.left() + (list.width() - line.width * fit) / 2.0, 0);
+  return item;
+}
+
+void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line) {
+  if (layout.textStyle) {
+    painter.setPen(layout.textStyle->color());
+    painter.setFont(layout.textStyle->font());
+  }
+  line.layout->draw(&painter, QPointF(0, 0));
+}
+}  // namespace
+
+std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
+                                               const QSizeF& window, PrompterLineCache* cache) {
+  painter.fillRect(QRectF(QPointF(0, 0), window), layout.backgroundColor);
+  const QTransform box = boxTransform(layout, window);
+  const Columns cols = columns(layout);
+  const auto [first, last] = visibleLines(layout.lines, pos, pos + cols.list.height());
+
+  const QTransform base = painter.transform();
+  painter.setTransform(box, true);
+  painter.setClipRect(cols.list);
+  const QTransform device = box * base;
+  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // Pictures stay sharp only while the view is merely scaled and moved.
+  const bool blit = cache && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr);
+  for (int i = first; i < last; ++i) {
+    const LineRecord& line = layout.lines[size_t(i)];
+    if (!line.layout || line.text.isEmpty() || line.width <= 0) continue;
+    const QTransform item = itemTransform(layout, line, cols.list);
+    if (!blit) {
+      painter.setTransform(item * QTransform::fromTranslate(0, line.yPos - pos) * device);
+      drawLine(painter, layout, line);
+      continue;
+    }
+    // Drawn at the top of the range once; each frame only moves it to its row.
+    const QTransform atTop = item * device;
+    const QRectF area = atTop.mapRect(QRectF(0, 0, line.width, line.height));
+    const QPointF origin(std::floor(area.left()), std::floor(area.top()));
+    QImage* picture = cache->find(i);
+    if (!picture) {
+      const QSize size(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
+      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+      image.fill(layout.backgroundColor);
+      image.setDevicePixelRatio(dpr);
+      QPainter p(&image);
+      p.setRenderHints(painter.renderHints());
+      p.setTransform(atTop * QTransform::fromTranslate(-origin.x(), -origin.y()));
+      drawLine(p, layout, line);
+      p.end();
+      picture = &cache->insert(i, std::move(image));
+    }
+    painter.setTransform(QTransform());
+    const double y = origin.y() + std::round((line.yPos - pos) * device.m22());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(origin.x(), y), *picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  if (blit) cache->retain(first, last);
+  painter.setTransform(box * base);
+  painter.setClipping(false);
+
+  if (layout.cueMarkerSize > 0 && !layout.cueMarkerImage.isEmpty())
+    MaterialIcons::paint(painter, cueMarkerRect(layout), layout.cueMarkerImage, layout.cueMarkerColor,
+                         layout.isReversed ? 2 : 0);
+  painter.setTransform(base);
+  return {first, last};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Paints one frame of the prompter's text area from the cached line layouts: the box of the laid-out
+// view size scaled into the window, its margins, the cue marker and the lines on screen, each
+// mirrored about its own centre when the layout says so. Window-free, so benchmarks use it too.
+#include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+#include <utility>
+#include <vector>
+#include "app_export.h"
+
+class PrompterLineCache;
+class QPainter;
+struct LineRecord;
+struct ScriptLayoutResult;
+
+class APP_EXPORT PrompterTextPainter {
+ public:
+  PrompterTextPainter() = delete;
+
+  // The columns of the box (in laid-out coordinates): cue marker and scroll list.
+  struct Columns {
+    QRectF cueMarker;
+    QRectF list;
+  };
+  static Columns columns(const ScriptLayoutResult& layout);
+
+  // From laid-out coordinates to the window: scaled by localViewScale, centred (may overflow).
+  static QTransform boxTransform(const ScriptLayoutResult& layout, const QSizeF& window);
+  // The mirror of one line of size (w, h) about its centre.
+  static QTransform lineTransform(const ScriptLayoutResult& layout, double width, double height);
+
+  // Indexes [first, last) of the lines that reach into [top, bottom), found by binary search on yPos.
+  static std::pair<int, int> visibleLines(const std::vector<LineRecord>& lines, double top, double bottom);
+
+  // Where the cue marker's icon stands in the box.
+  static QRectF cueMarkerRect(const ScriptLayoutResult& layout);
+
+  // Background, lines and cue marker with the list scrolled to pos; answers the lines painted.
+  // With a cache, lines are drawn once into pictures and blitted while the view is only scaled.
+  static std::pair<int, int> paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
+                                   const QSizeF& window, PrompterLineCache* cache = nullptr);
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The prompter's text area: the laid-out box scaled into the window and mirrored per line, scrolled
+// to the position the controller jumps it to each frame. Paints only the lines on screen.
+#include <QWidget>
+#include <utility>
+#include "app_export.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
+
+struct ScriptLayoutResult;
+
+class APP_EXPORT PrompterView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PrompterView(QWidget* parent = nullptr);
+
+  // Not owned; the controller keeps it for as long as the view is built on it.
+  void setScriptLayout(const ScriptLayoutResult* layout);
+  const ScriptLayoutResult* scriptLayout() const { return _layout; }
+
+  // The scroll position in laid-out pixels; repaints when it moves.
+  void jumpTo(double pos);
+  double position() const { return _pos; }
+  // The scroll list's height in laid-out pixels.
+  double viewportHeight() const;
+
+  // The lines [first, last) of the last frame painted.
+  std::pair<int, int> lastPaintedLines() const { return _painted; }
+  int cachedLines() const { return _cache.size(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ScriptLayoutResult* _layout = nullptr;
+  double _pos = 0;
+  PrompterLineCache _cache;
+  std::pair<int, int> _painted{0, 0};
+};

@@ -1,0 +1,89 @@
+// Painting one prompter frame from the cached line layouts: 1920 x 1080, 100 px text, mirrored.
+#include <benchmark/benchmark.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <memory>
+#include "globals/models/properties.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/prompter/script_layout.h"
+#include "modules/prompter/widgets/prompter_line_cache.h"
+#include "modules/prompter/widgets/prompter_text_painter.h"
+
+namespace {
+const QSizeF view(1920, 1080);
+
+// About 3,000 lines of 2 to 12 words, now and then a paragraph that wraps, a bold word here and there.
+Json generatedOperations() {
+  static const char* words[] = {"the", "evening", "news", "river", "weather", "tonight", "council", "road",
+                                "warning", "school", "market", "rain", "minister", "bridge", "station", "morning"};
+  quint32 seed = 4242;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  Json ops = Json::array();
+  for (int line = 0; line < 3000; ++line) {
+    const int n = line % 41 == 0 ? 30 : 2 + int(next(11));
+    std::string text;
+    for (int i = 0; i < n; ++i) text += std::string(i ? " " : "") + words[next(16)];
+    if (line % 7 == 0) ops.push_back(Json{{"insert", "Now "}, {"attributes", Json{{"bold", true}}}});
+    ops.push_back(Json{{"insert", text}});
+    ops.push_back(Json{{"insert", "\n"}});
+  }
+  return ops;
+}
+
+struct Frame {
+  std::unique_ptr<UniversalDocument> doc;
+  ScriptLayoutResult layout;
+  QImage image{view.toSize(), QImage::Format_ARGB32_Premultiplied};
+
+  Frame() {
+    auto props = Properties::defaults();
+    props->setPrompterFontSize(100.0);
+    props->setPrompterReverseTextOnController(true);
+    props->setPrompterShowCueMarker(true);
+    doc = UniversalDocument::empty(props);
+    doc->addScript(dumpJson(generatedOperations()));
+    ScriptLayoutInput in;
+    in.document = doc.get();
+    in.localViewSize = view;
+    in.cueMarkerImageValidator = [](const QString&) { return QStringLiteral("play_arrow"); };
+    layout = ScriptLayout::setupScript(in);
+  }
+};
+
+// Scrolling at three pixels a frame, as the screen paints: lines already on screen are blitted from
+// the view's line cache, a line coming into view is drawn once. arg 0: without the cache.
+void BM_PaintFrame(benchmark::State& state) {
+  Frame frame;
+  PrompterLineCache cache;
+  PrompterLineCache* useCache = state.range(0) ? &cache : nullptr;
+  double pos = frame.layout.allLinesHeight / 2;
+  int painted = 0;
+  for (auto _ : state) {
+    QPainter painter(&frame.image);
+    const auto [first, last] = PrompterTextPainter::paint(painter, frame.layout, pos, view, useCache);
+    painter.end();
+    painted = last - first;
+    pos += 3;
+    benchmark::DoNotOptimize(frame.image.constBits());
+  }
+  state.counters["lines"] = double(frame.layout.lines.size());
+  state.counters["linesOnScreen"] = double(painted);
+  state.counters["mirrored"] = frame.layout.isReversed ? 1 : 0;
+}
+BENCHMARK(BM_PaintFrame)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
