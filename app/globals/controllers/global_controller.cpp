@@ -1,6 +1,8 @@
 #include "globals/controllers/global_controller.h"
 #include "core/licence_registry.h"
 #include "core/utils/misc_helper.h"
+#include "core/utils/string_cipher.h"
+#include "globals/controllers/build_settings.h"
 #include "core/utils/app_fonts.h"
 
 #include <QDateTime>
@@ -275,14 +277,12 @@ QStringList GlobalController::supportedFileExtensions() {
 
 // --- demo document
 
-namespace {
-// The enciphered assets are made at build time with the build's cipher key.
-QString decipheredAsset(const QString& name) {
+QString GlobalController::decipheredAsset(const QString& name) {
   QFile file(QStringLiteral(":/lib/app/assets/data/") + name + QStringLiteral(".enc"));
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Missing asset: " + toStd(name));
-  return MiscHelper::decryptString(QString::fromLatin1(file.readAll()));
+  // Enciphered when the application was built, so with the build's own key.
+  return StringCipher::decrypt(QString::fromLatin1(file.readAll()), StringCipher::keyFromBase64(BuildSettings::cipherKey()));
 }
-}  // namespace
 
 QString GlobalController::getDecryptedDemoDocumentTemplate() const {
   // One template per profile kind, in English for every interface language.

@@ -114,6 +114,8 @@ class APP_EXPORT GlobalController : public QObject {
   // The locale the interface uses for a stored one: one of the offered languages, else en_US.
   static QLocale interfaceLocale(const SettingsLocale& stored);
 
+  // A text asset that ships enciphered (made at build time with the build's cipher key).
+  static QString decipheredAsset(const QString& name);
   QString getDemoDocument() const;
   QString getDecryptedDemoDocumentTemplate() const;
 

@@ -1,10 +1,5 @@
 #include "modules/editor/easter_document.h"
 
-#include <QFile>
-#include <stdexcept>
+#include "globals/controllers/global_controller.h"
 
-QString EasterDocument::enciphered() {
-  QFile file(QStringLiteral(":/lib/app/assets/data/easter.kvnd.enc"));
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Missing asset: easter.kvnd.enc");
-  return QString::fromLatin1(file.readAll());
-}
+QString EasterDocument::text() { return GlobalController::decipheredAsset(QStringLiteral("easter.kvnd")); }

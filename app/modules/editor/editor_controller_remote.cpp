@@ -109,7 +109,7 @@ QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Jso
 
 QCoro::Task<> EditorController::launchEaster() {
   QPointer<EditorController> self(this);
-  const QString text = MiscHelper::decryptString(EasterDocument::enciphered());
+  const QString text = EasterDocument::text();
   if (!co_await _openDocument(text, std::nullopt, std::nullopt) || !self) co_return;
   QTimer::singleShot(500, this, [this] {
     if (_document && prompterStarter) prompterStarter(*_document, -1);

@@ -314,9 +314,9 @@ void PrompterPage::_openBookmarksMenu() {
   QList<int> indexes;
   int selected = -1;
   for (const auto& item : state->bookmarkMenuItems) {
-    if (item.index == state->activeBookmarkIndex) selected = int(titles.size());
+    if (item.value == state->activeBookmarkIndex) selected = int(titles.size());
     titles << item.title;
-    indexes << item.index;
+    indexes << item.value;
   }
   _openMenu(titles, selected, PrompterActions::toBookmarkWithParameter, indexes);
 }

@@ -369,7 +369,7 @@ void TestPrompterPage::menus() {
   QCOMPARE(prompts.snackbars().size(), size_t(1));
   QCOMPARE(prompts.snackbars().back().message, tr_(QStringLiteral("prompterPanelBookmarksNoBookmarks")));
 
-  s.model.state->bookmarkMenuItems = {{QStringLiteral("Intro"), 0}, {QStringLiteral("Weather"), 1}};
+  s.model.state->bookmarkMenuItems = {{0, QStringLiteral("Intro"), nullptr}, {1, QStringLiteral("Weather"), nullptr}};
   s.model.state->activeBookmarkIndex = 1;
   QTest::mousePress(bookmarks, Qt::LeftButton);
   menu = s.page->openMenu();
