@@ -13,6 +13,8 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "routes/app_pages.h"
+#include "globals/widgets/app_drawer.h"
+#include "modules/editor/editor_controller.h"
 #include "core/utils/app_fonts.h"
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
@@ -39,6 +41,18 @@ void unhandledError(const QString& details, const QString& stackTrace) {
 }
 
 namespace {
+// Hooks between screens that know nothing of each other; each finds its partner when it runs.
+void wireScreens() {
+  AppDrawer::setLeaveGuard([](const QString& fromRoute) -> QCoro::Task<bool> {
+    if (fromRoute == QLatin1String("/editor"))
+      if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) co_return co_await editor->confirmLeave();
+    co_return true;
+  });
+  AppDrawer::setEasterHandler([] {
+    if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) spawn(editor->launchEaster());
+  });
+}
+
 QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
   co_await GlobalController::staticInitialize(arguments);
   auto* controller = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
@@ -60,6 +74,7 @@ QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
   QObject::connect(navigator, &Navigator::routeChanged, controller,
                    [controller](const QString& name) { controller->currentRoute = name; });
   navigator->setRoutes(AppPages::pages());
+  wireScreens();
   navigator->replace(QStringLiteral("/"));
 
   WindowManager& wm = WindowManager::instance();

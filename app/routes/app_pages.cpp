@@ -8,6 +8,8 @@
 #include "modules/splash/splash_controller.h"
 #include "modules/splash/splash_page.h"
 #include "globals/widgets/app_scaffold.h"
+#include "modules/editor/editor_controller.h"
+#include "modules/editor/editor_page.h"
 #include "routes/placeholder_page.h"
 #include "translations/app_translations.h"
 
@@ -44,10 +46,27 @@ QVector<RouteDefinition> pages() {
     QTimer::singleShot(0, controller, [controller] { spawn(controller->onReady()); });
     return page;
   };
+  // The editor's controller is made at once, unless one is still registered; it goes when the
+  // drawer replaces the editor by another screen.
+  const RouteBinding editorBinding{[] {
+                                     if (ServiceRegistry::instance().isRegistered<EditorController>()) return;
+                                     ServiceRegistry::instance().put(std::make_unique<EditorController>())->onInit();
+                                   },
+                                   [] {
+                                     if (auto* c = ServiceRegistry::instance().tryFind<EditorController>()) c->onClose();
+                                     ServiceRegistry::instance().remove<EditorController>();
+                                   }};
+  auto editorPage = [editorTitle]() -> QWidget* {
+    AppScaffoldOptions options;
+    options.titleAlignment = Qt::AlignCenter;
+    options.title = tr_(editorTitle);
+    options.body = new EditorPage(ServiceRegistry::instance().find<EditorController>());
+    return new AppScaffold(std::move(options));
+  };
   return {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
       {QStringLiteral("/account"), framed(QStringLiteral("Account")), {}, RouteTransition::adaptive},
-      {QStringLiteral("/editor"), framed(editorTitle), {}, RouteTransition::adaptive},
+      {QStringLiteral("/editor"), editorPage, editorBinding, RouteTransition::adaptive},
       {QStringLiteral("/remote"), framed(QStringLiteral("remote")), {}, RouteTransition::adaptive},
       {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
       {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},

@@ -6,6 +6,10 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTextEdit>
+#include <algorithm>
+#include "core/utils/app_fonts.h"
+#include "globals/models/properties.h"
+#include "globals/models/universal_script.h"
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,8 +117,20 @@ void EditorPage::_rebuild() {
     const auto index = document->activeScriptIndex;
     if (index && *index >= 0 && *index < int(document->scripts.size())) {
       _tabs->setCurrentIndex(*index);
-      _text->setDocument(document->scripts[*index]->document());
+      const auto& script = document->scripts[*index];
+      _text->setDocument(script->document());
       _text->setReadOnly(false);
+      // The script's own editor colours and font, whatever the theme's brightness.
+      QPalette colours = _text->palette();
+      colours.setColor(QPalette::Base, QColor::fromRgba(script->properties->editorBackgroundColor().value.value));
+      colours.setColor(QPalette::Text, QColor::fromRgba(script->properties->editorDefaultTextColor().value.value));
+      _text->setPalette(colours);
+      _text->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; }")
+                               .arg(colours.color(QPalette::Base).name(QColor::HexArgb),
+                                    colours.color(QPalette::Text).name(QColor::HexArgb)));
+      QFont font(AppFonts::qtFamily(script->properties->editorFontName().value));
+      font.setPixelSize(std::clamp(static_cast<int>(script->properties->editorFontSize().value), 6, 200));
+      _text->document()->setDefaultFont(font);
       _controller->registerEditor(*index, _text);
     } else {
       _text->setDocument(_placeholder);
