@@ -1,4 +1,5 @@
 // Reading and writing a native document of about 1 MB.
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <memory>
@@ -61,12 +62,4 @@ void BM_DocumentSave(benchmark::State& state) {
 BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KESTRIVANE_BENCHMARK_MAIN()

@@ -1,4 +1,5 @@
 // Laying a long script out for the prompter, against bare QTextLayout on the same lines.
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <QGuiApplication>
@@ -128,12 +129,4 @@ void BM_RawTextLayout(benchmark::State& state) {
 BENCHMARK(BM_RawTextLayout)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KESTRIVANE_BENCHMARK_MAIN()

@@ -1,4 +1,5 @@
 // Painting one prompter frame from the cached line layouts: 1920 x 1080, 100 px text, mirrored.
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
@@ -78,12 +79,4 @@ void BM_PaintFrame(benchmark::State& state) {
 BENCHMARK(BM_PaintFrame)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KESTRIVANE_BENCHMARK_MAIN()

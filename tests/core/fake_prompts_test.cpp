@@ -1,22 +1,11 @@
+#include "support/test_support.h"
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QPointer>
 #include "core/fake_prompts.h"
 
 namespace {
-// QCoro::waitFor loses exceptions, so the error is caught inside a coroutine of our own.
-template <typename Error, typename T>
-bool failsWith(QCoro::Task<T> task) {
-  auto probe = [](QCoro::Task<T> inner) -> QCoro::Task<bool> {
-    try {
-      co_await std::move(inner);
-    } catch (const Error&) {
-      co_return true;
-    }
-    co_return false;
-  };
-  return QCoro::waitFor(probe(std::move(task)));
-}
+using TestSupport::failsWith;
 PromptRequest request(QStringList labels, bool dismissible = true) {
   PromptRequest r;
   r.kind = PromptKind::custom;

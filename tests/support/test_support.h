@@ -2,6 +2,7 @@
 // Shared by the tests: a Qt application for GoogleTest programs, fixtures, temporary folders
 // and the folder where screenshots are written.
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 namespace TestSupport {
 // The tests' fixtures folder (tests/fixtures).
@@ -11,3 +12,20 @@ QString artifactPath(const QString& fileName);
 // Puts QStandardPaths in test mode so nothing touches the user's folders.
 void useTestPaths();
 }
+
+namespace TestSupport {
+// Whether the task fails with Error. QCoro::waitFor loses exceptions, so the error is caught
+// inside a coroutine of our own.
+template <typename Error, typename T>
+bool failsWith(QCoro::Task<T> task) {
+  auto probe = [](QCoro::Task<T> inner) -> QCoro::Task<bool> {
+    try {
+      co_await std::move(inner);
+    } catch (const Error&) {
+      co_return true;
+    }
+    co_return false;
+  };
+  return QCoro::waitFor(probe(std::move(task)));
+}
+}  // namespace TestSupport

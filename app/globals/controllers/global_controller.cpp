@@ -172,20 +172,11 @@ QCoro::Task<bool> GlobalController::requestStoragePermission() { co_return true;
 // --- offered fonts, cue markers, extensions
 
 const QList<QPair<QString, QString>>& GlobalController::_googleFontKeys() {
-  static const QList<QPair<QString, QString>> keys = {
-      {QStringLiteral("lato"), QStringLiteral("Lato")},
-      {QStringLiteral("lora"), QStringLiteral("Lora")},
-      {QStringLiteral("merriweather"), QStringLiteral("Merriweather")},
-      {QStringLiteral("montserrat"), QStringLiteral("Montserrat")},
-      {QStringLiteral("notoSans"), QStringLiteral("Noto Sans")},
-      {QStringLiteral("nunito"), QStringLiteral("Nunito")},
-      {QStringLiteral("playfairDisplay"), QStringLiteral("Playfair Display")},
-      {QStringLiteral("poppins"), QStringLiteral("Poppins")},
-      {QStringLiteral("prompt"), QStringLiteral("Prompt")},
-      {QStringLiteral("raleway"), QStringLiteral("Raleway")},
-      {QStringLiteral("roboto"), QStringLiteral("Roboto")},
-      {QStringLiteral("workSans"), QStringLiteral("Work Sans")},
-  };
+  static const QList<QPair<QString, QString>> keys = [] {
+    QList<QPair<QString, QString>> list;
+    for (const auto& font : AppFonts::offeredFonts()) list.append({font.key, font.displayName});
+    return list;
+  }();
   return keys;
 }
 
@@ -193,7 +184,7 @@ QList<SupportedFont> GlobalController::supportedFonts() {
   QList<SupportedFont> fonts;
   for (const auto& [key, name] : _googleFontKeys()) {
     QFont style;
-    style.setFamilies({name});
+    style.setFamilies({AppFonts::qtFamily(name)});
     fonts.append({name, style});
   }
   return fonts;

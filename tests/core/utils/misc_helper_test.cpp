@@ -1,3 +1,4 @@
+#include "support/test_support.h"
 #include <gtest/gtest.h>
 #include "translations/app_translations.h"
 #include <QFile>
@@ -11,19 +12,7 @@
 #include "globals/controllers/global_controller.h"
 
 namespace {
-// QCoro::waitFor loses exceptions, so the error is caught inside a coroutine of our own.
-template <typename Error, typename T>
-bool failsWith(QCoro::Task<T> task) {
-  auto probe = [](QCoro::Task<T> inner) -> QCoro::Task<bool> {
-    try {
-      co_await std::move(inner);
-    } catch (const Error&) {
-      co_return true;
-    }
-    co_return false;
-  };
-  return QCoro::waitFor(probe(std::move(task)));
-}
+using TestSupport::failsWith;
 class MiscHelperTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

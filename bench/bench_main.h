@@ -1,0 +1,16 @@
+#pragma once
+// The main of every benchmark that needs Qt's GUI classes (text layout, painting): an offscreen
+// QGuiApplication around Google Benchmark's own run.
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#define KESTRIVANE_BENCHMARK_MAIN()                                                           \
+  int main(int argc, char** argv) {                                                           \
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QGuiApplication app(argc, argv);                                                          \
+    benchmark::Initialize(&argc, argv);                                                       \
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                         \
+    benchmark::RunSpecifiedBenchmarks();                                                      \
+    benchmark::Shutdown();                                                                    \
+    return 0;                                                                                 \
+  }
