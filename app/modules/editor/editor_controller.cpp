@@ -1,4 +1,6 @@
 #include "modules/editor/editor_controller.h"
+#include "globals/models/voice_scroll.h"
+#include "modules/prompter/prompter_controller.h"
 
 #include <QFile>
 #include <QTextEdit>
@@ -32,12 +34,12 @@ EditorController::EditorController(GlobalController* global, RemoteManagerServic
   docxImporter = [](const QString&) -> QString { unavailable("read DOCX files"); };
   rtfExporter = [](const QStringList&) -> QString { unavailable("write RTF files"); };
   docxExporter = [](const QStringList&) -> QByteArray { unavailable("write DOCX files"); };
-  prompterStarter = [](const UniversalDocument& document, int offset) {
-    Navigator* navigator = Navigator::instance();
-    if (!navigator || !navigator->hasRoute(QStringLiteral("/prompter"))) return;
-    navigator->push(QStringLiteral("/prompter"), {{QStringLiteral("universalDocument"), QString::fromUtf8(document.toText())},
-                                                  {QStringLiteral("editorCursorOffset"), offset},
-                                                  {QStringLiteral("hostMode"), false}});
+  // The prompter works on its own copy: the document travels as its JSON text.
+  prompterStarter = [this](const UniversalDocument& document, int offset) {
+    const AppSettings* settings = _global ? &_global->appSettings : nullptr;
+    PrompterController::navigate(offset, settings ? settings->fullScreenMode : FullScreenMode::no, false,
+                                 QString::fromUtf8(document.toText()),
+                                 settings ? settings->voiceScroll.toJsonText() : VoiceScroll().toJsonText());
   };
 }
 

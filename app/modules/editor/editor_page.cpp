@@ -17,6 +17,7 @@
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
+#include "core/utils/misc_helper.h"
 #include "translations/app_translations.h"
 
 EditorPage::EditorPage(EditorController* controller, QWidget* parent)
@@ -52,10 +53,30 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   _text = new QTextEdit(this);
   _text->setDocument(_placeholder);
 
+  auto* start = new QToolButton(this);
+  start->setObjectName(QStringLiteral("editorStartPrompter"));
+  start->setText(tr_(QStringLiteral("editorStartPrompter")));
+  start->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  connect(start, &QToolButton::clicked, this, [this] {
+    UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
+    if (!document) return;
+    if (document->scripts.empty()) {
+      MiscHelper::showSnackbar(tr_(QStringLiteral("editorStartPrompterErrorNoScript")), MiscHelperSnackbarTypes::error);
+      return;
+    }
+    // Once the button has let go of the pointer, like every command that leaves the screen.
+    _later([this] {
+      if (UniversalDocument* d = _controller ? _controller->activeDocument() : nullptr)
+        if (_controller->prompterStarter) _controller->prompterStarter(*d, -1);
+    });
+  });
+  _startButton = start;
+
   auto* top = new QHBoxLayout;
   top->addWidget(_menuButton);
   top->addWidget(_dirtyMark);
   top->addWidget(_location, 1);
+  top->addWidget(start);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(_tabs);
@@ -106,6 +127,7 @@ void EditorPage::_rebuild() {
   UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
   while (_tabs->count() > 0) _tabs->removeTab(0);
   for (QAction* a : _documentActions) a->setEnabled(document != nullptr);
+  _startButton->setEnabled(document != nullptr);
   if (!document) {
     _location->setText(QString());
     _text->setDocument(_placeholder);

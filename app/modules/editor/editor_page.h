@@ -33,6 +33,7 @@ class APP_EXPORT EditorPage : public QWidget {
 
   QPointer<EditorController> _controller;
   QToolButton* _menuButton;
+  QToolButton* _startButton;
   QLabel* _location;
   QLabel* _dirtyMark;
   QTabBar* _tabs;
