@@ -5,6 +5,9 @@
 #include <QTimer>
 #include "core/async.h"
 #include "core/service_registry.h"
+#include "modules/prompter/prompter_controller.h"
+#include "modules/prompter/prompter_page.h"
+#include "modules/prompter/prompter_page_adapter.h"
 #include "modules/splash/splash_controller.h"
 #include "modules/splash/splash_page.h"
 #include "globals/widgets/app_scaffold.h"
@@ -44,6 +47,10 @@ QVector<RouteDefinition> pages() {
     QTimer::singleShot(0, controller, [controller] { spawn(controller->onReady()); });
     return page;
   };
+  // The binding has created the route's controller when the page is built.
+  auto prompterPage = []() -> QWidget* {
+    return PrompterPageAdapter::createPage(ServiceRegistry::instance().find<PrompterController>());
+  };
   return {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
       {QStringLiteral("/account"), framed(QStringLiteral("Account")), {}, RouteTransition::adaptive},
@@ -52,7 +59,7 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
       {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
        RouteTransition::adaptive},
-      {QStringLiteral("/prompter"), placeholder({}), {}, RouteTransition::none},
+      {QStringLiteral("/prompter"), prompterPage, PrompterController::binding(), RouteTransition::none},
   };
 }
 
