@@ -5,6 +5,9 @@
 #include <QTimer>
 #include "core/async.h"
 #include "core/service_registry.h"
+#include "modules/prompter/prompter_controller.h"
+#include "modules/prompter/prompter_page.h"
+#include "modules/prompter/prompter_page_adapter.h"
 #include "modules/splash/splash_controller.h"
 #include "modules/splash/splash_page.h"
 #include "globals/widgets/app_scaffold.h"
@@ -16,9 +19,6 @@
 namespace AppPages {
 
 QVector<RouteDefinition> pages() {
-  auto placeholder = [](const QString& title) {
-    return [title]() -> QWidget* { return new PlaceholderPage(title); };
-  };
   // A screen still to come, already inside its page frame (the title key is looked up when it opens).
   auto framed = [](const QString& titleKey, bool hideDrawer = false) {
     return [titleKey, hideDrawer]() -> QWidget* {
@@ -63,6 +63,15 @@ QVector<RouteDefinition> pages() {
     options.body = new EditorPage(ServiceRegistry::instance().find<EditorController>());
     return new AppScaffold(std::move(options));
   };
+  // The binding has created the route's controller when the page is built. Closing hands the
+  // reading position back to the editor.
+  auto prompterPage = []() -> QWidget* {
+    auto* controller = ServiceRegistry::instance().find<PrompterController>();
+    controller->setCursorSyncHandler([](int scriptIndex, int offset) {
+      if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) editor->syncFromPrompter(scriptIndex, offset);
+    });
+    return PrompterPageAdapter::createPage(controller);
+  };
   return {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
       {QStringLiteral("/account"), framed(QStringLiteral("Account")), {}, RouteTransition::adaptive},
@@ -71,7 +80,7 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
       {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
        RouteTransition::adaptive},
-      {QStringLiteral("/prompter"), placeholder({}), {}, RouteTransition::none},
+      {QStringLiteral("/prompter"), prompterPage, PrompterController::binding(), RouteTransition::none},
   };
 }
 

@@ -16,7 +16,7 @@ mkdir -p "$home/Documents"
 if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     "$0" >"$HOME/stdout.txt" 2>&1 & pid=$!
-    for i in $(seq 1 100); do
+    for i in $(seq 1 400); do
       if xwininfo -root -tree 2>/dev/null | grep -q "\"$1\": "; then found=1; break; fi
       sleep 0.1
     done

@@ -56,11 +56,12 @@ void PrompterController::navigate(int editorCursorOffset, FullScreenMode fullScr
   QTimer::singleShot(navigateDelayMs, navigator, [navigator, args] { navigator->push(QString::fromLatin1(routeName), args); });
 }
 
-RouteBinding PrompterController::binding() {
+RouteBinding PrompterController::binding(TickerFactory tickerFactory) {
   RouteBinding b;
-  b.bind = [] {
+  b.bind = [tickerFactory] {
     const QVariantMap args = Navigator::instance() ? Navigator::instance()->arguments() : QVariantMap();
     auto* controller = new PrompterController(args);
+    if (tickerFactory) controller->setTickerFactory(tickerFactory);
     ServiceRegistry::instance().putUnowned<PrompterController>(controller);
     controller->onInit();
     QTimer::singleShot(0, controller, [controller] { controller->onReady(); });
@@ -366,6 +367,12 @@ void persistPanel(std::optional<bool> AppSettings::*field, bool open) {
 void PrompterController::setMainSlidePanelOpened(bool open) { persistPanel(&AppSettings::lastPrompterMainSlidePanelOpened, open); }
 void PrompterController::setLeftSlidePanelOpened(bool open) { persistPanel(&AppSettings::lastPrompterLeftSlidePanelOpened, open); }
 void PrompterController::setRightSlidePanelOpened(bool open) { persistPanel(&AppSettings::lastPrompterRightSlidePanelOpened, open); }
+
+bool PrompterController::remoteLayoutShown() const {
+  const AppSettings* s = _appSettings();
+  return s && s->lastPrompterRemoteLayoutShown.value_or(false);
+}
+void PrompterController::setRemoteLayoutShown(bool shown) { persistPanel(&AppSettings::lastPrompterRemoteLayoutShown, shown); }
 
 void PrompterController::setBottomPanelHeight(double height) {
   if (!std::isfinite(height) || height < 0) return;

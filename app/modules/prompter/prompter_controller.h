@@ -66,13 +66,14 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
                        const QString& universalDocumentJson, const QString& voiceScrollJson);
   // The route's binding: creates the controller (registered in the ServiceRegistry), runs onInit
   // and, on the next turn of the event loop, onReady; closing the route closes and deletes it.
-  static RouteBinding binding();
+  // A ticker factory, when given, replaces the display's frame ticker (tests drive frames by hand).
+  using TickerFactory = std::function<FrameTicker*(QObject* parent)>;
+  static RouteBinding binding(TickerFactory tickerFactory = {});
 
   explicit PrompterController(QVariantMap arguments, QObject* parent = nullptr);
   ~PrompterController() override;
 
   // Seams, set before onInit. The ticker defaults to a DisplayFrameTicker on the main window.
-  using TickerFactory = std::function<FrameTicker*(QObject* parent)>;
   void setTickerFactory(TickerFactory factory) { _tickerFactory = std::move(factory); }
   // Receives (script index, offset in the editor's script) when the prompter closes; until the
   // editor provides EditorController::syncFromPrompter the application sets this hook.
@@ -143,6 +144,9 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   void setMainSlidePanelOpened(bool open);
   void setLeftSlidePanelOpened(bool open);
   void setRightSlidePanelOpened(bool open);
+  // The remote layout chosen over the gesture layout (absent means not); the setter persists.
+  bool remoteLayoutShown() const;
+  void setRemoteLayoutShown(bool shown);
   // The bottom panel's height as the page measured it; none until measured.
   std::optional<double> bottomPanelHeight() const { return _bottomPanelHeight; }
   void setBottomPanelHeight(double height);

@@ -144,11 +144,11 @@ void PrompterPage::_buildPrompter() {
   for (QWidget* item : box.items) row->addWidget(item, 0, Qt::AlignVCenter);
   _controlBoxRight = box.alignRight;
   if (UpdateHub* hub = _model->updateHub()) {
-    hub->subscribe(PrompterPageIds::progressIndicator, _view, [this] {
+    hub->subscribe(PrompterUpdateIds::progressIndicator, _view, [this] {
       if (PrompterIndicators* ind = indicators()) ind->refresh(width());
       _placeControlBox();
     });
-    hub->subscribe(PrompterPageIds::remoteLayoutVisible, _view, [this] { _updateRemoteLayer(); });
+    hub->subscribe(PrompterUpdateIds::remoteLayoutVisible, _view, [this] { _updateRemoteLayer(); });
   }
   if (_model->prompterMode() != PrompterModes::host) _buildPanels();
   _updateRemoteLayer();
@@ -158,14 +158,14 @@ ControlBoxItems PrompterPage::buildControlBox(QWidget* context, bool forRemoteLa
   ControlBoxItems box;
   QList<QWidget*> items;
   const bool host = _model->prompterMode() == PrompterModes::host;
-  items << _hoverButton(Hover::close, PrompterPageIds::closeButtonOpacity, QStringLiteral("highlight_off"), context);
+  items << _hoverButton(Hover::close, PrompterUpdateIds::closeButtonOpacity, QStringLiteral("highlight_off"), context);
   if (!host) {
     auto* indicators = new PrompterIndicators(_model, context);
     indicators->setObjectName(QStringLiteral("prompterIndicators"));
     indicators->refresh(width());
     items << indicators;
     if (_model->remoteLayoutAvailable()) {
-      auto* remoteSwitch = _hoverButton(Hover::remoteSwitch, PrompterPageIds::switchRemoteButtonOpacity,
+      auto* remoteSwitch = _hoverButton(Hover::remoteSwitch, PrompterUpdateIds::switchRemoteButtonOpacity,
                                         forRemoteLayout ? QStringLiteral("tv") : QStringLiteral("drag_handle"),
                                         context);
       remoteSwitch->setObjectName(QStringLiteral("prompterRemoteSwitch"));
@@ -173,7 +173,7 @@ ControlBoxItems PrompterPage::buildControlBox(QWidget* context, bool forRemoteLa
                                                    : QStringLiteral("prompterRemoteSwitchToStandard")));
       connect(remoteSwitch, &QAbstractButton::clicked, this, [this, forRemoteLayout] {
         _model->setRemoteLayoutShown(!forRemoteLayout);
-        if (UpdateHub* hub = _model->updateHub()) hub->update(PrompterPageIds::remoteLayoutVisible);
+        if (UpdateHub* hub = _model->updateHub()) hub->update(PrompterUpdateIds::remoteLayoutVisible);
       });
       items << remoteSwitch;
     }
@@ -208,11 +208,11 @@ PrompterIconButton* PrompterPage::_hoverButton(Hover which, const QString& id, c
 }
 
 PrompterIconButton* PrompterPage::_voiceButton(QWidget* owner) {
-  auto* button = _hoverButton(Hover::voiceScroll, PrompterPageIds::voiceScrollButton, QString(), owner);
+  auto* button = _hoverButton(Hover::voiceScroll, PrompterUpdateIds::voiceScrollButton, QString(), owner);
   button->setObjectName(QStringLiteral("prompterVoiceScrollButton"));
   _refreshVoiceButton(button);
   if (UpdateHub* hub = _model->updateHub())
-    hub->subscribe(PrompterPageIds::voiceScrollButton, button, [this, button] { _refreshVoiceButton(button); });
+    hub->subscribe(PrompterUpdateIds::voiceScrollButton, button, [this, button] { _refreshVoiceButton(button); });
   connect(button, &QAbstractButton::clicked, this, [this] { _model->toggleMuteSpeechRecognizer(); });
   return button;
 }
@@ -272,12 +272,12 @@ void PrompterPage::_buildPanels() {
     toggle->setIconName(paused ? QStringLiteral("play_circle_outline") : QStringLiteral("pause_circle_outline"));
   };
   refreshToggle();
-  if (hub) hub->subscribe(PrompterPageIds::togglePauseButton, toggle, refreshToggle);
+  if (hub) hub->subscribe(PrompterUpdateIds::togglePauseButton, toggle, refreshToggle);
   SlidePanelOptions bottom = options(Side::main, Anchor::bottom, QMargins(4, 0, 4, 2), false);
   if (!_model->mainPanelHeight())
     bottom.onPanelExtent = [this](qreal height) {
       _model->setMainPanelHeight(height);
-      if (UpdateHub* h = _model->updateHub()) h->update(PrompterPageIds::mainSlidePanel);
+      if (UpdateHub* h = _model->updateHub()) h->update(PrompterUpdateIds::mainSlidePanel);
     };
   new SlidePanel({actionButton("prompterPanelScrollDown", QStringLiteral("arrow_circle_down"), PrompterActions::scrollDown),
                   gap(), toggle, gap(),

@@ -7,6 +7,7 @@
 #include <optional>
 #include "modules/prompter/models/base_command.h"
 #include "modules/prompter/models/prompter_enums.h"
+#include "modules/prompter/models/prompter_update_ids.h"  // the identifiers the screen rebuilds by
 
 struct ScriptLayoutResult;
 class ScriptState;
@@ -83,15 +84,3 @@ class PrompterPageModel {
   // The page attaches its scroll view when the prompter view is built and detaches it (none) when it goes.
   virtual void attachScrollView(std::optional<PrompterScrollHook> hook) = 0;
 };
-
-// Identifiers of the screen's partial rebuilds.
-namespace PrompterPageIds {
-inline const QString togglePauseButton = QStringLiteral("widgetIdTogglePauseButtonDirty");
-inline const QString voiceScrollButton = QStringLiteral("widgetIdVoiceScrollButtonDirty");
-inline const QString progressIndicator = QStringLiteral("widgetIdProgressIndicatorDirty");
-inline const QString mainSlidePanel = QStringLiteral("widgetIdMainSlidePanelDirty");
-inline const QString remoteLayoutVisible = QStringLiteral("widgetIdRemoteLayoutVisibleDirty");
-inline const QString closeButtonOpacity = QStringLiteral("widgetIdCloseButtonOpacityDirty");
-inline const QString switchRemoteButtonOpacity = QStringLiteral("widgetIdSwitchRemoteButtonOpacityDirty");
-inline QString textLine(int index) { return QStringLiteral("widgetIdTextLine-") + QString::number(index); }
-}  // namespace PrompterPageIds

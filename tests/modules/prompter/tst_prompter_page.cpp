@@ -236,7 +236,7 @@ void TestPrompterPage::indicatorItems() {
   s.model.result->progressIndicatorType = ProgressIndicatorTypes::remainingTime;
   s.model.state->isMoveDownward = false;
   s.model.state->speedIndex = 18;
-  s.model.hub.update(PrompterPageIds::progressIndicator);
+  s.model.hub.update(PrompterUpdateIds::progressIndicator);
   QVERIFY(!ind->showsBar());
   QCOMPARE(ind->items().size(), 3);
   QCOMPARE(ind->items().at(0).value, QStringLiteral("00:03:07"));
@@ -269,7 +269,7 @@ void TestPrompterPage::panelButtonsSendTheirActions() {
   QCOMPARE(toggle->label(), tr_(QStringLiteral("prompterPanelToggleStart")));
   QCOMPARE(toggle->iconName(), QStringLiteral("play_circle_outline"));
   s.model.state->isPaused = false;
-  s.model.hub.update(PrompterPageIds::togglePauseButton);
+  s.model.hub.update(PrompterUpdateIds::togglePauseButton);
   QCOMPARE(toggle->label(), tr_(QStringLiteral("prompterPanelTogglePause")));
   QCOMPARE(toggle->iconName(), QStringLiteral("pause_circle_outline"));
   s.save(QStringLiteral("prompter-panels-open.png"));
@@ -299,7 +299,7 @@ void TestPrompterPage::controlBoxAndInputSources() {
   QTest::mouseClick(voice, Qt::LeftButton);
   QCOMPARE(s.model.muteToggles, 1);
   s.model.voiceState = PrompterPageModel::VoiceScrollState::muted;
-  s.model.hub.update(PrompterPageIds::voiceScrollButton);
+  s.model.hub.update(PrompterUpdateIds::voiceScrollButton);
   QCOMPARE(voice->overlayName(), QStringLiteral("pause"));
   QCOMPARE(voice->toolTip(), tr_(QStringLiteral("voiceScrollButtonTooltipMuted")));
 

@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/widgets/prompter_line_cache.h"
@@ -52,6 +53,15 @@ std::pair<int, int> PrompterTextPainter::visibleLines(const std::vector<LineReco
                                [](const LineRecord& line, double y) { return line.yPos < y; });
   return {int(first - lines.begin()), int(last - lines.begin())};
 }
+
+namespace {
+// The layout carries the cue-marker property's value ("Play Arrow"); the icon is drawn by its Material name.
+QString cueMarkerIconName(const QString& image) {
+  for (const CueMarkerImage& candidate : GlobalController::supportedCueMarkerImages())
+    if (candidate.name == image) return candidate.iconName;
+  return image;
+}
+}  // namespace
 
 QRectF PrompterTextPainter::cueMarkerRect(const ScriptLayoutResult& layout) {
   const QRectF column = columns(layout).cueMarker;
@@ -131,8 +141,8 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
   painter.setClipping(false);
 
   if (layout.cueMarkerSize > 0 && !layout.cueMarkerImage.isEmpty())
-    MaterialIcons::paint(painter, cueMarkerRect(layout), layout.cueMarkerImage, layout.cueMarkerColor,
-                         layout.isReversed ? 2 : 0);
+    MaterialIcons::paint(painter, cueMarkerRect(layout), cueMarkerIconName(layout.cueMarkerImage),
+                         layout.cueMarkerColor, layout.isReversed ? 2 : 0);
   painter.setTransform(base);
   return {first, last};
 }
