@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,16 @@ QString artifactPath(const QString& fileName) {
   QDir dir(qEnvironmentVariable("KESTRIVANE_TEST_ARTIFACTS", QDir::temp().filePath(QStringLiteral("kestrivane-artifacts"))));
   dir.mkpath(QStringLiteral("."));
   return dir.filePath(fileName);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 void useTestPaths() { QStandardPaths::setTestModeEnabled(true); }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the tests: a Qt application for GoogleTest programs, fixtures, temporary folders
 // and the folder where screenshots are written.
+#include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -9,6 +10,10 @@ namespace TestSupport {
 QString fixture(const QString& relativePath);
 // The folder for pictures a reader can look at (build/main/test-artifacts), created on demand.
 QString artifactPath(const QString& fileName);
+// The file's bytes, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+// Writes the bytes over the file; false when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
 // Puts QStandardPaths in test mode so nothing touches the user's folders.
 void useTestPaths();
 }

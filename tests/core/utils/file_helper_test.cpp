@@ -7,32 +7,16 @@
 #include "core/utils/file_helper.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
+#include "support/test_support.h"
 #include "translations/app_translations.h"
 
 namespace {
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
+using TestSupport::readFile;
+QByteArray readAll(const QString& path) { return readFile(path); }
+void writeAll(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
 
 template <typename T>
-bool throws(QCoro::Task<T> task) {
-  auto probe = [](QCoro::Task<T> inner) -> QCoro::Task<bool> {
-    try {
-      co_await std::move(inner);
-    } catch (const std::exception&) {
-      co_return true;
-    }
-    co_return false;
-  };
-  return QCoro::waitFor(probe(std::move(task)));
-}
+bool throws(QCoro::Task<T> task) { return TestSupport::failsWith<std::exception>(std::move(task)); }
 
 class FileHelperTest : public ::testing::Test {
  protected:

@@ -17,16 +17,9 @@
 #include "translations/app_translations.h"
 
 namespace {
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
+using TestSupport::readFile;
+QByteArray readAll(const QString& path) { return readFile(path); }
+void writeAll(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
 
 // A paired device that is connected, records what is sent and answers only when told.
 class FakeLink : public EditorRemoteLink {
