@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include "core/app_application.h"
+#include "core/app_context.h"
 #include "core/async.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
@@ -88,6 +89,7 @@ QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
 
 int appMain(AppApplication& application, QWidget* window, const QStringList& arguments) {
   setAsyncErrorHandler(&unhandledAsyncError);
+  setUnhandledErrorHandler(&unhandledError);
   bool failed = false;
   auto start = [&]() -> QCoro::Task<> {
     try {
@@ -95,7 +97,7 @@ int appMain(AppApplication& application, QWidget* window, const QStringList& arg
     } catch (...) {
       // Nothing of the static start is retried: the root view does not run.
       failed = true;
-      unhandledAsyncError(currentExceptionText(), AppLogger::currentStackTrace());
+      unhandledAsyncError(currentExceptionText(), currentStackTrace());
       QCoreApplication::exit(1);
     }
   };

@@ -1,8 +1,7 @@
 #include "core/app_application.h"
 
 #include "core/async.h"
-#include "app_main.h"
-#include "globals/controllers/app_logger.h"
+#include "core/app_context.h"
 
 AppApplication::AppApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -10,7 +9,7 @@ bool AppApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    unhandledError(currentExceptionText(), AppLogger::currentStackTrace());
+    reportUnhandledError(currentExceptionText(), currentStackTrace());
     return false;
   }
 }

@@ -2,10 +2,14 @@
 
 #include <exception>
 #include <stdexcept>
-#include "globals/controllers/app_logger.h"
+#include "core/app_context.h"
 
 namespace {
 AsyncErrorHandler& handlerSlot() {
+  static AsyncErrorHandler handler;
+  return handler;
+}
+AsyncErrorHandler& unhandledSlot() {
   static AsyncErrorHandler handler;
   return handler;
 }
@@ -14,7 +18,7 @@ QCoro::Task<> guarded(QCoro::Task<> task) {
   try {
     co_await std::move(task);
   } catch (...) {
-    reportAsyncError(currentExceptionText(), AppLogger::currentStackTrace());
+    reportAsyncError(currentExceptionText(), currentStackTrace());
   }
 }
 }  // namespace
@@ -24,6 +28,13 @@ void setAsyncErrorHandler(AsyncErrorHandler handler) { handlerSlot() = std::move
 void reportAsyncError(const QString& error, const QString& stackTrace) {
   if (handlerSlot()) handlerSlot()(error, stackTrace);
   else qWarning("%s", qPrintable(error));
+}
+
+void setUnhandledErrorHandler(AsyncErrorHandler handler) { unhandledSlot() = std::move(handler); }
+
+void reportUnhandledError(const QString& details, const QString& stackTrace) {
+  if (unhandledSlot()) unhandledSlot()(details, stackTrace);
+  else qWarning("%s", qPrintable(details));
 }
 
 void spawn(QCoro::Task<> task) { guarded(std::move(task)); }

@@ -12,6 +12,9 @@
 using AsyncErrorHandler = std::function<void(const QString& error, const QString& stackTrace)>;
 APP_EXPORT void setAsyncErrorHandler(AsyncErrorHandler handler);
 APP_EXPORT void reportAsyncError(const QString& error, const QString& stackTrace);
+// Where errors that reach the event loop go (set by the start-up to the other logging hook).
+APP_EXPORT void setUnhandledErrorHandler(AsyncErrorHandler handler);
+APP_EXPORT void reportUnhandledError(const QString& details, const QString& stackTrace);
 
 // Starts a coroutine whose exceptions are reported instead of escaping into the event loop.
 APP_EXPORT void spawn(QCoro::Task<> task);

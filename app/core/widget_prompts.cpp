@@ -5,10 +5,10 @@
 #include "core/async.h"
 #include "core/prompts_completion.h"
 #include "core/window_manager.h"
-#include "globals/widgets/bottom_sheet.h"
-#include "globals/widgets/prompt_dialog.h"
-#include "globals/widgets/prompt_overlay.h"
-#include "globals/widgets/snackbar.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/prompt_dialog.h"
+#include "core/widgets/prompt_overlay.h"
+#include "core/widgets/snackbar.h"
 
 struct WidgetPrompts::Open : PromptContext {
   WidgetPrompts* owner = nullptr;

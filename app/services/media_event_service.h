@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 #include "app_export.h"
-#include "modules/prompter/models/prompter_enums.h"
+#include "globals/models/prompter_enums.h"
 
 class AppLogger;
 

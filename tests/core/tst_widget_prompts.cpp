@@ -9,9 +9,9 @@
 #include "core/widget_prompts.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
-#include "globals/widgets/bottom_sheet.h"
-#include "globals/widgets/prompt_dialog.h"
-#include "globals/widgets/snackbar.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/widgets/prompt_dialog.h"
+#include "core/widgets/snackbar.h"
 #include "support/test_support.h"
 
 // Shows every kind of prompt in a real window, answers it as a user would and saves a picture of it.

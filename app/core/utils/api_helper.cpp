@@ -11,10 +11,7 @@
 #include <optional>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
-#include "globals/controllers/app_logger.h"
-#include "globals/controllers/app_profile.h"
-#include "globals/controllers/build_settings.h"
-#include "globals/controllers/global_controller.h"
+#include "core/app_context.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -22,7 +19,7 @@ namespace {
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(toStd(message)); }
 
 void logDebug(const QString& message) {
-  if (auto* logger = GlobalController::appLogger()) logger->d(message);
+  CoreLog::d(message);
 }
 
 // The request for url, or none when the key must not go there. The key is never logged.
@@ -34,7 +31,7 @@ std::optional<QNetworkRequest> makeRequest(const ApiHelper::Config& config, cons
   }
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kestrivane/") + BuildSettings::version());
+  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Kestrivane/") + AppContext::current().version());
   request.setRawHeader(config.apiKeyName.toUtf8(), config.apiKey.toUtf8());
   // A redirect would hand the key header to whichever address the answer names.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -75,10 +72,8 @@ Json parseObject(const QByteArray& bytes) {
 }  // namespace
 
 ApiHelper::ApiHelper() {
-  if (GlobalController::isStaticallyInitialized()) {
-    const AppProfile& profile = GlobalController::appProfile();
-    _config = {profile.apiUrl, profile.apiKey, profile.apiKeyName};
-  }
+  const AppContext& context = AppContext::current();
+  _config = {context.apiUrl(), context.apiKey(), context.apiKeyName()};
 }
 
 ApiHelper::ApiHelper(Config config) : _config(std::move(config)) {}

@@ -6,14 +6,12 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <stdexcept>
+#include "core/app_context.h"
 #include "core/async.h"
 #include "core/utils/file_picker.h"
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
 #include "core/utils/storage_framework.h"
-#include "globals/controllers/app_logger.h"
-#include "globals/controllers/app_profile.h"
-#include "globals/controllers/global_controller.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -23,8 +21,7 @@ std::optional<FilePlatform>& platformOverride() {
 }
 
 void logError(const QString& text) {
-  if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
-  else qWarning("%s", qPrintable(text));
+  CoreLog::e(text);
 }
 
 QString decodeUtf8(const QByteArray& bytes, const QString& location) {
@@ -58,8 +55,9 @@ FilePlatform FileHelper::platform() {
 void FileHelper::setPlatformForTesting(std::optional<FilePlatform> platform) { platformOverride() = platform; }
 
 QString FileHelper::getCacheRemoteDirectory() {
-  const QString title = GlobalController::hasAppProfile() ? GlobalController::appProfile().appTitle : QString();
-  QDir documents(GlobalController::documentsFolder());
+  const AppContext& context = AppContext::current();
+  const QString title = context.appTitle();
+  QDir documents(context.documentsFolder());
   const QString name = StorageLocation::cacheRemoteFolderName(title);
   if (!documents.exists(name) && !documents.mkdir(name))
     throw std::runtime_error("Cannot create the folder: " + documents.filePath(name).toStdString());
@@ -130,7 +128,7 @@ QCoro::Task<std::optional<QString>> FileHelper::saveFilePicker(QString extension
     if (!asked) co_return std::nullopt;
     name = *asked;
   } else if (system == FilePlatform::ios) {
-    folder = GlobalController::documentsFolder();
+    folder = AppContext::current().documentsFolder();
     const std::optional<QString> helper = StorageLocation::iosHelperText(helperText, folder);
     const auto asked = co_await _askFileName(suggested, fileNameLabel, helper);
     if (!asked) co_return std::nullopt;
@@ -205,7 +203,7 @@ QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> 
                                        std::function<void()> postSave) {
   try {
     if (!isSafPath(location) && platform() != FilePlatform::android) {
-      if (!co_await GlobalController::requestStoragePermission()) {
+      if (!co_await AppContext::current().requestStoragePermission()) {
         MiscHelper::showSnackbar(tr_(QStringLiteral("storageErrorPermissionDenied"), {location}),
                                  MiscHelperSnackbarTypes::error);
         co_return false;

@@ -8,12 +8,11 @@
 #include <stdexcept>
 #include "core/utils/misc_helper_assets.h"
 #include "core/utils/string_cipher.h"
-#include "globals/controllers/app_profile.h"
-#include "globals/controllers/global_controller.h"
+#include "core/app_context.h"
 #include "translations/app_translations.h"
 
 namespace {
-QString appTitle() { return GlobalController::appProfile().appTitle; }
+QString appTitle() { return AppContext::current().appTitle(); }
 
 QString titleOrAppTitle(const std::optional<QString>& title) { return title ? *title : appTitle(); }
 
@@ -27,7 +26,7 @@ QString fixed(double value, int decimals) {
   return QString::fromLatin1(buffer, int(end.ptr - buffer));
 }
 
-QByteArray cipherKey() { return StringCipher::keyFromBase64(GlobalController::appProfile().encryptionKey); }
+QByteArray cipherKey() { return StringCipher::keyFromBase64(AppContext::current().cipherKey()); }
 }  // namespace
 
 QCoro::Task<PromptResult> MiscHelper::showCustomDialog(QWidget* content, std::optional<QString> title,

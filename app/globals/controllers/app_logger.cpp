@@ -7,8 +7,8 @@
 #include <QTextStream>
 #include <chrono>
 #include <cstdio>
-#include <execinfo.h>
 #include <exception>
+#include "core/app_context.h"
 #include "core/utils/misc_helper.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
@@ -90,7 +90,7 @@ void LoggerOutput::output(const QStringList& lines) {
       }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Log output failed: %s\n%s\n", e.what(),
-                   AppLogger::currentStackTrace().toUtf8().constData());
+                   ::currentStackTrace().toUtf8().constData());
     }
   }
 }
@@ -163,18 +163,6 @@ void AppLogger::_write(LogLevel level, const LogMessage& message, const QString&
   const QDateTime time = QDateTime::fromMSecsSinceEpoch(micros / 1000);
   const QStringList lines = _printer.log(level, message, stackTrace, time, static_cast<int>(micros % 1000));
   if (_output) _output->output(lines);
-}
-
-QString AppLogger::currentStackTrace() {
-  void* frames[64];
-  const int count = backtrace(frames, 64);
-  char** symbols = backtrace_symbols(frames, count);
-  QStringList lines;
-  // Skip this function and the logger's own frames.
-  for (int i = 2; i < count; ++i)
-    lines << QStringLiteral("#%1 %2").arg(i - 2).arg(QString::fromLocal8Bit(symbols ? symbols[i] : "?"));
-  std::free(symbols);
-  return lines.join(u'\n');
 }
 
 void LoggerOutput::setExportHandler(ExportHandler handler) { exportHandler() = std::move(handler); }

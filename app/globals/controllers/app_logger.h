@@ -72,9 +72,6 @@ class APP_EXPORT AppLogger {
   void d(const LogMessage& message);
   void e(const LogMessage& message);
 
-  // The stack of the calling place, one frame a line.
-  static QString currentStackTrace();
-
  private:
   void _write(LogLevel level, const LogMessage& message, const QString& stackTrace);
   LoggerFilter _filter;

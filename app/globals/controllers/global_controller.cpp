@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QStandardPaths>
 #include <stdexcept>
+#include "core/app_context.h"
 #include "core/key_value_store.h"
 #include "core/set_once.h"
 #include "globals/controllers/app_logger.h"
@@ -27,6 +28,34 @@ KeyValueStore* storeSlot = nullptr;
 GlobalController::ThemeApplier themeApplier;
 
 const QString appSettingsKey = QStringLiteral("appSettings");
+
+// The framework's view of the running application, read at the moment of each use.
+class GlobalAppContext : public AppContext {
+ public:
+  void logDebug(const QString& text) const override {
+    if (AppLogger* logger = GlobalController::appLogger()) logger->d(text);
+    else AppContext::logDebug(text);
+  }
+  void logError(const QString& text) const override {
+    if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
+    else AppContext::logError(text);
+  }
+  QString appTitle() const override { return profile() ? profile()->appTitle : QString(); }
+  QString version() const override { return BuildSettings::version(); }
+  QString cipherKey() const override { return profile() ? profile()->encryptionKey : QString(); }
+  QString apiUrl() const override { return profile() ? profile()->apiUrl : QString(); }
+  QString apiKey() const override { return profile() ? profile()->apiKey : QString(); }
+  QString apiKeyName() const override { return profile() ? profile()->apiKeyName : AppContext::apiKeyName(); }
+  QCoro::Task<bool> requestStoragePermission() const override { return GlobalController::requestStoragePermission(); }
+
+ private:
+  static const AppProfile* profile() { return GlobalController::hasAppProfile() ? &GlobalController::appProfile() : nullptr; }
+};
+
+void installAppContext() {
+  static const GlobalAppContext context;
+  AppContext::install(&context);
+}
 
 void logError(const QString& text) {
   if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
@@ -46,9 +75,15 @@ AppLogger* GlobalController::appLogger() { return loggerSlot.get(); }
 LoggerOutput* GlobalController::loggerOutput() { return outputSlot.get(); }
 KeyValueStore* GlobalController::settingsStore() { return storeSlot; }
 bool GlobalController::isStaticallyInitialized() { return profileSlot.isSet() && loggerSlot.isSet(); }
-void GlobalController::setAppProfile(std::unique_ptr<AppProfile> profile) { profileSlot.set(std::move(profile)); }
+void GlobalController::setAppProfile(std::unique_ptr<AppProfile> profile) {
+  profileSlot.set(std::move(profile));
+  installAppContext();
+}
 void GlobalController::setLoggerOutput(std::unique_ptr<LoggerOutput> output) { outputSlot.set(std::move(output)); }
-void GlobalController::setAppLogger(std::unique_ptr<AppLogger> logger) { loggerSlot.set(std::move(logger)); }
+void GlobalController::setAppLogger(std::unique_ptr<AppLogger> logger) {
+  loggerSlot.set(std::move(logger));
+  installAppContext();
+}
 void GlobalController::setSettingsStore(KeyValueStore* store) {
   if (storeSlot && store) throw std::logic_error("Value already set: storage");
   storeSlot = store;
@@ -61,12 +96,7 @@ void GlobalController::resetStaticForTesting() {
   storeSlot = nullptr;
 }
 
-QString GlobalController::documentsFolder() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (folder.isEmpty()) folder = QDir::homePath();
-  if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the documents folder: " + folder.toStdString());
-  return folder;
-}
+QString GlobalController::documentsFolder() { return AppContext::platformDocumentsFolder(); }
 
 QCoro::Task<> GlobalController::staticInitialize(QStringList arguments) {
   setAppProfile(std::make_unique<AppProfile>(AppProfile::initialize(arguments)));

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include "core/utils/logical_keys.h"
 #include "globals/controllers/global_controller.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 #include "translations/app_translations.h"
 
 QString themeModeName(ThemeMode mode) {

@@ -12,7 +12,7 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/models/properties.h"
 #include "globals/models/voice_scroll.h"
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 
 enum class ThemeMode { system, light, dark };
 APP_EXPORT QString themeModeName(ThemeMode mode);

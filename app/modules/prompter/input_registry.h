@@ -8,7 +8,7 @@
 #include <vector>
 #include "app_export.h"
 #include "globals/models/app_settings.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 
 class APP_EXPORT InputRegistry {
  public:

@@ -7,7 +7,7 @@
 #include <optional>
 #include "app_export.h"
 #include "core/json_util.h"
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 #include "services/speech_recognizer_service.h"
 
 class ScriptState;

@@ -12,7 +12,7 @@
 #include "globals/widgets/custom_shortcut_manager.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 #include "modules/prompter/models/script_state.h"
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/widgets/prompter_icon_button.h"

@@ -5,8 +5,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include "modules/prompter/models/base_command.h"
-#include "modules/prompter/models/prompter_enums.h"
+#include "globals/models/base_command.h"
+#include "globals/models/prompter_enums.h"
 #include "modules/prompter/models/prompter_update_ids.h"  // the identifiers the screen rebuilds by
 
 struct ScriptLayoutResult;

@@ -1,7 +1,7 @@
 #include "globals/models/app_settings.h"
 
 #include <gtest/gtest.h>
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 
 namespace {
 std::string key(qint64 id, bool shift = false, bool alt = false) {

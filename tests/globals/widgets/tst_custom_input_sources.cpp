@@ -12,7 +12,7 @@
 #include "core/utils/logical_keys.h"
 #include "globals/widgets/custom_gesture_listener.h"
 #include "globals/widgets/custom_shortcut_manager.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "globals/widgets/slide_panel_button.h"
 #include "globals/widgets/slide_panel_grabber.h"
 #include "modules/prompter/fake_prompter_page_model.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/prompter_indicators.h"

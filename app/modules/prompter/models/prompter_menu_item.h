@@ -2,7 +2,7 @@
 // One entry of the prompter's scripts or bookmarks menu: choosing it hands command to
 // PrompterController::handleInput, like any other input.
 #include <QString>
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 
 struct PrompterMenuItem {
   static constexpr int entryHeight = 48;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include "app_export.h"
-#include "modules/prompter/models/prompter_enums.h"
+#include "globals/models/prompter_enums.h"
 
 class QBoxLayout;
 class QPushButton;

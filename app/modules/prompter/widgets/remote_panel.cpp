@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <map>
 #include "core/update_hub.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 #include "modules/prompter/widgets/remote_button.h"
 #include "translations/app_translations.h"
 

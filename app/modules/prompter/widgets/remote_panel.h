@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include "app_export.h"
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 #include "modules/prompter/widgets/control_box_items.h"
 
 class RemoteButton;

@@ -6,7 +6,7 @@
 #include "core/update_hub.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 #include "modules/prompter/widgets/remote_button.h"
 #include "modules/prompter/widgets/remote_panel.h"
 #include "support/test_support.h"

@@ -1,4 +1,4 @@
-#include "modules/prompter/models/remote_commands.h"
+#include "globals/models/remote_commands.h"
 
 namespace {
 Json head(const BaseCommand& c) {

@@ -1,4 +1,4 @@
-#include "globals/widgets/snackbar.h"
+#include "core/widgets/snackbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

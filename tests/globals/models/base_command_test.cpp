@@ -1,11 +1,11 @@
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
 #include <unordered_map>
 #include "core/utils/logical_keys.h"
-#include "modules/prompter/models/input_commands.h"
-#include "modules/prompter/models/remote_commands.h"
+#include "globals/models/input_commands.h"
+#include "globals/models/remote_commands.h"
 
 namespace {
 struct JsonCase {

@@ -1,4 +1,4 @@
-#include "globals/widgets/prompt_overlay.h"
+#include "core/widgets/prompt_overlay.h"
 
 #include <QApplication>
 #include <QKeyEvent>

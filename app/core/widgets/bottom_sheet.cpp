@@ -1,4 +1,4 @@
-#include "globals/widgets/bottom_sheet.h"
+#include "core/widgets/bottom_sheet.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <vector>
-#include "globals/widgets/prompt_overlay.h"
+#include "core/widgets/prompt_overlay.h"
 
 namespace {
 constexpr int padX = 48;

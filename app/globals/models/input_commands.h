@@ -2,7 +2,7 @@
 // The four input commands: what keys, pointer gestures, media keys and on-screen panels produce.
 #include <QKeyEvent>
 #include <optional>
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 
 class APP_EXPORT KeyboardInputCommand : public BaseCommand {
  public:

@@ -1,4 +1,4 @@
-#include "modules/prompter/models/prompter_enums.h"
+#include "globals/models/prompter_enums.h"
 
 #define KV_NAMES(E, ...)                                  \
   const QStringList& EnumNames<E>::names() {              \

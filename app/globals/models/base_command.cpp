@@ -1,8 +1,8 @@
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 
 #include <cmath>
-#include "modules/prompter/models/input_commands.h"
-#include "modules/prompter/models/remote_commands.h"
+#include "globals/models/input_commands.h"
+#include "globals/models/remote_commands.h"
 
 namespace {
 // A deep, order-free view of a value: maps compare by key whatever their order, and a number

@@ -1,4 +1,4 @@
-#include "modules/prompter/models/input_commands.h"
+#include "globals/models/input_commands.h"
 
 #include <QHash>
 #include "core/utils/logical_keys.h"

@@ -1,4 +1,4 @@
-#include "globals/widgets/prompt_dialog.h"
+#include "core/widgets/prompt_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
-#include "globals/widgets/circular_progress.h"
+#include "core/widgets/circular_progress.h"
 
 namespace {
 constexpr int padding = 24;

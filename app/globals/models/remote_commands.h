@@ -1,6 +1,6 @@
 #pragma once
 // The commands of the remote prompter protocol between a controller and its host.
-#include "modules/prompter/models/base_command.h"
+#include "globals/models/base_command.h"
 
 // Controller -> host: the document and options of the run.
 class APP_EXPORT ClientRequestSetupCommand : public BaseCommand {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include "app_export.h"
 #include "core/json_util.h"
-#include "modules/prompter/models/prompter_enums.h"
+#include "globals/models/prompter_enums.h"
 
 class BaseCommand;
 using CommandPtr = std::shared_ptr<const BaseCommand>;

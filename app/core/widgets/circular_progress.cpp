@@ -1,4 +1,4 @@
-#include "globals/widgets/circular_progress.h"
+#include "core/widgets/circular_progress.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
