@@ -320,6 +320,14 @@ const TranslationTable& AppTranslations::enUs() {
       {"voiceScrollButtonTooltipListening", "Voice Scroll is Listening"},
       {"voiceScrollButtonTooltipDisabled", "Voice Scroll is Disabled"},
       {"voiceScrollButtonTooltipMuted", "Voice Scroll is Muted"},
+      // The file dialogs' type filters.
+      {"fileDialogFilterSupported", "Supported files"},
+      {"fileDialogFilterKvnd", "{} document"},
+      {"fileDialogFilterTxt", "Plain text"},
+      {"fileDialogFilterRtf", "Rich Text Format"},
+      {"fileDialogFilterDocx", "Word document"},
+      {"fileDialogFilterJson", "JSON file"},
+      {"fileDialogFilterLog", "Log file"},
   });
   return table;
 }

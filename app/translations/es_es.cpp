@@ -320,6 +320,14 @@ const TranslationTable& AppTranslations::esES() {
       {"voiceScrollButtonTooltipListening", "El Desplazamiento por Voz está Escuchando"},
       {"voiceScrollButtonTooltipDisabled", "El Desplazamiento por Voz está Desactivado"},
       {"voiceScrollButtonTooltipMuted", "El Desplazamiento por Voz está Silenciado"},
+      // The file dialogs' type filters.
+      {"fileDialogFilterSupported", "Archivos compatibles"},
+      {"fileDialogFilterKvnd", "Documento de {}"},
+      {"fileDialogFilterTxt", "Texto sin formato"},
+      {"fileDialogFilterRtf", "Texto enriquecido (RTF)"},
+      {"fileDialogFilterDocx", "Documento de Word"},
+      {"fileDialogFilterJson", "Archivo JSON"},
+      {"fileDialogFilterLog", "Archivo de registro"},
   });
   return table;
 }

@@ -320,6 +320,14 @@ const TranslationTable& AppTranslations::frFR() {
       {"voiceScrollButtonTooltipListening", "Le Défilement Vocal est à l'Écoute"},
       {"voiceScrollButtonTooltipDisabled", "Le Défilement Vocal est Désactivé"},
       {"voiceScrollButtonTooltipMuted", "Le Défilement Vocal est en Sourdine"},
+      // The file dialogs' type filters.
+      {"fileDialogFilterSupported", "Fichiers pris en charge"},
+      {"fileDialogFilterKvnd", "Document {}"},
+      {"fileDialogFilterTxt", "Texte brut"},
+      {"fileDialogFilterRtf", "Texte enrichi (RTF)"},
+      {"fileDialogFilterDocx", "Document Word"},
+      {"fileDialogFilterJson", "Fichier JSON"},
+      {"fileDialogFilterLog", "Fichier journal"},
   });
   return table;
 }

@@ -67,8 +67,12 @@ QCoro::Task<bool> EditorController::_saveDocument(QString location) {
     Q_EMIT updated({});
     co_return true;
   }
-  if (kind != QStringLiteral("txt") && kind != QStringLiteral("rtf") && kind != QStringLiteral("docx"))
-    throw std::invalid_argument("Unexpected pathExtension: " + kind.toStdString());
+  if (kind != QStringLiteral("txt") && kind != QStringLiteral("rtf") && kind != QStringLiteral("docx")) {
+    // A document read from a ".json" or ".KVND" file cannot be written back there; the user hears of it.
+    _logError(QStringLiteral("EditorController save: Unexpected pathExtension: ") + kind);
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
+    co_return false;
+  }
   std::optional<QString> text;
   std::optional<QByteArray> bytes;
   try {

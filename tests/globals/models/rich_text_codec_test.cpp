@@ -123,6 +123,33 @@ TEST(RichTextCodec, NormalisesWhatTheListLeavesOpen) {
   EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(QTextDocument())), R"([{"insert":"\n"}])");
 }
 
+TEST(RichTextCodec, CarriageReturnsEndOneLineEachAndComeBackAsLineFeeds) {
+  struct Case {
+    const char* in;
+    const char* out;
+    int lines;
+  };
+  const Case cases[] = {
+      {R"([{"insert":"a\r\nb\r\n"}])", R"([{"insert":"a\nb\n"}])", 2},
+      {R"([{"insert":"a\rb\r"}])", R"([{"insert":"a\nb\n"}])", 2},
+      {R"([{"insert":"a\r\n\r\nb\n"}])", R"([{"insert":"a\n\nb\n"}])", 3},
+      // A CR LF pair split over two operations is one line end, and the line keeps its alignment.
+      {R"([{"insert":"a\r"},{"insert":"\n","attributes":{"align":"center"}}])",
+       R"([{"insert":"a"},{"insert":"\n","attributes":{"align":"center"}}])", 1},
+      {R"([{"insert":"a\u2029b\n"}])", R"([{"insert":"a\nb\n"}])", 2},
+      {R"([{"insert":"a\ufdd0b\n"}])", "[{\"insert\":\"a\xEF\xBF\xBD" "b\\n\"}]", 1},
+  };
+  for (const Case& c : cases) {
+    const Json ops = parse(c.in);
+    const auto doc = RichTextCodec::toDocument(ops);
+    EXPECT_EQ(doc->blockCount(), c.lines) << c.in;
+    EXPECT_EQ(RichTextCodec::length(ops), doc->characterCount()) << c.in;
+    EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)), c.out) << c.in;
+    // A second save changes nothing more.
+    EXPECT_EQ(roundTrip(c.out), c.out) << c.in;
+  }
+}
+
 TEST(RichTextCodec, RefusesListsThatAreNotInsertOnly) {
   struct Case {
     const char* ops;

@@ -104,6 +104,20 @@ TEST_F(EditorControllerTest, PlainTextOpensAsOneCleanScript) {
   EXPECT_TRUE(prompts.prompts().empty());
 }
 
+TEST_F(EditorControllerTest, PlainTextWithCarriageReturnsOpensOneLinePerLine) {
+  int round = 0;
+  for (const QByteArray& text : {QByteArray("One\r\nTwo\r\n\r\nFour"), QByteArray("One\rTwo\r\rFour\r")}) {
+    const QString exported = dir.filePath(QStringLiteral("lines%1.txt").arg(++round));
+    open(file(QStringLiteral("crlf.txt"), text));
+    ASSERT_NE(controller->activeDocument(), nullptr);
+    const UniversalScript& script = *controller->activeDocument()->scripts[0];
+    EXPECT_EQ(EditorController::plainTextOf(script), QStringLiteral("One\nTwo\n\nFour\n")) << text.constData();
+    picker.answer(exported);
+    QCoro::waitFor(controller->exportDocument(QStringLiteral("txt")));
+    EXPECT_EQ(readAll(exported), QByteArray("One\nTwo\n\nFour\n"));
+  }
+}
+
 TEST_F(EditorControllerTest, CancellingTheDirtyQuestionChangesNothing) {
   const QString path = file(QStringLiteral("own.kvnd"), readAll(TestSupport::fixture("documents/hand_written.kvnd")));
   const std::pair<const char*, std::function<QCoro::Task<>()>> operations[] = {
@@ -131,11 +145,16 @@ TEST_F(EditorControllerTest, CancellingTheDirtyQuestionChangesNothing) {
 TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocument) {
   open(file(QStringLiteral("talk.txt"), "Keep me"));
   UniversalDocument* before = controller->activeDocument();
+  const QByteArray document = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
   const QString bad[] = {file(QStringLiteral("broken.kvnd"), "{ not json"), file(QStringLiteral("bad.txt"), "\xff\xfe"),
-                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}")};
+                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}"),
+                         // Cut inside a two-byte character, or holding a NUL: refused, not read short.
+                         file(QStringLiteral("cut.txt"), "caf\xc3"), file(QStringLiteral("nul.txt"), QByteArray("one\0two", 7)),
+                         file(QStringLiteral("cut.kvnd"), document + "\xe2\x82"),
+                         file(QStringLiteral("nul.kvnd"), document + QByteArray(1, '\0'))};
   for (const QString& path : bad) open(path);
   EXPECT_EQ(controller->activeDocument(), before);
-  EXPECT_EQ(snackbarTexts(), QStringList(4, QStringLiteral("editorFileDialogErrorLoadDocument")));
+  EXPECT_EQ(snackbarTexts(), QStringList(std::size(bad), QStringLiteral("editorFileDialogErrorLoadDocument")));
 }
 
 TEST_F(EditorControllerTest, SavedNativeFileReadsBackByteForByteAndSaveThenAsksNothing) {
@@ -174,6 +193,24 @@ TEST_F(EditorControllerTest, FailedWriteIsReportedAndLeavesTheOldFile) {
   EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSave"}));
   EXPECT_EQ(readAll(path), old);
   EXPECT_TRUE(controller->activeDocumentDirty());
+}
+
+TEST_F(EditorControllerTest, ADocumentReadFromAFileItCannotWriteSaysSoOnSave) {
+  const QByteArray document = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
+  // Such files arrive from another device (the open picker takes only the known extensions).
+  for (const QString& name : {QStringLiteral("notes.json"), QStringLiteral("NOTES.KVND")}) {
+    QCoro::waitFor(controller->openDocumentFromRemote(payloadOf(name, document)));
+    ASSERT_NE(controller->activeDocument(), nullptr) << name.toStdString();
+    ASSERT_TRUE(controller->documentPath().has_value());
+    const QString path = *controller->documentPath();
+    EXPECT_TRUE(path.endsWith(name));
+    controller->setDocumentDirty(true);
+    QCoro::waitFor(controller->saveDocument());
+    EXPECT_EQ(snackbarTexts().back(), QStringLiteral("fileDialogErrorSave"));
+    EXPECT_EQ(readAll(path), document);
+    EXPECT_TRUE(controller->activeDocumentDirty());
+    controller->setDocumentDirty(false);
+  }
 }
 
 TEST_F(EditorControllerTest, ConfirmLeaveAsksOnlyBeforeDroppingUnsavedWork) {
