@@ -6,6 +6,7 @@
 #include "app_export.h"
 
 class QPushButton;
+class QScrollArea;
 
 class APP_EXPORT AccountDeleteContent : public QWidget {
   Q_OBJECT
@@ -19,7 +20,13 @@ class APP_EXPORT AccountDeleteContent : public QWidget {
 
   QCoro::Task<> deleteAccount();
 
+  // All of the texts and both buttons; the sheet may be given less, and the texts then scroll.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
  private:
+  QScrollArea* _scroll;
+  QWidget* _texts;
   QPushButton* _deleteButton;
   QPushButton* _cancelButton;
   bool _busy = false;

@@ -95,10 +95,6 @@ void AccountPage::_rebuild() {
     _accountHeader = new AppDrawerHeader(account.displayName, account.email,
                                          account.photoUrl ? QUrl(*account.photoUrl) : QUrl(), _headerSlot);
     _accountHeader->setObjectName(QStringLiteral("accountHeader"));
-    // The header's texts take the page's primary text colour.
-    QPalette palette = _accountHeader->palette();
-    palette.setColor(QPalette::WindowText, AppThemes::getPrimaryTextColor());
-    _accountHeader->setPalette(palette);
     layout->addWidget(_accountHeader);
   }
   _headerSlot->setVisible(signedIn);
