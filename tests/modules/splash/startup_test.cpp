@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include "core/fake_prompts.h"
@@ -10,6 +11,7 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "modules/splash/splash_controller.h"
+#include "services/sign_in/sign_in_service.h"
 #include "support/http_test_server.h"
 #include "translations/app_translations.h"
 
@@ -163,6 +165,12 @@ TEST_F(StartupTest, AFreshStartRunsEveryStepAndLeavesBothStoreFilesEmpty) {
   EXPECT_EQ(storeFile(".gs"), "{}");
   EXPECT_EQ(storeFile(".bak"), "{}");
   EXPECT_TRUE(controller->deviceInfo().contains("appVersion"));
+  // The desktop has no identity services: sign-in is registered, offers nothing and posts nothing.
+  ASSERT_TRUE(ServiceRegistry::instance().isRegistered<SignInService>());
+  EXPECT_FALSE(ServiceRegistry::instance().find<SignInService>()->isAvailable());
+  QTest::qWait(100);
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().first().path, "/api/v1/Startup/Check");
 }
 
 TEST_F(StartupTest, TheRemoteProfileNeverMentionsSignIn) {
