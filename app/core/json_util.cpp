@@ -26,3 +26,32 @@ Json parseJson(const std::string& text) {
 }
 
 Json parseJson(const QString& text) { return parseJson(toStd(text)); }
+
+namespace {
+// One pass over the text: brackets inside strings do not count, escapes never end a string.
+void checkNesting(const std::string& text, int maxNesting) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxNesting)
+        throw std::runtime_error("JSON nested more than " + std::to_string(maxNesting) + " levels deep");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+}
+}  // namespace
+
+Json parseJsonWithin(const std::string& text, int maxNesting) {
+  checkNesting(text, maxNesting);
+  return parseJson(text);
+}

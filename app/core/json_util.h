@@ -15,3 +15,6 @@ APP_EXPORT std::string dumpJsonStd(const Json& value);
 // Parses JSON text; throws std::runtime_error with the parser's message on malformed input.
 APP_EXPORT Json parseJson(const QString& text);
 APP_EXPORT Json parseJson(const std::string& text);
+// The same for text from outside: arrays and objects nested deeper than maxNesting are refused
+// before any value is built, since copying or printing a value recurses once per level.
+APP_EXPORT Json parseJsonWithin(const std::string& text, int maxNesting);
