@@ -9,8 +9,16 @@
 #include "modules/prompter/models/prompter_text_style.h"
 
 namespace {
-// Ordinary lines are far shorter than a run that could slow the layout down; they skip the search.
-constexpr qsizetype shortText = 512;
+// Every break opportunity but a few (after hyphens, between ideographs) follows a blank, so a line
+// without a long stretch free of blanks needs no search for its runs.
+bool hasLongStretchWithoutBlank(const QString& text, qsizetype length) {
+  qsizetype stretch = 0;
+  for (const QChar c : text) {
+    stretch = c.isSpace() ? 0 : stretch + 1;
+    if (stretch >= length) return true;
+  }
+  return false;
+}
 
 // Where the run of characters that starts at a visual line ends: the next position at which the
 // line may break. Each character is looked at once over the whole line, so the search is linear.
@@ -69,9 +77,9 @@ void LineMeasurer::measureInto(LineMeasure& m, const QString& text, const QList<
   // The wrap mode is read as each visual line is made, so it can change from one to the next.
   QTextOption anywhere = option;
   anywhere.setWrapMode(QTextOption::WrapAnywhere);
-  std::optional<BreakFinder> breaks;
-  if (text.size() > shortText) breaks.emplace(text);
   const qsizetype longRun = longRunLength(style, lineWidth);
+  std::optional<BreakFinder> breaks;
+  if (text.size() >= longRun && hasLongStretchWithoutBlank(text, longRun)) breaks.emplace(text);
   bool breakingAnywhere = false;
   qsizetype next = 0;  // where the next visual line starts
 
