@@ -46,6 +46,8 @@ TEST(JsonUtil, LimitsAndMalformedTextGiveClearErrors) {
   EXPECT_EQ(errorOf(std::string(64, '[') + std::string(64, ']')), "");
   EXPECT_EQ(errorOf(std::string(65, '[') + std::string(65, ']')), "nested more than 64 levels deep");
   EXPECT_EQ(errorOf(std::string(90'000, '[') + std::string(90'000, ']')), "nested more than 64 levels deep");
+  // Only containers count, never brackets inside strings.
+  EXPECT_EQ(errorOf("[" + std::string(63, '[') + R"("[[[[{{ \" [[")" + std::string(64, ']')), "");
   EXPECT_EQ(errorOf(objectOf(10'000)), "");
   EXPECT_EQ(errorOf(objectOf(10'001)), "an object with more than 10000 members");
   EXPECT_EQ(errorOf(objectOf(4), JsonLimits{64, 3}), "an object with more than 3 members");

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -112,6 +113,12 @@ QAction* EditorPage::action(const QString& key) const {
 
 void EditorPage::_later(std::function<void()> operation) {
   QTimer::singleShot(100, this, [operation = std::move(operation)] { operation(); });
+}
+
+void EditorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window coming back from the task bar keeps whatever had the focus in it.
+  if (!event->spontaneous() && _text->isEnabled()) _text->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorPage::_detach() {
