@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <vector>
 
 #ifndef VOSKBRIDGE_LIBRARY_PATH
 #define VOSKBRIDGE_LIBRARY_PATH ""
@@ -16,8 +17,8 @@ std::unique_ptr<VoskBridge>& instanceSlot() {
   static std::unique_ptr<VoskBridge> bridge;
   return bridge;
 }
-QString& testLibraryPath() {
-  static QString path;
+std::optional<QString>& testLibraryPath() {
+  static std::optional<QString> path;
   return path;
 }
 QString pointerText(const void* p) { return QStringLiteral("0x") + QString::number(quintptr(p), 16); }
@@ -79,13 +80,16 @@ QString VoskBridge::platformName() {
 }
 
 QString VoskBridge::libraryPath() {
-  const QString& forTest = testLibraryPath();
-  return forTest.isEmpty() ? QString::fromUtf8(VOSKBRIDGE_LIBRARY_PATH) : forTest;
+  const std::optional<QString>& forTest = testLibraryPath();
+  return forTest ? *forTest : QString::fromUtf8(VOSKBRIDGE_LIBRARY_PATH);
 }
 
-void VoskBridge::setLibraryPathForTesting(const QString& path) {
+void VoskBridge::setLibraryPathForTesting(const std::optional<QString>& path) {
   QMutexLocker lock(&instanceMutex());
   testLibraryPath() = path;
+  // Models and recognizers made through the old bridge may still be in use: it is kept, not freed.
+  static std::vector<std::unique_ptr<VoskBridge>> retired;
+  if (instanceSlot()) retired.push_back(std::move(instanceSlot()));
 }
 
 VoskBridge& VoskBridge::instance() {

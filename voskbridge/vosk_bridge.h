@@ -46,8 +46,9 @@ class VoskBridge {
   static VoskBridge& instance();
   // Where this build looks for the speech library; empty when it has none.
   static QString libraryPath();
-  // Tests point the next first access at another library file (the stand-in engine).
-  static void setLibraryPathForTesting(const QString& path);
+  // Tests point the next access at another library file (the stand-in engine); an empty path is a
+  // build without library, none the build's own. The bridge made so far stays alive but is no longer handed out.
+  static void setLibraryPathForTesting(const std::optional<QString>& path);
   static QString platformName();
 
   explicit VoskBridge(const QString& libraryFile);
