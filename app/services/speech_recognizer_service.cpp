@@ -49,6 +49,22 @@ QString textOf(const QString& answer) {
   return text;
 }
 
+// No words ahead: a recognizer without grammar (an empty one would hear nothing at all).
+// Temporaries are kept out of co_await expressions: this compiler destroys some of them twice.
+std::optional<QStringList> grammarOf(const ScriptMatchState& state) {
+  const QStringList& words = state.grammarWords();
+  return words.isEmpty() ? std::nullopt : std::optional<QStringList>(words);
+}
+
+std::optional<QString> because(const QString& reason) { return reason; }
+
+// One chunk into the recognizer: the utterance when it completed, else the words so far.
+std::function<QString()> feedJob(RecognizerPtr recognizer, QByteArray pcm) {
+  return [recognizer = std::move(recognizer), pcm = std::move(pcm)] {
+    return recognizer->acceptWaveformBytes(pcm) ? recognizer->getResult() : recognizer->getPartialResult();
+  };
+}
+
 int peakOf(const QByteArray& pcm) {
   int peak = 0;
   const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
@@ -136,20 +152,25 @@ void SpeechRecognizerService::_onChunk(const QByteArray& pcm) {
 
 // --- start-up
 
-QCoro::Task<> SpeechRecognizerService::initialize() {
+// Plain steps of the start-up, kept out of the coroutine.
+bool SpeechRecognizerService::_prepareFolders() {
   const QString title = GlobalController::hasAppProfile() ? GlobalController::appProfile().appTitle
                                                           : AppContext::current().appTitle();
   QString folderName = title.toLower();
   folderName.remove(QLatin1Char(' '));
-  _basePath = cleanPath(QDir(GlobalController::documentsFolder()).filePath(QLatin1Char('.') + folderName + QStringLiteral("_srs")));
+  const QString name = QStringLiteral(".%1_srs").arg(folderName);
+  _basePath = cleanPath(QDir(GlobalController::documentsFolder()).filePath(name));
   if (!QDir().mkpath(_basePath)) fail(QStringLiteral("Unable to create the Voice Language folder: ") + _basePath);
 
+  bool settingsChanged = false;
   if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) {
-    const std::optional<QString>& active = global->appSettings.voiceScroll.modelId;
+    const std::optional<QString> active = global->appSettings.voiceScroll.modelId;
     const QList<VoiceLanguage> downloaded = getVoiceLanguages();
-    if (active && std::none_of(downloaded.cbegin(), downloaded.cend(), [&](const VoiceLanguage& l) { return l.modelId == *active; })) {
+    const bool present = active && std::any_of(downloaded.cbegin(), downloaded.cend(),
+                                               [&active](const VoiceLanguage& l) { return l.modelId == *active; });
+    if (active && !present) {
       global->appSettings.voiceScroll.modelId.reset();
-      co_await global->persistAppSettings();
+      settingsChanged = true;
     }
   }
 
@@ -161,6 +182,13 @@ QCoro::Task<> SpeechRecognizerService::initialize() {
   const QFileInfoList stale = base.dir().entryInfoList({base.fileName() + stagingInfix + QLatin1Char('*')},
                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QFileInfo& folder : stale) QDir(folder.absoluteFilePath()).removeRecursively();
+  return settingsChanged;
+}
+
+QCoro::Task<> SpeechRecognizerService::initialize() {
+  if (_prepareFolders()) {
+    if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) co_await global->persistAppSettings();
+  }
 
   if (!_recorder) setRecorder(std::make_unique<QtAudioRecorder>());
 
@@ -225,7 +253,7 @@ QString SpeechRecognizerService::getVoiceLanguageFriendlyName(const std::optiona
   return VoiceLanguage::displayName(language) + QStringLiteral(" - (v") + version + QLatin1Char(')');
 }
 
-QCoro::Task<> SpeechRecognizerService::fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
+QCoro::Task<> SpeechRecognizerService::_fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
                                                            std::function<void(const QList<VoiceLanguage>&)> onSuccess) {
   const ApiHelper api = _apiConfig ? ApiHelper(*_apiConfig) : ApiHelper();
   QPointer<SpeechRecognizerService> self(this);
@@ -245,7 +273,7 @@ QString SpeechRecognizerService::invalidLanguageMessage(const QString& reason) {
   return QStringLiteral("The downloaded Voice Language is not valid, please try downloading it again: ") + reason;
 }
 
-QCoro::Task<bool> SpeechRecognizerService::downloadVoiceLanguage(Json body, QString modelId,
+QCoro::Task<bool> SpeechRecognizerService::_downloadVoiceLanguage(Json body, QString modelId,
                                                                  std::function<void(const QString&)> onError,
                                                                  std::function<void(const QString&)> onProgress) {
   const std::optional<QString> language = VoiceLanguage::languageOfModelId(modelId);
@@ -271,8 +299,8 @@ QCoro::Task<bool> SpeechRecognizerService::downloadVoiceLanguage(Json body, QStr
   QString failure;
   try {
     const qint64 limit = _sizeLimit;
-    co_await runInPool<void>(QThreadPool::globalInstance(),
-                             [download, staging, limit] { VoiceLanguageArchive::extract(download, staging, limit); });
+    std::function<void()> unpack = [download, staging, limit] { VoiceLanguageArchive::extract(download, staging, limit); };
+    co_await runInPool<void>(QThreadPool::globalInstance(), std::move(unpack));
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
@@ -315,7 +343,7 @@ QCoro::Task<bool> SpeechRecognizerService::downloadVoiceLanguage(Json body, QStr
 QCoro::Task<std::optional<QString>> SpeechRecognizerService::validateVoiceLanguage(QString modelId) {
   const QList<VoiceLanguage> downloaded = getVoiceLanguages();
   const auto it = std::find_if(downloaded.cbegin(), downloaded.cend(), [&](const VoiceLanguage& l) { return l.modelId == modelId; });
-  if (it == downloaded.cend()) co_return QStringLiteral("Exception: Unable to find the downloaded Voice Language files");
+  if (it == downloaded.cend()) co_return because(QStringLiteral("Exception: Unable to find the downloaded Voice Language files"));
   QPointer<SpeechRecognizerService> self(this);
   const std::optional<QString> invalid = co_await _validateFolder(*it->path, it->language);
   if (invalid && self) deleteVoiceLanguage(modelId);
@@ -330,18 +358,18 @@ QCoro::Task<std::optional<QString>> SpeechRecognizerService::_validateFolder(QSt
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (!failure.isEmpty()) co_return failure;
+  if (!failure.isEmpty()) co_return because(failure);
 
   const QDir test(QDir(folder).filePath(QStringLiteral("test")));
   const QFileInfoList recordings = test.entryInfoList({QStringLiteral("*.pcm")}, QDir::Files, QDir::Name);
-  if (recordings.isEmpty()) co_return QStringLiteral("Exception: Unable to find the downloaded Test Audio file");
+  if (recordings.isEmpty()) co_return because(QStringLiteral("Exception: Unable to find the downloaded Test Audio file"));
   const QString scriptName = recordings.first().completeBaseName() + QStringLiteral(".txt");
   QFile script(test.filePath(scriptName));
   if (!script.open(QIODevice::ReadOnly))
-    co_return QStringLiteral("Exception: Unable to find the downloaded Test Script file: ") + scriptName;
+    co_return because(QStringLiteral("Exception: Unable to find the downloaded Test Script file: ") + scriptName);
   const QString expected = QString::fromUtf8(script.readAll());
   QFile recording(recordings.first().absoluteFilePath());
-  if (!recording.open(QIODevice::ReadOnly)) co_return QStringLiteral("Exception: Unable to find the downloaded Test Audio file");
+  if (!recording.open(QIODevice::ReadOnly)) co_return because(QStringLiteral("Exception: Unable to find the downloaded Test Audio file"));
   const QByteArray pcm = recording.readAll();
 
   QString heard;
@@ -350,8 +378,8 @@ QCoro::Task<std::optional<QString>> SpeechRecognizerService::_validateFolder(QSt
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (!failure.isEmpty()) co_return failure;
-  if (heard != expected) co_return QStringLiteral("Exception: Test Recognition does not match");
+  if (!failure.isEmpty()) co_return because(failure);
+  if (heard != expected) co_return because(QStringLiteral("Exception: Test Recognition does not match"));
   co_return std::nullopt;
 }
 
@@ -422,23 +450,28 @@ QCoro::Task<QString> SpeechRecognizerService::recognizeData(QString modelPath, Q
   const ModelPtr model = _model(modelPath);
   if (!model) fail(QStringLiteral("Model is not exist: ") + modelPath);
   VoskBridge* vosk = _vosk;
-  const QString answer = co_await _engine->run<QString>([vosk, model, pcm] {
+  std::function<QString()> job = [vosk, model, pcm] {
     const std::unique_ptr<VoskBridgeRecognizer> recognizer = vosk->createRecognizer(model);
     recognizer->acceptWaveformBytes(pcm);
     return recognizer->getFinalResult();
-  });
+  };
+  const QString answer = co_await _engine->run<QString>(std::move(job));
   const Json json = parseJson(answer);
   if (!json.is_object()) fail(QStringLiteral("The speech engine's answer is not a JSON object"));
-  const auto text = json.find("text");
-  co_return text != json.end() && text->is_string() ? fromStd(text->get<std::string>()) : QString();
+  const auto found = json.find("text");
+  QString text;
+  if (found != json.end() && found->is_string()) text = fromStd(found->get<std::string>());
+  co_return text;
 }
 
-QCoro::Task<RecognizerPtr> SpeechRecognizerService::_newRecognizer(QString modelPath, std::optional<QStringList> grammar) {
+// Not a coroutine itself: this compiler mishandles an optional list as a coroutine parameter.
+QCoro::Task<RecognizerPtr> SpeechRecognizerService::_newRecognizer(const QString& modelPath,
+                                                                  const std::optional<QStringList>& grammar) {
   const ModelPtr model = _model(modelPath);
   if (!model) fail(QStringLiteral("Model is not exist: ") + modelPath);
   VoskBridge* vosk = _vosk;
-  co_return co_await _engine->run<RecognizerPtr>(
-      [vosk, model, grammar] { return RecognizerPtr(vosk->createRecognizer(model, grammar)); });
+  std::function<RecognizerPtr()> job = [vosk, model, grammar] { return RecognizerPtr(vosk->createRecognizer(model, grammar)); };
+  return _engine->run<RecognizerPtr>(std::move(job));
 }
 
 // --- microphone
@@ -504,7 +537,25 @@ QCoro::Task<> SpeechRecognizerService::stop() {
 
 // --- recognition runs
 
+// The public calls that take callbacks are plain functions: the callbacks are made before the
+// coroutine starts, which this compiler needs for its parameters to be counted right.
 QCoro::Task<> SpeechRecognizerService::startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized) {
+  return _startScript(std::move(modelPath), std::move(window), std::move(onRecognized));
+}
+QCoro::Task<> SpeechRecognizerService::startAudio(QString modelPath, std::function<void(const QString&)> onText) {
+  return _startAudio(std::move(modelPath), std::move(onText));
+}
+QCoro::Task<> SpeechRecognizerService::fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
+                                                           std::function<void(const QList<VoiceLanguage>&)> onSuccess) {
+  return _fetchVoiceLanguages(std::move(body), std::move(onError), std::move(onSuccess));
+}
+QCoro::Task<bool> SpeechRecognizerService::downloadVoiceLanguage(Json body, QString modelId,
+                                                                 std::function<void(const QString&)> onError,
+                                                                 std::function<void(const QString&)> onProgress) {
+  return _downloadVoiceLanguage(std::move(body), std::move(modelId), std::move(onError), std::move(onProgress));
+}
+
+QCoro::Task<> SpeechRecognizerService::_startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized) {
   _checkStartable(modelPath);
   _starting = true;
   QPointer<SpeechRecognizerService> self(this);
@@ -516,16 +567,17 @@ QCoro::Task<> SpeechRecognizerService::startScript(QString modelPath, QMap<int, 
     run->modelPath = modelPath;
     run->onRecognized = std::move(onRecognized);
     run->state.prepare(window, run->tuning, QList<int>(), true);
-    const QStringList grammar = run->state.grammarWords();
-    run->recognizer = co_await _newRecognizer(modelPath, grammar.isEmpty() ? std::nullopt : std::optional(grammar));
+    const std::optional<QStringList> grammar = grammarOf(run->state);
+    run->recognizer = co_await _newRecognizer(modelPath, grammar);
     if (!self) co_return;
     runId = ++_runId;
     queue = std::make_shared<ChunkQueue>();
     _queue = queue;
     QPointer<SpeechRecognizerService> service(this);
-    co_await _startRecording(runId, true, [service, runId] {
+    std::function<void()> onEnd = [service, runId] {
       if (service && service->_runId == runId) Q_EMIT service->scriptResult({false, true});
-    });
+    };
+    co_await _startRecording(runId, true, std::move(onEnd));
   } catch (...) {
     if (self) _starting = false;
     throw;
@@ -547,10 +599,8 @@ QCoro::Task<> SpeechRecognizerService::_scriptLoop(int runId, std::shared_ptr<Sc
     QString answer;
     QString engineError;
     try {
-      const RecognizerPtr recognizer = run->recognizer;
-      answer = co_await _engine->run<QString>([recognizer, bytes = *chunk] {
-        return recognizer->acceptWaveformBytes(bytes) ? recognizer->getResult() : recognizer->getPartialResult();
-      });
+      std::function<QString()> feed = feedJob(run->recognizer, *chunk);
+      answer = co_await _engine->run<QString>(std::move(feed));
     } catch (const VoskEngineError& e) {
       engineError = QString::fromUtf8(e.what());
     }
@@ -572,14 +622,14 @@ QCoro::Task<> SpeechRecognizerService::_scriptLoop(int runId, std::shared_ptr<Sc
     const RecognitionAnswer reply = run->onRecognized(run->state.windowTokens(), run->state.recognizedLines(), *run->state.position());
     if (!current()) co_return;
     run->state.prepare(reply.window, run->tuning, reply.recognizedLines, reply.reset);
-    const QStringList grammar = run->state.grammarWords();
-    RecognizerPtr next = co_await _newRecognizer(run->modelPath, grammar.isEmpty() ? std::nullopt : std::optional(grammar));
+    const std::optional<QStringList> grammar = grammarOf(run->state);
+    RecognizerPtr next = co_await _newRecognizer(run->modelPath, grammar);
     if (!current()) co_return;
     run->recognizer = std::move(next);
   }
 }
 
-QCoro::Task<> SpeechRecognizerService::startAudio(QString modelPath, std::function<void(const QString&)> onText) {
+QCoro::Task<> SpeechRecognizerService::_startAudio(QString modelPath, std::function<void(const QString&)> onText) {
   _checkStartable(modelPath);
   _starting = true;
   QPointer<SpeechRecognizerService> self(this);
@@ -587,15 +637,17 @@ QCoro::Task<> SpeechRecognizerService::startAudio(QString modelPath, std::functi
   std::shared_ptr<ChunkQueue> queue;
   int runId = 0;
   try {
-    recognizer = co_await _newRecognizer(modelPath, std::nullopt);
+    const std::optional<QStringList> free;
+    recognizer = co_await _newRecognizer(modelPath, free);
     if (!self) co_return;
     runId = ++_runId;
     queue = std::make_shared<ChunkQueue>();
     _queue = queue;
     QPointer<SpeechRecognizerService> service(this);
-    co_await _startRecording(runId, false, [service, runId] {
+    std::function<void()> onEnd = [service, runId] {
       if (service && service->_runId == runId) Q_EMIT service->audioStreamEnded();
-    });
+    };
+    co_await _startRecording(runId, false, std::move(onEnd));
   } catch (...) {
     if (self) _starting = false;
     throw;
@@ -616,9 +668,8 @@ QCoro::Task<> SpeechRecognizerService::_audioLoop(int runId, RecognizerPtr recog
     QString answer;
     QString engineError;
     try {
-      answer = co_await _engine->run<QString>([recognizer, bytes = *chunk] {
-        return recognizer->acceptWaveformBytes(bytes) ? recognizer->getResult() : recognizer->getPartialResult();
-      });
+      std::function<QString()> feed = feedJob(recognizer, *chunk);
+      answer = co_await _engine->run<QString>(std::move(feed));
     } catch (const VoskEngineError& e) {
       engineError = QString::fromUtf8(e.what());
     }

@@ -110,6 +110,13 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
  private:
   struct LoadedModel;
   struct ScriptRun;
+  bool _prepareFolders();
+  QCoro::Task<> _startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized);
+  QCoro::Task<> _startAudio(QString modelPath, std::function<void(const QString&)> onText);
+  QCoro::Task<> _fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
+                                     std::function<void(const QList<VoiceLanguage>&)> onSuccess);
+  QCoro::Task<bool> _downloadVoiceLanguage(Json body, QString modelId, std::function<void(const QString&)> onError,
+                                           std::function<void(const QString&)> onProgress);
   void _logDebug(const QString& message) const;
   void _logError(const QString& message) const;
   std::shared_ptr<const VoskBridgeModel> _model(const QString& modelPath) const;
@@ -122,7 +129,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   QCoro::Task<> _scriptLoop(int runId, std::shared_ptr<ScriptRun> run, std::shared_ptr<ChunkQueue> queue);
   QCoro::Task<> _audioLoop(int runId, std::shared_ptr<VoskBridgeRecognizer> recognizer, std::shared_ptr<ChunkQueue> queue,
                            std::function<void(const QString&)> onText);
-  QCoro::Task<std::shared_ptr<VoskBridgeRecognizer>> _newRecognizer(QString modelPath, std::optional<QStringList> grammar);
+  QCoro::Task<std::shared_ptr<VoskBridgeRecognizer>> _newRecognizer(const QString& modelPath,
+                                                                   const std::optional<QStringList>& grammar);
   void _onRecorderState();
   void _onChunk(const QByteArray& pcm);
 

@@ -23,8 +23,9 @@ class ChunkQueue : public QObject {
   // The next chunk; none once the queue is closed and empty.
   QCoro::Task<std::optional<QByteArray>> next() {
     while (_chunks.isEmpty() && !_closed) co_await qCoro(this, &ChunkQueue::changed);
-    if (_chunks.isEmpty()) co_return std::nullopt;
-    co_return _chunks.takeFirst();
+    std::optional<QByteArray> chunk;
+    if (!_chunks.isEmpty()) chunk = _chunks.takeFirst();
+    co_return chunk;  // of the exact type: this compiler miscounts a converted co_return value
   }
 
  Q_SIGNALS:
