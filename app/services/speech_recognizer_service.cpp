@@ -254,17 +254,19 @@ QString SpeechRecognizerService::getVoiceLanguageFriendlyName(const std::optiona
 }
 
 QCoro::Task<> SpeechRecognizerService::_fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
-                                                           std::function<void(const QList<VoiceLanguage>&)> onSuccess) {
+                                                            std::function<void(const QList<VoiceLanguage>&)> onSuccess) {
+  using Outcome = std::pair<QString, std::optional<QList<VoiceLanguage>>>;
   const ApiHelper api = _apiConfig ? ApiHelper(*_apiConfig) : ApiHelper();
   QPointer<SpeechRecognizerService> self(this);
-  const auto outcome = co_await api.call<std::pair<QString, std::optional<QList<VoiceLanguage>>>>(
-      std::move(body), [](const QString& error) { return std::pair{error, std::optional<QList<VoiceLanguage>>()}; },
-      QStringLiteral("SpeechRecognizer/ListModel"),
-      [self](const ApiResponse& response) {
-        const auto result = response.body.find("result");
-        if (!self) fail(QStringLiteral("The speech recognizer has closed"));
-        return std::pair{QString(), std::optional(self->getVoiceLanguages(result == response.body.end() ? Json() : *result))};
-      });
+  // Every argument is made before the call: this compiler miscounts converted coroutine arguments.
+  std::function<Outcome(const QString&)> failed = [](const QString& error) { return Outcome{error, std::nullopt}; };
+  std::function<Outcome(const ApiResponse&)> answered = [self](const ApiResponse& response) {
+    if (!self) fail(QStringLiteral("The speech recognizer has closed"));
+    const auto result = response.body.find("result");
+    return Outcome{QString(), self->getVoiceLanguages(result == response.body.end() ? Json() : *result)};
+  };
+  QString endpoint = QStringLiteral("SpeechRecognizer/ListModel");
+  const Outcome outcome = co_await api.call<Outcome>(std::move(body), std::move(failed), std::move(endpoint), std::move(answered));
   if (outcome.second) onSuccess(*outcome.second);
   else onError(outcome.first);
 }
@@ -290,7 +292,9 @@ QCoro::Task<bool> SpeechRecognizerService::_downloadVoiceLanguage(Json body, QSt
   const QString target = QDir(_basePath).filePath(modelId);
 
   const ApiHelper api = _apiConfig ? ApiHelper(*_apiConfig) : ApiHelper();
-  const bool downloaded = co_await api.download(std::move(body), onError, onProgress, download);
+  std::function<void(const QString&)> reportError = onError, reportProgress = onProgress;
+  QString file = download;
+  const bool downloaded = co_await api.download(std::move(body), std::move(reportError), std::move(reportProgress), std::move(file));
   if (!downloaded) {
     QFile::remove(download);
     co_return false;
