@@ -55,8 +55,10 @@ void ScriptMatchState::prepare(const std::optional<QMap<int, QString>>& window, 
   if (reset.value_or(false)) _position.reset();
 
   _grammarWords.clear();
+  const QStringList ahead = nextTokens(0).tokens;
   QSet<QString> seen;
-  for (const QString& token : nextTokens(0).tokens) {
+  seen.reserve(ahead.size());
+  for (const QString& token : ahead) {
     if (token.isEmpty() || seen.contains(token)) continue;
     seen.insert(token);
     _grammarWords << token;
