@@ -12,6 +12,9 @@
 #include "globals/controllers/global_controller.h"
 #include "modules/splash/splash_controller.h"
 #include "services/sign_in/sign_in_service.h"
+#include "services/speech_recognizer_service.h"
+#include "support/test_support.h"
+#include "vosk_bridge.h"
 #include "support/http_test_server.h"
 #include "translations/app_translations.h"
 
@@ -187,4 +190,24 @@ TEST_F(StartupTest, AcceptingTheLicenceAgreementIsRemembered) {
   EXPECT_EQ(controller->appSettings.eulaAccepted, true);
   GlobalController::settingsStore()->flush();
   EXPECT_TRUE(storeFile(".gs").contains(R"(\"eulaAccepted\":true)")) << storeFile(".gs").constData();
+}
+
+TEST_F(StartupTest, WithoutASpeechLibraryEveryProfileStartsWithVoiceUnavailable) {
+  VoskBridge::setLibraryPathForTesting(QString());
+  for (ProfileModes mode : {ProfileModes::main, ProfileModes::remote, ProfileModes::voice}) {
+    start(mode);
+    server.enqueue(answer("{}"));
+    Progress progress;
+    EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback()))) << profileModeName(mode).toStdString();
+    EXPECT_EQ(progress.texts.last(), "Applying Interface Language...");
+    EXPECT_FALSE(ServiceRegistry::instance().find<SpeechRecognizerService>()->isAvailable());
+    EXPECT_TRUE(QString::fromUtf8(TestSupport::readFile(GlobalController::loggerOutput()->path()))
+                    .contains("[SRS] Voice scroll is unavailable: Platform linux is not supported"));
+  }
+  VoskBridge::setLibraryPathForTesting(std::nullopt);
+  start(ProfileModes::voice);
+  server.enqueue(answer("{}"));
+  Progress progress;
+  EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback())));
+  EXPECT_TRUE(ServiceRegistry::instance().find<SpeechRecognizerService>()->isAvailable()) << "the build's own library";
 }
