@@ -1,5 +1,6 @@
 // Laying a long script out for the prompter, against bare QTextLayout on the same lines.
 #include "bench_main.h"
+#include "bench_script.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <QGuiApplication>
@@ -18,40 +19,8 @@
 #include "modules/prompter/script_layout.h"
 
 namespace {
-constexpr int wordCount = 20000;
+using BenchScript::generatedOperations;
 const QSizeF view(1920, 1080);
-
-// A fixed pseudo-random script: lines of 1 to 7 words (about 5,000 lines), now and then a longer
-// paragraph that wraps, a bold word, and a bookmark line every 250 lines.
-Json generatedOperations() {
-  static const char* words[] = {"the", "evening", "news", "river", "weather", "tonight", "council", "road",
-                                "warning", "school", "market", "rain", "minister", "bridge", "station", "morning",
-                                "report", "people", "flood", "city", "season", "water", "result", "winter"};
-  quint32 seed = 12345;
-  auto next = [&seed](quint32 n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  Json ops = Json::array();
-  int written = 0;
-  int line = 0;
-  while (written < wordCount) {
-    if (line % 250 == 125)
-      ops.push_back(Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Mark %1").arg(line), std::nullopt)}});
-    else {
-      const int n = line % 97 == 0 ? 40 : 1 + int(next(7));
-      std::string text;
-      for (int i = 0; i < n && written < wordCount; ++i, ++written) text += std::string(i ? " " : "") + words[next(24)];
-      if (line % 9 == 0) {
-        ops.push_back(Json{{"insert", "Now "}, {"attributes", Json{{"bold", true}}}});
-      }
-      ops.push_back(Json{{"insert", text}});
-    }
-    ops.push_back(Json{{"insert", "\n"}});
-    ++line;
-  }
-  return ops;
-}
 
 std::unique_ptr<UniversalDocument> generatedDocument() {
   auto doc = UniversalDocument::empty(Properties::defaults());

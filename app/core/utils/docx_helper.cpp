@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "core/json_util.h"
 #include "core/utils/import_file.h"
 #include "core/utils/misc_helper_assets.h"
 
@@ -61,9 +60,11 @@ class TreeBudget {
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
 std::string_view localName(const char* name) {
-  const std::string_view full(name);
-  const size_t colon = full.rfind(':');
-  return colon == std::string_view::npos ? full : full.substr(colon + 1);
+  const char* local = name;
+  const char* p = name;
+  for (; *p; ++p)
+    if (*p == ':') local = p + 1;
+  return std::string_view(local, size_t(p - local));
 }
 
 // An archive opened for reading from bytes in memory; the bytes must outlive it.
@@ -118,25 +119,32 @@ void checkDeclaredSizes(zip_t* zip) {
 
 // The entry's bytes, never more than the ceiling, whatever its header says.
 std::string readEntry(zip_t* zip, zip_int64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  const bool sized = zip_stat_index(zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
   zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
   if (!file) fail(std::string("Cannot open ") + documentEntry + ": " + zip_error_strerror(zip_get_error(zip)));
   std::string data;
-  char chunk[1 << 16];
+  // Read straight into place: the declared size first, then more only if the entry holds more.
+  size_t filled = 0;
+  data.resize(sized ? size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(DocxHelper::maxUnpackedBytes))) + 1 : 1 << 16);
   for (;;) {
-    const zip_int64_t read = zip_fread(file, chunk, sizeof chunk);
+    const zip_int64_t read = zip_fread(file, data.data() + filled, data.size() - filled);
     if (read < 0) {
       const std::string reason = zip_error_strerror(zip_file_get_error(file));
       zip_fclose(file);
       fail(std::string("Cannot unpack ") + documentEntry + ": " + reason);
     }
     if (read == 0) break;
-    if (qint64(data.size()) + read > DocxHelper::maxUnpackedBytes) {
+    filled += size_t(read);
+    if (qint64(filled) > DocxHelper::maxUnpackedBytes) {
       zip_fclose(file);
       fail("The DOCX file unpacks to more than 256 MiB");
     }
-    data.append(chunk, size_t(read));
+    if (filled == data.size()) data.resize(std::min<size_t>(data.size() * 2, size_t(DocxHelper::maxUnpackedBytes) + 1));
   }
   zip_fclose(file);
+  data.resize(filled);
   return data;
 }
 
@@ -196,7 +204,10 @@ QString textOfDocumentXml(std::string& xml) {
     if (node) node = node.next_sibling();
   }
 
+  size_t size = lines.size();
+  for (const std::string& line : lines) size += line.size();
   std::string text;
+  text.reserve(size);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) text += '\n';
     text += lines[i];
@@ -323,7 +334,7 @@ QCoro::Task<QString> DocxHelper::_getLines(QString path) {
 
 QCoro::Task<QString> DocxHelper::getDocumentData(QString path) {
   const QString text = co_await _getLines(path);
-  co_return dumpJson(Json::array({Json{{"insert", toStd(text + QLatin1Char('\n'))}}}));
+  co_return ImportFile::documentData(text);
 }
 
 QByteArray DocxHelper::writeDocumentData(const QStringList& lines) {

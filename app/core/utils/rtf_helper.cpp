@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-#include "core/json_util.h"
 #include "core/utils/import_file.h"
 
 namespace {
@@ -302,7 +301,7 @@ QString RtfHelper::getDocumentData(const QByteArray& rtf) {
   // The last paragraph mark ends the last line; the document's own final line break stands for it,
   // so that a file read back gives the lines it was written from and no empty one more.
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  return dumpJson(Json::array({Json{{"insert", toStd(text + QLatin1Char('\n'))}}}));
+  return ImportFile::documentData(text);
 }
 
 QString RtfHelper::writeDocumentData(const QStringList& lines) {
