@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,10 +45,12 @@ void budgetedDeallocate(void* pointer) {
   std::free(base);
 }
 
-void useBudgetedMemory() {
-  static std::once_flag once;
-  std::call_once(once, [] { pugi::set_memory_management_functions(budgetedAllocate, budgetedDeallocate); });
-}
+// Installed when the library loads, before any tree exists: pugixml must free with the functions
+// it allocated with.
+const bool budgetedMemoryInstalled = [] {
+  pugi::set_memory_management_functions(budgetedAllocate, budgetedDeallocate);
+  return true;
+}();
 
 class TreeBudget {
  public:
@@ -153,7 +154,6 @@ std::string readEntry(zip_t* zip, zip_int64_t index) {
 // fallback copy of alternate content is passed over, as its text is already in the chosen copy.
 QString textOfDocumentXml(std::string& xml) {
   if (!QByteArrayView(xml.data(), qsizetype(xml.size())).isValidUtf8()) fail("word/document.xml is not UTF-8");
-  useBudgetedMemory();
   const TreeBudget budget(treeBytesLimit);
   pugi::xml_document document;
   // No document type is ever read: its declarations are skipped and its entities left unexpanded.
@@ -285,7 +285,6 @@ void setLine(pugi::xml_node item, const QString& line) {
 }
 
 std::string filledDocumentXml(std::string xml, const QStringList& lines) {
-  useBudgetedMemory();
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
