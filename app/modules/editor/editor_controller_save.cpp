@@ -2,8 +2,10 @@
 #include <QTextDocument>
 #include <stdexcept>
 #include "core/async.h"
+#include "core/utils/docx_helper.h"
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
+#include "core/utils/rtf_helper.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
@@ -81,8 +83,8 @@ QCoro::Task<bool> EditorController::_saveDocument(QString location) {
       throw std::runtime_error("The document has no script to export");
     const QString plain = plainTextOf(*_document->scripts[*index]);
     if (kind == QStringLiteral("txt")) text = plain;
-    else if (kind == QStringLiteral("rtf")) text = rtfExporter(linesOf(plain));
-    else bytes = docxExporter(linesOf(plain));
+    else if (kind == QStringLiteral("rtf")) text = RtfHelper::writeDocumentData(linesOf(plain));
+    else bytes = DocxHelper::writeDocumentData(linesOf(plain));
   } catch (...) {
     _logError(QStringLiteral("EditorController export: ") + currentExceptionText());
     MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);

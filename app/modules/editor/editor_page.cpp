@@ -43,6 +43,8 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   add(QStringLiteral("editorSave"), [c] { return c->saveDocument(); }, true);
   add(QStringLiteral("editorSaveAs"), [c] { return c->saveAsDocument(); }, true);
   add(QStringLiteral("editorExportAsTXT"), [c] { return c->exportDocument(QStringLiteral("txt")); }, true);
+  add(QStringLiteral("editorExportAsRTF"), [c] { return c->exportDocument(QStringLiteral("rtf")); }, true);
+  add(QStringLiteral("editorExportAsWord"), [c] { return c->exportDocument(QStringLiteral("docx")); }, true);
   _menuButton->setMenu(menu);
 
   _location = new QLabel(this);

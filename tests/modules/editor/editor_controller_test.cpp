@@ -147,7 +147,7 @@ TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocument) {
   UniversalDocument* before = controller->activeDocument();
   const QByteArray document = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
   const QString bad[] = {file(QStringLiteral("broken.kvnd"), "{ not json"), file(QStringLiteral("bad.txt"), "\xff\xfe"),
-                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}"),
+                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}}"),
                          // Cut inside a two-byte character, or holding a NUL: refused, not read short.
                          file(QStringLiteral("cut.txt"), "caf\xc3"), file(QStringLiteral("nul.txt"), QByteArray("one\0two", 7)),
                          file(QStringLiteral("cut.kvnd"), document + "\xe2\x82"),
@@ -238,9 +238,49 @@ TEST_F(EditorControllerTest, ExportWritesTheActiveScriptAndRemembersItsName) {
   picker.answer(dir.filePath(QStringLiteral("speech.rtf")));
   QCoro::waitFor(controller->exportDocument(QStringLiteral("rtf")));
   EXPECT_EQ(picker.requests().back().save.suggestedName, QStringLiteral("speech.rtf"));
-  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("speech.rtf"))));  // no RTF writer in this build
-  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("fileDialogErrorSave"));
+  EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("speech.rtf"))).endsWith("\\pard\nOne\\par\nTwo\\par\n}"));
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("fileDialogInfoSaved"));
   EXPECT_EQ(EditorController::linesOf(QStringLiteral("a\r\nb\rc\n")), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(EditorControllerTest, WordProcessorFilesImportAsOneCleanScript) {
+  for (const char* name : {"office/office_source.rtf", "office/office_source.docx"}) {
+    open(TestSupport::fixture(QString::fromLatin1(name)));
+    UniversalDocument* document = controller->activeDocument();
+    ASSERT_NE(document, nullptr) << name;
+    ASSERT_EQ(document->scripts.size(), 1u);
+    EXPECT_EQ(document->scripts[0]->name, QStringLiteral("MyScript1"));
+    const QStringList lines = EditorController::linesOf(EditorController::plainTextOf(*document->scripts[0]));
+    EXPECT_EQ(lines.first(), QStringLiteral("Good evening, this is the news.")) << name;
+    EXPECT_EQ(lines.last(), QStringLiteral("Last line")) << name;
+    EXPECT_FALSE(controller->activeDocumentDirty());
+    EXPECT_FALSE(controller->documentPath().has_value());
+  }
+  EXPECT_TRUE(snackbarTexts().isEmpty());
+}
+
+TEST_F(EditorControllerTest, RtfAndDocxExportsOpenAgainWithTheSameLines) {
+  auto native = UniversalDocument::empty(nullptr);
+  const Json ops = Json::array({Json{{"insert", "Intro \u00e9 \u65e5 \U0001F3AC\n  indented\n\n"}},
+                                Json{{"insert", Json{{"bookmark", "{\"label\":\"Mark\",\"shortcutCommand\":null}"}}}},
+                                Json{{"insert", "\nEnd "}, {"attributes", Json{{"bold", true}}}}, Json{{"insert", "{x}\\\n"}}});
+  native->addScript(dumpJson(ops));
+  native->activeScriptIndex = 0;
+  open(file(QStringLiteral("show.kvnd"), native->toText()));
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  const QString text = EditorController::plainTextOf(*controller->activeDocument()->scripts[0]);
+  EXPECT_EQ(text, u"Intro \u00e9 \u65e5 \U0001F3AC\n  indented\n\n\uFFFC\nEnd {x}\\\n"_qs);
+  for (const QString& extension : {QStringLiteral("rtf"), QStringLiteral("docx")}) {
+    const QString exported = dir.filePath(QStringLiteral("export.") + extension);
+    picker.answer(exported);
+    QCoro::waitFor(controller->exportDocument(extension));
+    ASSERT_TRUE(QFile::exists(exported)) << extension.toStdString();
+    EXPECT_EQ(controller->documentPath(), dir.filePath(QStringLiteral("show.kvnd")));
+    open(exported);
+    EXPECT_EQ(EditorController::plainTextOf(*controller->activeDocument()->scripts[0]), text) << extension.toStdString();
+    open(dir.filePath(QStringLiteral("show.kvnd")));
+  }
+  EXPECT_EQ(snackbarTexts(), QStringList(2, QStringLiteral("fileDialogInfoSaved")));
 }
 
 TEST_F(EditorControllerTest, RemoteTextIsNeverOverwrittenWithNativeJson) {
