@@ -122,6 +122,11 @@ void SwatchStrip::paintEvent(QPaintEvent*) {
   if (_selected && *_selected < _colors.size()) draw(*_selected);
 }
 
+void SwatchStrip::mousePressEvent(QMouseEvent* event) {
+  // Taken here: passed on, a press would reach the dialog's barrier and close it.
+  event->accept();
+}
+
 void SwatchStrip::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   for (int i = 0; i < _colors.size(); ++i)

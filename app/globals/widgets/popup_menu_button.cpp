@@ -8,12 +8,16 @@ namespace {
 constexpr int padding = 8;
 constexpr int gap = 8;
 constexpr int buttonHeight = 36;
+constexpr int textPixels = 14;
 }  // namespace
 
 PopupMenuButton::PopupMenuButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QFont f = font();
+  f.setPixelSize(textPixels);
+  setFont(f);
   connect(this, &QAbstractButton::clicked, this, &PopupMenuButton::openMenu);
 }
 
@@ -46,7 +50,7 @@ QFont PopupMenuButton::_shownFont() const {
   const auto entry = shownEntry();
   if (!entry || !entry->font) return font();
   QFont f = *entry->font;
-  f.setPixelSize(font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize());
+  f.setPixelSize(QFontInfo(font()).pixelSize());
   return f;
 }
 

@@ -100,10 +100,11 @@ const RowSpec rowSpecs[] = {
      Control::switchButton},
 };
 
-// A slider with the text of its value beside it, wide enough for the longest text it can show.
+// A slider with the text of its value beside it. Every slider of the form keeps the room of the
+// longest text any of them shows, so that their tracks line up.
 class SliderCell : public QWidget {
  public:
-  SliderCell(StopSlider* slider, const QStringList& widestTexts, const QColor& color, QWidget* parent = nullptr)
+  SliderCell(StopSlider* slider, const QColor& color, QWidget* parent = nullptr)
       : QWidget(parent), slider(slider) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 4, 0);
@@ -117,6 +118,8 @@ class SliderCell : public QWidget {
     QPalette p = caption->palette();
     p.setColor(QPalette::WindowText, color);
     caption->setPalette(p);
+    const QStringList widestTexts{V::positionLabel(0), V::positionLabel(50), V::positionLabel(100),
+                                  V::marginLabel({100, 100})};
     int widest = 0;
     for (const QString& text : widestTexts) widest = std::max(widest, caption->fontMetrics().horizontalAdvance(text));
     caption->setFixedWidth(widest + 4);
@@ -219,7 +222,6 @@ void SettingsContent::_build() {
   }
   _scroll = nullptr;
   _rows.clear();
-  _notices.clear();
   _sections.clear();
   _builtLevel = _properties->levelName;
 
@@ -251,7 +253,6 @@ void SettingsContent::_build() {
     o.labelOnly = true;
     auto* notice = new SettingsRow(tr_(QString::fromLatin1(key)), nullptr, o, _body);
     column->addWidget(notice);
-    _notices << notice;
   };
 
   const char* section = nullptr;
@@ -279,6 +280,7 @@ void SettingsContent::_build() {
     switch (spec.control) {
       case Control::switchButton: {
         r->switchButton = new AppSwitch;
+        if (primary) r->switchButton->setAccent(primaryText);
         connect(r->switchButton, &AppSwitch::clicked, this, [this, key](bool on) { _change(key, on); });
         control = r->switchButton;
         break;
@@ -318,7 +320,7 @@ void SettingsContent::_build() {
       }
       case Control::margin: {
         auto* slider = new StopSlider(V::marginStops, true);
-        r->slider = new SliderCell(slider, {QStringLiteral("100 \u2013 100")}, textColor);
+        r->slider = new SliderCell(slider, textColor);
         connect(slider, &StopSlider::rangeChosen, this,
                 [this, key](double start, double end) { _change(key, HorizontalMargin{start, end}); });
         control = r->slider;
@@ -333,12 +335,8 @@ void SettingsContent::_build() {
                                : kind == Control::size   ? V::sizeStops
                                : kind == Control::opacity ? V::opacityStops
                                                           : V::speedStops;
-        QStringList widest;
-        if (kind == Control::position)
-          widest << V::positionLabel(0) << V::positionLabel(50) << V::positionLabel(100);
-        else widest << QStringLiteral("128");
         auto* slider = new StopSlider(stops, false);
-        r->slider = new SliderCell(slider, widest, textColor);
+        r->slider = new SliderCell(slider, textColor);
         connect(slider, &StopSlider::stopChosen, this, [this, key, kind](int stop) {
           switch (kind) {
             case Control::position: _change(key, V::positionForStop(stop)); break;
@@ -353,6 +351,7 @@ void SettingsContent::_build() {
     }
     if (r->slider) r->slider->slider->setColor(primary ? primaryText : AppThemes::currentTheme().primary);
     r->value = new SettingsValue(control, parentName);
+    connect(r->value, &SettingsValue::stackedChanged, this, [this] { _scheduleEqualize(); });
     SettingsRow::Options o;
     o.insets = _options.rowPadding;
     o.usePrimaryTextColor = primary;
@@ -379,7 +378,31 @@ void SettingsContent::_build() {
     _layout->addWidget(_body);
   }
   _body->show();
+  _equalizeCells();
   updateGeometry();
+}
+
+void SettingsContent::_scheduleEqualize() {
+  if (_equalizePending) return;
+  _equalizePending = true;
+  QTimer::singleShot(0, this, [this] {
+    _equalizePending = false;
+    _equalizeCells();
+  });
+}
+
+void SettingsContent::_equalizeCells() {
+  // Stacked cells (a control above its restore button) are all as wide as the widest, so that they
+  // form one straight column; side by side, each box keeps to its control and the buttons line up
+  // at the end of the row.
+  const bool stacked = !_rows.empty() && _rows.front()->value->restoreButton() && _rows.front()->value->isStacked();
+  int widest = 0;
+  for (const auto& r : _rows) {
+    r->value->setMinimumWidth(0);
+    widest = std::max(widest, r->value->sizeHint().width());
+  }
+  if (!stacked) return;
+  for (const auto& r : _rows) r->value->setMinimumWidth(widest);
 }
 
 void SettingsContent::refresh() {

@@ -70,6 +70,8 @@ class APP_EXPORT SettingsContent : public QWidget {
   void _change(QString key, const PropertyValue& value);
   void _restore(QString key);
   void _refreshRow(Row& row);
+  void _scheduleEqualize();
+  void _equalizeCells();
 
   std::shared_ptr<Properties> _properties;
   SettingsContentOptions _options;
@@ -79,6 +81,6 @@ class APP_EXPORT SettingsContent : public QWidget {
   QScrollArea* _scroll = nullptr;
   SettingsHeader* _mainHeader = nullptr;
   std::vector<std::unique_ptr<Row>> _rows;
-  QList<SettingsRow*> _notices;
   QList<SettingsHeader*> _sections;
+  bool _equalizePending = false;
 };

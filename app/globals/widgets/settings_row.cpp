@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <algorithm>
+#include "core/async.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/widgets/line_limited_label.h"
@@ -72,7 +73,7 @@ SettingsRow::SettingsRow(const QString& label, QWidget* value, Options options, 
     const QColor iconColour = _options.usePrimaryTextColor ? primaryText : palette().color(QPalette::WindowText);
     _info->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("info_outline"), 20, iconColour, devicePixelRatioF())));
     _info->setCursor(Qt::PointingHandCursor);
-    connect(_info, &QToolButton::clicked, this, [text = *_options.infoText] { MiscHelper::showInfoDialog(text); });
+    connect(_info, &QToolButton::clicked, this, [text = *_options.infoText] { spawn(MiscHelper::showInfoDialog(text)); });
   }
 
   if (!_options.labelOnly && value) {

@@ -13,6 +13,8 @@ SettingsValue::SettingsValue(QWidget* control, std::optional<QString> parentLeve
   _layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
   _layout->setContentsMargins(0, 0, 0, 0);
   _layout->setSpacing(wideGap);
+  // A cell made wider than it needs (to line up with the others of a form) keeps its items at the end.
+  _layout->addStretch(1);
   _layout->addWidget(_control, 0, Qt::AlignVCenter);
   setParentLevelName(std::move(parentLevelName));
   _applyWidth(window()->width());
@@ -69,6 +71,7 @@ void SettingsValue::_applyWidth(int width) {
   const Qt::Alignment align = stacked ? Qt::AlignHCenter : Qt::AlignVCenter;
   _layout->setAlignment(_control, align);
   if (_restore) _layout->setAlignment(_restore, align);
+  Q_EMIT stackedChanged(stacked);
 }
 
 void SettingsValue::_followWindow() {

@@ -33,6 +33,10 @@ class APP_EXPORT SettingsValue : public QWidget {
   // A window above 800 logical pixels wide is wide.
   static bool isWideWidth(int width);
 
+ Q_SIGNALS:
+  // The cell went from side by side to stacked or back.
+  void stackedChanged(bool stacked);
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
