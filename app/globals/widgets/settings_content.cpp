@@ -370,8 +370,8 @@ void SettingsContent::_build() {
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
-    _body->setAutoFillBackground(false);
     _scroll->setWidget(_body);
+    _body->setAutoFillBackground(false);  // setWidget turns it on; the sheet's own background shows
     _layout->addWidget(_scroll, 1);
   } else {
     _body->setParent(this);
@@ -380,6 +380,18 @@ void SettingsContent::_build() {
   _body->show();
   _equalizeCells();
   updateGeometry();
+}
+
+void SettingsContent::changeEvent(QEvent* event) {
+  // A new theme: the rows take their colours when they are built, so they are built again.
+  if (event->type() == QEvent::PaletteChange && !_rebuildPending) {
+    _rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+      _rebuildPending = false;
+      _build();
+    });
+  }
+  QWidget::changeEvent(event);
 }
 
 void SettingsContent::_scheduleEqualize() {

@@ -64,6 +64,9 @@ class APP_EXPORT SettingsContent : public QWidget {
   bool hasHeightForWidth() const override;
   int heightForWidth(int width) const override;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   struct Row;
   void _build();
@@ -83,4 +86,5 @@ class APP_EXPORT SettingsContent : public QWidget {
   std::vector<std::unique_ptr<Row>> _rows;
   QList<SettingsHeader*> _sections;
   bool _equalizePending = false;
+  bool _rebuildPending = false;
 };

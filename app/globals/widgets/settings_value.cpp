@@ -20,6 +20,13 @@ SettingsValue::SettingsValue(QWidget* control, std::optional<QString> parentLeve
   _applyWidth(window()->width());
 }
 
+QFont SettingsValue::restoreFont() {
+  QFont font;
+  font.setPixelSize(restoreFontPixels);
+  font.setWeight(QFont::DemiBold);  // the weight the theme gives every button
+  return font;
+}
+
 bool SettingsValue::isWideWidth(int width) { return width > AppScaffold::wideWidth; }
 
 void SettingsValue::setParentLevelName(std::optional<QString> name) {
@@ -28,8 +35,7 @@ void SettingsValue::setParentLevelName(std::optional<QString> name) {
     _restore = new QPushButton(this);
     _restore->setObjectName(QStringLiteral("settingsRestoreButton"));
     _restore->setAutoDefault(false);
-    _restore->setStyleSheet(QStringLiteral("QPushButton { font-size: %1px; min-height: 24px; padding: 4px 10px; }")
-                                .arg(restoreFontPixels));
+    _restore->setFont(restoreFont());
     connect(_restore, &QPushButton::clicked, this, [this] {
       // The action replaces itself when the owner refreshes the cell, so it runs from a copy.
       const std::function<void()> action = _onRestore;
@@ -54,11 +60,13 @@ void SettingsValue::_refreshButton() {
   const QString inheritedText = tr_(QStringLiteral("labelValueFromParentDefault"), {*_parentLevelName});
   _restore->setText(_onRestore ? restoreText : inheritedText);
   _restore->setEnabled(bool(_onRestore));
-  // One width for both texts, so that the buttons of a form stand in one column.
-  _restore->ensurePolished();
-  const QFontMetrics metrics(_restore->font());
+  // One width for both texts, so that the buttons of a form stand in one column. Measured with the
+  // button's own font, which does not wait for the style sheet to be applied.
+  const QFontMetrics metrics(restoreFont());
   const int text = std::max(metrics.horizontalAdvance(restoreText), metrics.horizontalAdvance(inheritedText));
-  _restore->setFixedWidth(text + 28);
+  // In the style sheet, since the theme's sheet sets a minimum width of its own when it is applied.
+  _restore->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; padding: 4px 10px; min-width: %1px; max-width: %1px; }")
+                              .arg(text + 4));
 }
 
 void SettingsValue::_applyWidth(int width) {

@@ -32,6 +32,7 @@ class APP_EXPORT SettingsValue : public QWidget {
 
   // A window above 800 logical pixels wide is wide.
   static bool isWideWidth(int width);
+  static QFont restoreFont();
 
  Q_SIGNALS:
   // The cell went from side by side to stacked or back.

@@ -92,14 +92,20 @@ class TestSettingsRows : public QObject {
     SettingsValue plain(new AppSwitch, std::nullopt, [&] { ++restored; });
     QVERIFY(!plain.restoreButton());  // no parent level: only the control
 
-    SettingsValue inherited(new AppSwitch, QStringLiteral("Document"));
+    QWidget window;
+    window.resize(1000, 200);
+    SettingsValue inherited(new AppSwitch, QStringLiteral("Document"), {}, &window);
     QCOMPARE(inherited.restoreButton()->text(), QStringLiteral("Value from Document's Default"));
     QVERIFY(!inherited.restoreButton()->isEnabled());
 
-    SettingsValue own(new AppSwitch, QStringLiteral("Document"), [&] { ++restored; });
+    SettingsValue own(new AppSwitch, QStringLiteral("Document"), [&] { ++restored; }, &window);
+    own.move(0, 100);
     QCOMPARE(own.restoreButton()->text(), QStringLiteral("Restore to Document's Default"));
     QVERIFY(own.restoreButton()->isEnabled());
-    own.show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    inherited.resize(inherited.sizeHint());
+    own.resize(own.sizeHint());
     QTest::mouseClick(own.restoreButton(), Qt::LeftButton);
     QCOMPARE(restored, 1);
     // Both texts take one width, so that the buttons of a form line up.
