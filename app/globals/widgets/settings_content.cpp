@@ -56,7 +56,7 @@ T valueAs(const PropertyValue& value, T fallback = {}) {
 
 enum class Control { switchButton, color, fontName, fontSize, fontHeight, margin, position, size, image, progress, opacity, speed };
 
-struct RowSpec {
+struct RowDefinition {
   const char* section;
   const char* label;
   const char* key;
@@ -67,7 +67,7 @@ const char* const editorSection = "dialogSettingsContentHeaderEditorDisplay";
 const char* const displaySection = "dialogSettingsContentHeaderPrompterDisplay";
 const char* const controlSection = "dialogSettingsContentHeaderPrompterControl";
 
-const RowSpec rowSpecs[] = {
+const RowDefinition rowDefinitions[] = {
     {editorSection, "dialogSettingsContentEditorFontName", "editorFontName", Control::fontName},
     {editorSection, "dialogSettingsContentEditorFontSize", "editorFontSize", Control::fontSize},
     {editorSection, "dialogSettingsContentEditorDefaultTextColor", "editorDefaultTextColor", Control::color},
@@ -257,9 +257,9 @@ void SettingsContent::_build() {
 
   const char* section = nullptr;
   bool sectionDisabled = false;
-  for (const RowSpec& spec : rowSpecs) {
-    if (section != spec.section) {
-      section = spec.section;
+  for (const RowDefinition& def : rowDefinitions) {
+    if (section != def.section) {
+      section = def.section;
       const bool editor = section == editorSection;
       if (editor && _options.hideEditorSection) continue;
       auto* header = new SettingsHeader(tr_(QString::fromLatin1(section)), {}, false, _options.headerPadding, primary, _body);
@@ -273,11 +273,11 @@ void SettingsContent::_build() {
     if ((section == editorSection && _options.hideEditorSection) || sectionDisabled) continue;
 
     auto r = std::make_unique<Row>();
-    r->key = QString::fromLatin1(spec.key);
-    r->control = spec.control;
+    r->key = QString::fromLatin1(def.key);
+    r->control = def.control;
     const QString key = r->key;
     QWidget* control = nullptr;
-    switch (spec.control) {
+    switch (def.control) {
       case Control::switchButton: {
         r->switchButton = new AppSwitch;
         if (primary) r->switchButton->setAccent(primaryText);
@@ -300,7 +300,7 @@ void SettingsContent::_build() {
         r->menu = new PopupMenuButton;
         r->menu->setFixedWidth(controlWidth);
         if (primary) r->menu->setTextColor(primaryText);
-        const Control kind = spec.control;
+        const Control kind = def.control;
         connect(r->menu, &PopupMenuButton::chosen, this, [this, key, kind](const QString& chosen) {
           if (chosen == V::customValue) {
             QTimer::singleShot(menuDelayMs, this, [this, key] { spawn(askCustomValue(key)); });
@@ -330,7 +330,7 @@ void SettingsContent::_build() {
       case Control::size:
       case Control::opacity:
       case Control::speed: {
-        const Control kind = spec.control;
+        const Control kind = def.control;
         const V::Stops stops = kind == Control::position ? V::positionStops
                                : kind == Control::size   ? V::sizeStops
                                : kind == Control::opacity ? V::opacityStops
@@ -355,7 +355,7 @@ void SettingsContent::_build() {
     SettingsRow::Options o;
     o.insets = _options.rowPadding;
     o.usePrimaryTextColor = primary;
-    r->row = new SettingsRow(tr_(QString::fromLatin1(spec.label)), r->value, o, _body);
+    r->row = new SettingsRow(tr_(QString::fromLatin1(def.label)), r->value, o, _body);
     column->addWidget(r->row);
     _refreshRow(*r);
     _rows.push_back(std::move(r));
