@@ -69,6 +69,9 @@ AppDrawerHeader::AppDrawerHeader(const QString& displayName, const QString& emai
   layout->addWidget(name);
   auto* mail = new QLabel(email, this);
   mail->setObjectName(QStringLiteral("accountEmail"));
+  // The account's name and address come from the identity service: never read as markup.
+  name->setTextFormat(Qt::PlainText);
+  mail->setTextFormat(Qt::PlainText);
   layout->addWidget(mail);
   if (photoUrl.isValid() && (photoUrl.scheme() == QLatin1String("https") || photoUrl.scheme() == QLatin1String("http"))) {
     auto* network = new QNetworkAccessManager(this);

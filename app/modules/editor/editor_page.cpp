@@ -45,6 +45,7 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   _menuButton->setMenu(menu);
 
   _location = new QLabel(this);
+  _location->setTextFormat(Qt::PlainText);  // a file name, never markup
   _location->setTextInteractionFlags(Qt::TextSelectableByMouse);
   _dirtyMark = new QLabel(QStringLiteral("\u25CF"), this);
   _dirtyMark->setToolTip(tr_(QStringLiteral("editorDocumentDirtyTooltip")));

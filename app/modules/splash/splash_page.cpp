@@ -23,6 +23,8 @@ QLabel* italicLabel(QWidget* parent) {
   label->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
+  // The progress line may carry the web service's notice: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   return label;
 }
 }  // namespace

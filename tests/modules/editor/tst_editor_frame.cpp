@@ -20,7 +20,7 @@ class TestEditorFrame : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TestSupport::loadTranslations();
     AppProfile::Inputs in;
     GlobalController::setAppProfile(std::make_unique<AppProfile>(AppProfile::build(in, {})));
     Prompts::setInstance(&_prompts);

@@ -66,7 +66,10 @@ bool page_grab_ok(Screen& s, QMenu* menu) {
 class TestPrompterPage : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { ThemeApplier::apply(AppThemes::getThemeData()); }
+  void initTestCase() {
+    TestSupport::loadTranslations();
+    ThemeApplier::apply(AppThemes::getThemeData());
+  }
   void visibleLinesBySearch_data();
   void visibleLinesBySearch();
   void paintsOnlyVisibleLines();

@@ -88,6 +88,7 @@ const QList<PrompterActions> gridActions{
 class TestRemotePanel : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void initTestCase() { TestSupport::loadTranslations(); }
   void init() { ServiceRegistry::instance().remove<GlobalController>(); }
   void cleanup() { ServiceRegistry::instance().remove<GlobalController>(); }
 
