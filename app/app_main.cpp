@@ -42,6 +42,31 @@ void unhandledError(const QString& details, const QString& stackTrace) {
 }
 
 namespace {
+QtMessageHandler& previousMessageHandler() {
+  static QtMessageHandler previous = nullptr;
+  return previous;
+}
+
+void qtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // Whatever the logging itself reports goes straight to the console, never round again.
+  thread_local bool handling = false;
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && !handling) {
+    handling = true;
+    unhandledError(message, currentStackTrace());
+    handling = false;
+    // The console already has the details; a fatal message still ends the process after this.
+    if (type == QtCriticalMsg) return;
+  }
+  if (QtMessageHandler previous = previousMessageHandler()) previous(type, context, message);
+}
+}  // namespace
+
+void installQtMessageHandler() {
+  const QtMessageHandler previous = qInstallMessageHandler(&qtMessage);
+  if (previous != &qtMessage) previousMessageHandler() = previous;
+}
+
+namespace {
 // Hooks between screens that know nothing of each other; each finds its partner when it runs.
 void wireScreens() {
   AppDrawer::setLeaveGuard([](const QString& fromRoute) -> QCoro::Task<bool> {
@@ -90,6 +115,7 @@ QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
 int appMain(AppApplication& application, QWidget* window, const QStringList& arguments) {
   setAsyncErrorHandler(&unhandledAsyncError);
   setUnhandledErrorHandler(&unhandledError);
+  installQtMessageHandler();
   bool failed = false;
   auto start = [&]() -> QCoro::Task<> {
     try {

@@ -89,7 +89,8 @@ QLabel* messageLabel(const QString& text) {
 }
 
 int hintHeight(const QWidget* w, int width) {
-  return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+  // A content that asks for a minimum height (a text view of its own) gets it.
+  return std::max(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(), w->minimumHeight());
 }
 }  // namespace
 
