@@ -8,6 +8,7 @@
 #include "core/app_context.h"
 #include "core/async.h"
 #include "core/navigator.h"
+#include "core/screen_scale.h"
 #include "core/service_registry.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_logger.h"
@@ -25,6 +26,8 @@ App::App(QWidget* parent) : QWidget(parent), _stack(new QStackedWidget(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_stack);
+  // Everything below the root view is inside the screen-scaling layer.
+  ScreenScale::instance().follow(this);
 }
 
 void unhandledAsyncError(const QString& error, const QString& stackTrace) {

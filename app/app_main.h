@@ -8,7 +8,7 @@ class AppApplication;
 class AppLogger;
 class QStackedWidget;
 
-// The root view: one stacked area where the navigator shows its pages.
+// The root view: one stacked area where the navigator shows its pages, inside the screen-scaling layer.
 class APP_EXPORT App : public QWidget {
   Q_OBJECT
  public:

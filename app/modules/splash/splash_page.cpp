@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 #include "core/async.h"
+#include "core/screen_scale.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "modules/splash/splash_controller.h"
@@ -56,6 +57,8 @@ SplashPage::SplashPage(SplashController* controller, QWidget* parent)
 
   controller->hub.subscribe(QString::fromLatin1(SplashController::pageId), this, [this] { _rebuild(); });
   controller->hub.subscribe(QString::fromLatin1(SplashController::progressTextId), this, [this] { _updateProgress(); });
+  connect(&ScreenScale::instance(), &ScreenScale::changed, this, &SplashPage::_scale);
+  _scale();
   _rebuild();
   _updateProgress();
 }
@@ -79,12 +82,14 @@ void SplashPage::_updateProgress() {
   _progress->setText(_controller->progressText);
   _spinner->setVisible(_controller->versionReady && _controller->showSpinner);
   _spinnerSpace->setVisible(!_spinner->isVisible());
+  // Most steps run without giving the event loop a turn: the line is painted now, so that the
+  // text on screen is the step that runs.
+  if (_progress->isVisible()) _progress->repaint();
 }
 
-void SplashPage::resizeEvent(QResizeEvent*) {
-  _column->setGeometry(rect());
-  _logo->setLogoWidth(640.0 * width() / 960.0);
-}
+void SplashPage::resizeEvent(QResizeEvent*) { _column->setGeometry(rect()); }
+
+void SplashPage::_scale() { _logo->setLogoWidth(ScreenScale::instance().w(logoDesignWidth)); }
 
 void SplashPage::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -14,6 +14,9 @@ class APP_EXPORT SplashPage : public QWidget {
  public:
   explicit SplashPage(SplashController* controller, QWidget* parent = nullptr);
   static constexpr int fadeMs = 1500;
+  static constexpr double logoDesignWidth = 640;  // design pixels, scaled with the window width
+  SvgLogoView* logo() const { return _logo; }
+  QLabel* progressLabel() const { return _progress; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,6 +25,7 @@ class APP_EXPORT SplashPage : public QWidget {
  private:
   void _rebuild();
   void _updateProgress();
+  void _scale();
   SplashController* _controller;
   QWidget* _column;
   QGraphicsOpacityEffect* _opacity;
