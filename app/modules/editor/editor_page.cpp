@@ -79,6 +79,10 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   top->addWidget(_location, 1);
   top->addWidget(start);
   auto* layout = new QVBoxLayout(this);
+  // The text box reaches the frame's bottom edge: a strip below it would show a sliver of the
+  // watermark that lies under the page.
+  const QMargins margins = layout->contentsMargins();
+  layout->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
   layout->addLayout(top);
   layout->addWidget(_tabs);
   layout->addWidget(_text, 1);
