@@ -1,7 +1,18 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 #include "app_main.h"
+#include "core/key_value_store.h"
+#include "core/prompts.h"
+#include "core/service_registry.h"
+#include "core/widgets/prompt_dialog.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "translations/app_translations.h"
 #include "modules/splash/splash_controller.h"
 #include "modules/splash/splash_page.h"
 #include "modules/splash/widgets/svg_logo_view.h"
@@ -65,6 +76,51 @@ class TestSplashPage : public QObject {
     QCOMPARE(counter.paints, 2);
     QTest::qWait(SplashPage::fadeMs + 200);
     QVERIFY(root.grab().save(TestSupport::artifactPath(QStringLiteral("splash.png"))));
+  }
+
+  // Through the application's own prompts, in a real window, as on a first start.
+  void licenceAgreementInTheWindow() {
+    QTemporaryDir home;
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::make_unique<AppProfile>(AppProfile::build(AppProfile::Inputs{}, {})));
+    KeyValueStore* store = KeyValueStore::open(home.path(), QStringLiteral(".kestrivane.db"));
+    store->load();
+    GlobalController::setSettingsStore(store);
+    auto* global = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+    QWidget window;
+    window.resize(960, 720);
+    WindowManager::instance().attach(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto shown = SplashController::showLicenceAgreement();
+    auto licence = [&window]() -> PromptDialog* { return window.findChild<PromptDialog*>(); };
+    QTRY_VERIFY(licence() && licence()->isVisible());
+    auto* text = licence()->findChild<QTextBrowser*>(QStringLiteral("licenceText"));
+    QVERIFY(text);
+    QTest::qWait(50);
+    const int visibleLines = text->viewport()->height() / text->fontMetrics().lineSpacing();
+    QVERIFY2(visibleLines >= 12, qPrintable(QString::number(visibleLines)));
+    QVERIFY(window.grab().save(TestSupport::artifactPath(QStringLiteral("licence.png"))));
+
+    // Every prompt closed at once, as the prompter does: the agreement comes back.
+    Prompts::instance().closeTop();
+    QTRY_VERIFY(licence() && licence()->isVisible());
+    QVERIFY(!shown.isReady());
+    QVERIFY(global->appSettings.eulaAccepted != true);
+    QTest::keyClick(licence(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(!shown.isReady());
+
+    const QList<QPushButton*> buttons = licence()->buttons();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first()->text(), tr_(QStringLiteral("eulaAgreeButton")));
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    QTRY_VERIFY(shown.isReady());
+    QCOMPARE(global->appSettings.eulaAccepted, std::optional<bool>(true));
+    QCOMPARE(Prompts::instance().openCount(), 0);
+    ServiceRegistry::instance().clear();
+    GlobalController::resetStaticForTesting();
   }
 };
 
