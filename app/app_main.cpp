@@ -1,7 +1,9 @@
 #include "app_main.h"
 
 #include <QMainWindow>
+#include <QEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include "core/app_application.h"
@@ -82,16 +84,53 @@ void wireScreens() {
   });
 }
 
+// Runs work once the window has painted its first frame (or after a second, should no frame come),
+// so that what the first screen does not need never delays it.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget* window, std::function<void()> work) : QObject(window), _work(std::move(work)) {
+    window->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { _run(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The frame is on screen once its paint has been flushed, after this event.
+    if (event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { _run(); });
+    return false;
+  }
+
+ private:
+  void _run() {
+    if (!_work) return;
+    std::function<void()> work = std::move(_work);
+    _work = nullptr;
+    deleteLater();
+    work();
+  }
+  std::function<void()> _work;
+};
+
 QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
   co_await GlobalController::staticInitialize(arguments);
   auto* controller = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
-  AppFonts::registerAll();
   GlobalController::setThemeApplier([](const QString& themeName, bool dark) {
     ThemeApplier::apply(AppThemes::getThemeData(appThemeNameFromString(themeName).value_or(AppThemeName::blue),
                                                 dark ? Brightness::dark : Brightness::light));
   });
   // The root view starts in the default theme and English; start-up applies the stored ones.
-  ThemeApplier::apply(AppThemes::getThemeData());
+  // The first frame is the splash's own background, which neither the theme's styles nor the
+  // offered fonts touch: both are applied once that frame is on screen, before anything they serve
+  // is shown (a screen that needs the fonts earlier registers them itself).
+  const AppThemeData defaultTheme = AppThemes::getThemeData();
+  AppThemes::setCurrentTheme(defaultTheme);
+  auto styleAndFonts = [defaultTheme] {
+    // Unless start-up has applied the stored theme meanwhile.
+    if (!ThemeApplier::isApplied()) ThemeApplier::apply(defaultTheme);
+    AppFonts::registerAll();
+  };
+  if (window) new AfterFirstPaint(window, styleAndFonts);
+  else styleAndFonts();
   AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 
   WindowManager::instance().attach(window);

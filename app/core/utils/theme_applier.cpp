@@ -240,6 +240,8 @@ QString ThemeApplier::styleSheet(const AppThemeData& theme) {
   return fill(QString::fromLatin1(sheetTemplate), values);
 }
 
+bool ThemeApplier::isApplied() { return !styleSlot().isNull(); }
+
 void ThemeApplier::apply(const AppThemeData& theme, QApplication* application) {
   if (!application) application = qobject_cast<QApplication*>(QCoreApplication::instance());
   AppThemes::setCurrentTheme(theme);

@@ -51,6 +51,7 @@ class TestSplashPage : public QObject {
     root.resize(window);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTRY_VERIFY(page->logo());  // made once the first frame, the background alone, is painted
     QCOMPARE(page->logo()->logoWidth(), logoWidth);
     root.resize(960, 720);
     QCOMPARE(page->logo()->logoWidth(), 640.0);
@@ -64,6 +65,7 @@ class TestSplashPage : public QObject {
     root.resize(960, 720);
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTRY_VERIFY(page->progressLabel());
     QCoro::waitFor(controller.onReady());
     QTest::qWait(SplashPage::fadeMs / 10);
     PaintCounter counter;
