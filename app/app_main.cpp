@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include <QMainWindow>
+#include <QApplication>
 #include <QEvent>
 #include <QStackedWidget>
 #include <QTimer>
@@ -122,8 +123,10 @@ QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
   // The first frame is the splash's own background, which neither the theme's styles nor the
   // offered fonts touch: both are applied once that frame is on screen, before anything they serve
   // is shown (a screen that needs the fonts earlier registers them itself).
+  // Its colours are set at once: they show around the splash while it zooms in.
   const AppThemeData defaultTheme = AppThemes::getThemeData();
   AppThemes::setCurrentTheme(defaultTheme);
+  QApplication::setPalette(ThemeApplier::palette(defaultTheme));
   auto styleAndFonts = [defaultTheme] {
     // Unless start-up has applied the stored theme meanwhile.
     if (!ThemeApplier::isApplied()) ThemeApplier::apply(defaultTheme);
