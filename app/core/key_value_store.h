@@ -18,7 +18,8 @@ class APP_EXPORT KeyValueStore : public QObject {
   // The same folder and name always give the same store during a run.
   static KeyValueStore* open(const QString& folder, const QString& name);
 
-  // Reads the main file, falling back to the backup when the main file is empty or unreadable.
+  // Reads the main file, falling back to the backup when the main file is empty, unreadable or
+  // not a JSON object (null included). A damaged main file is kept beside the store first.
   // A fresh store, or one that could not be recovered, is written as "{}" at once.
   void load();
 
@@ -45,6 +46,8 @@ class APP_EXPORT KeyValueStore : public QObject {
   void _scheduleFlush();
   void _writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes);
   void _keepUnreadableCopy(const QString& path, const QByteArray& bytes);
+  void _moveUnreadableAside(const QString& path);
+  static QString _keptName(const QString& path);
 
   QString _folder;
   QString _name;

@@ -12,6 +12,7 @@
 
 struct WidgetPrompts::Open : PromptContext {
   WidgetPrompts* owner = nullptr;
+  PromptHandle handle;
   QPointer<PromptOverlay> overlay;
   QPointer<QLineEdit> input;
   PromptsCompletion completion;
@@ -46,6 +47,7 @@ QCoro::Task<PromptResult> WidgetPrompts::show(PromptRequest request) {
   }
   auto open = std::make_shared<Open>();
   open->owner = this;
+  open->handle = request.handle;
   Open* raw = open.get();
 
   QWidget* panel = nullptr;
@@ -99,6 +101,13 @@ void WidgetPrompts::_finish(Open* open, PromptResult result) {
     overlay->deleteLater();
   }
   keep->completion.finish(std::move(result));
+}
+
+bool WidgetPrompts::close(const PromptHandle& handle, PromptResult result) {
+  const auto it = std::find_if(_open.begin(), _open.end(), [&](const auto& p) { return p->handle == handle; });
+  if (it == _open.end()) return false;
+  _finish(it->get(), std::move(result));
+  return true;
 }
 
 void WidgetPrompts::closeTop(PromptResult result) {

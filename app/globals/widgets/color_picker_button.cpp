@@ -27,11 +27,12 @@ QCoro::Task<> ColorPickerButton::pick() {
   QPointer<ColorPickerButton> self(this);
   QWidget* screen = WindowManager::instance().window() ? WindowManager::instance().window() : window();
   auto* picker = new MaterialColorPicker(_color, QSizeF(screen->size()));
+  const PromptHandle handle;
   connect(picker, &MaterialColorPicker::colorChange, picker,
-          [](const QColor& color) { MiscHelper::closeDialog(QVariant::fromValue(color)); });
+          [handle](const QColor& color) { MiscHelper::closeDialog(handle, QVariant::fromValue(color)); });
   PromptResult result;
   try {
-    result = co_await MiscHelper::showCustomDialog(picker, QString(), true);
+    result = co_await MiscHelper::showCustomDialog(picker, QString(), true, {}, std::nullopt, std::nullopt, {}, handle);
   } catch (...) {
     if (self) self->_open = false;
     throw;

@@ -48,6 +48,7 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   _menuButton->setMenu(menu);
 
   _location = new QLabel(this);
+  _location->setTextFormat(Qt::PlainText);  // a file name, never markup
   _location->setTextInteractionFlags(Qt::TextSelectableByMouse);
   _dirtyMark = new QLabel(QStringLiteral("\u25CF"), this);
   _dirtyMark->setToolTip(tr_(QStringLiteral("editorDocumentDirtyTooltip")));
@@ -81,6 +82,10 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   top->addWidget(_location, 1);
   top->addWidget(start);
   auto* layout = new QVBoxLayout(this);
+  // The text box reaches the frame's bottom edge: a strip below it would show a sliver of the
+  // watermark that lies under the page.
+  const QMargins margins = layout->contentsMargins();
+  layout->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
   layout->addLayout(top);
   layout->addWidget(_tabs);
   layout->addWidget(_text, 1);

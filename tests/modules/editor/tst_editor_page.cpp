@@ -25,7 +25,7 @@ class TestEditorPage : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    AppTranslations::setCurrentLocale(std::nullopt);
+    TestSupport::loadTranslations();
     auto profile = std::make_unique<AppProfile>();
     profile->appTitle = QStringLiteral("Kestrivane");
     GlobalController::setAppProfile(std::move(profile));
@@ -55,7 +55,7 @@ class TestEditorPage : public QObject {
     QVERIFY(controller.activeDocumentDirty());
     page.grab().save(TestSupport::artifactPath(QStringLiteral("editor_page.png")));
 
-    _prompts.answer(FakePromptAnswer::press(QStringLiteral("ok")));
+    _prompts.answer(FakePromptAnswer::press(tr_(QStringLiteral("ok"))));
     page.action(QStringLiteral("editorClose"))->trigger();
     QTRY_VERIFY(controller.activeDocument() == nullptr);
     QCOMPARE(page.tabBar()->count(), 0);
