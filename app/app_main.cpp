@@ -14,6 +14,7 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "routes/app_pages.h"
+#include "routes/remote_hooks.h"
 #include "globals/widgets/app_drawer.h"
 #include "modules/editor/editor_controller.h"
 #include "core/utils/app_fonts.h"
@@ -44,6 +45,7 @@ void unhandledError(const QString& details, const QString& stackTrace) {
 namespace {
 // Hooks between screens that know nothing of each other; each finds its partner when it runs.
 void wireScreens() {
+  RemoteHooks::install();
   AppDrawer::setLeaveGuard([](const QString& fromRoute) -> QCoro::Task<bool> {
     if (fromRoute == QLatin1String("/editor"))
       if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) co_return co_await editor->confirmLeave();
