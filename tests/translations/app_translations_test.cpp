@@ -16,7 +16,7 @@ class AppTranslationsTest : public ::testing::Test {
 
 TEST_F(AppTranslationsTest, TablesShareKeysOrderPlaceholdersAndLineBreaks) {
   const TranslationTable& english = AppTranslations::enUs();
-  ASSERT_EQ(english.size(), 317);
+  ASSERT_EQ(english.size(), 320);
   EXPECT_EQ(english.distinctKeys(), english.size());
   for (const TranslationTable* other : {&AppTranslations::frFR(), &AppTranslations::esES()}) {
     ASSERT_EQ(other->size(), english.size());

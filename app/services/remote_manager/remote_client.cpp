@@ -114,6 +114,11 @@ void RemoteSocketClient::_ping() {
 void RemoteSocketClient::_onClose() {
   if (_closed || !_socket) return;
   _closed = true;
+  // A refused connect reports its close before its error: the error is taken from the socket here.
+  if (!_opened && !_error && _socket->error() != QAbstractSocket::UnknownSocketError) {
+    logPrintError(QStringLiteral("CLIENT: onError, error: ") + _socket->errorString());
+    _error = RemoteError{_socket->errorString()};
+  }
   const int code = int(_socket->closeCode());
   logPrintDebug(QStringLiteral("CLIENT: onClose, reason: ") + QString::number(code) + QStringLiteral(",  message: ") +
                 _socket->closeReason());
