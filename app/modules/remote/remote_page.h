@@ -15,7 +15,7 @@ class APP_EXPORT RemotePage : public QWidget {
   Q_OBJECT
  public:
   static constexpr int margin = 12;
-  static constexpr int hostIdFieldWidth = 180;
+  static constexpr int hostIdFieldWidth = 240;  // an address, a port and the pairing code
 
   explicit RemotePage(RemoteController* controller, QWidget* parent = nullptr);
 
