@@ -62,13 +62,14 @@ void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
 void RemoteManagerService::_onServerIncomingMessage(RemoteConnection* connection, const QString& frame) {
   if (connection->isRefused()) return;
   try {
-    _serverDispatch(connection, RemoteMessage::fromJson(frame));
+    RemoteMessage message = RemoteMessage::fromJson(frame);
+    _serverDispatch(connection, message);
   } catch (const std::exception& e) {
     _logFrameError(QStringLiteral("SERVER: _onIncomingMessage"), QString::fromUtf8(e.what()));
   }
 }
 
-void RemoteManagerService::_serverDispatch(RemoteConnection* connection, const RemoteMessage& message) {
+void RemoteManagerService::_serverDispatch(RemoteConnection* connection, RemoteMessage& message) {
   if (is(message, RemoteActions::clientInfoResponse)) {
     _serverClientInfo(connection, message.payload);
     return;
@@ -78,7 +79,7 @@ void RemoteManagerService::_serverDispatch(RemoteConnection* connection, const R
   if (is(message, RemoteActions::documentRequest)) {
     spawn(_serverDocumentRequest(connection->id()));
   } else if (is(message, RemoteActions::remoteSendDocumentRequest)) {
-    spawn(_serverRemoteSendDocument(connection->id(), message.payload));
+    spawn(_serverRemoteSendDocument(connection->id(), std::move(message.payload)));
   } else if (is(message, RemoteActions::prompterCommand)) {
     _serverPrompterCommand(message.payload);
   }
@@ -166,8 +167,8 @@ QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connection
     // Refused before any question is asked: a payload of the wrong form or with a bad file name.
     requiredText(payload, "path");
     FileHelper::payloadFileName(payload);
-    requiredText(payload, "bytes");
-    if (hooks().openDocumentFromRemote) error = co_await hooks().openDocumentFromRemote(payload);
+    if (!payload.contains("bytes") || !payload["bytes"].is_string()) throw std::invalid_argument("\"bytes\" is not a text");
+    if (hooks().openDocumentFromRemote) error = co_await hooks().openDocumentFromRemote(std::move(payload));
   } catch (const std::exception& e) {
     if (self) _logFrameError(QStringLiteral("SERVER: RemoteSendDocumentRequest"), QString::fromUtf8(e.what()));
   }

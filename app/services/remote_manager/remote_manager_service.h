@@ -134,7 +134,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void _onServerAfterConnect(RemoteConnection* connection);
   void _onServerIncomingMessage(RemoteConnection* connection, const QString& frame);
   void _onClientIncomingMessage(const QString& frame);
-  void _serverDispatch(RemoteConnection* connection, const RemoteMessage& message);
+  void _serverDispatch(RemoteConnection* connection, RemoteMessage& message);
   void _serverClientInfo(RemoteConnection* connection, const Json& payload);
   void _askToLeave(RemoteConnection* connection, const QString& reasonKey);
   void _serverPrompterCommand(const Json& payload);

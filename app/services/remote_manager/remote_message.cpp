@@ -3,11 +3,12 @@
 #include <cmath>
 #include <stdexcept>
 
+// Written piecewise (the same text as the object {"action", "payload"}) so that a payload that
+// carries a whole file is not copied first.
 QString RemoteMessage::toJson() const {
-  Json j = Json::object();
-  j["action"] = toStd(action);
-  j["payload"] = payload.is_object() ? payload : Json::object();
-  return dumpJson(j);
+  const std::string text = "{\"action\":" + dumpJsonStd(Json(toStd(action))) + ",\"payload\":" +
+                           dumpJsonStd(payload.is_object() ? payload : Json::object()) + "}";
+  return fromStd(text);
 }
 
 RemoteMessage RemoteMessage::fromJson(const QString& text) {
@@ -20,7 +21,7 @@ RemoteMessage RemoteMessage::fromJson(const QString& text) {
   if (!j.is_object()) throw std::invalid_argument("not an object");
   if (!j.contains("action") || !j["action"].is_string()) throw std::invalid_argument("\"action\" is not a text");
   if (!j.contains("payload") || !j["payload"].is_object()) throw std::invalid_argument("\"payload\" is not an object");
-  return {fromStd(j["action"].get<std::string>()), j["payload"]};
+  return {fromStd(j["action"].get<std::string>()), std::move(j["payload"])};
 }
 
 namespace RemoteFrames {
