@@ -119,11 +119,13 @@ void ControllerPrompterInterface::onCommand(const QString& data) {
 void ControllerPrompterInterface::onTickValues(const RemoteTickValues& values) {
   if (!_controller || _controller->isClosing() || !isScriptStateReady()) return;
   ScriptState& state = scriptState();
-  if (state.isPaused != values.isPaused) _controller->PrompterController::updateMarkDirty({PrompterUpdateIds::togglePauseButton});
+  const bool pauseChanged = state.isPaused != values.isPaused;
   state.isPaused = values.isPaused;
   state.speedIndex = values.speedIndex;
   state.isMoveDownward = values.isMoveDownward;
   state.pos = values.pos;
+  // The pause button redraws at once, from the state it now has.
+  if (pauseChanged) _controller->PrompterController::updateMarkDirty({PrompterUpdateIds::togglePauseButton});
 }
 
 std::optional<PrompterActions> ControllerPrompterInterface::processInput(const BaseCommand& command,

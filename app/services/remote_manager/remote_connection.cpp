@@ -51,10 +51,10 @@ void RemoteConnection::clear(RemoteManagerService* service) {
     if (RemoteConnection* c = service->connectionById(id)) c->send(QString::fromLatin1(RemoteFrames::closeRequestDispose));
 }
 
-RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QWebSocket* socket,
+RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket,
                                                const Callback& afterConnect, Callback beforeDisconnect,
                                                MessageCallback incomingMessage)
-    : RemoteConnection(service, service ? service->_nextConnectionId() : QStringLiteral("0")), _socket(socket) {
+    : RemoteConnection(service, std::move(connectionId)), _socket(socket) {
   _beforeDisconnect = std::move(beforeDisconnect);
   _incomingMessage = std::move(incomingMessage);
   socket->setParent(this);

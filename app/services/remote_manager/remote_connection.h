@@ -54,7 +54,7 @@ class APP_EXPORT RemoteSocketConnection : public RemoteConnection {
   Q_OBJECT
  public:
   // Takes the accepted socket, registers itself and runs afterConnect.
-  RemoteSocketConnection(RemoteManagerService* service, QWebSocket* socket, const Callback& afterConnect,
+  RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket, const Callback& afterConnect,
                          Callback beforeDisconnect, MessageCallback incomingMessage);
 
   QString peerAddress() const override;

@@ -116,7 +116,7 @@ void RemoteSocketServer::_accept(QWebSocket* socket) {
   socket->setParent(this);
   socket->setMaxAllowedIncomingFrameSize(RemoteLimits::maxFrameBytes);
   socket->setMaxAllowedIncomingMessageSize(RemoteLimits::maxFrameBytes);
-  const QString socketId = QString::number(++_socketIds);
+  const QString socketId = _service ? _service->_nextConnectionId() : QString::number(++_socketIds);
   const QString peer = remotePeerAddress(socket);
   // Before anything is read or sent: a link without this activation's code goes at once.
   const QString path = socket->requestUrl().path();
@@ -132,7 +132,7 @@ void RemoteSocketServer::_accept(QWebSocket* socket) {
   }
   _logState(QStringLiteral("SERVER: onOpen START: id: ") + socketId);
   if (_service && _service->serverActive()) {
-    new RemoteSocketConnection(_service, socket, _afterConnect, _beforeDisconnect, _incomingMessage);
+    new RemoteSocketConnection(_service, socketId, socket, _afterConnect, _beforeDisconnect, _incomingMessage);
     _logState(QStringLiteral("SERVER: onOpen END: id: ") + socketId);
     return;
   }

@@ -222,10 +222,14 @@ TEST_F(RemoteRolesTest, TickValuesOfTheWrongFormAreDroppedAndTheHostSendsOnlyCha
   frames(10);  // paused, not moving: nothing changes, nothing is sent
   EXPECT_EQ(hostSide.controller->hostInterface()->lastSentTickValues(), before);
 
+  std::vector<bool> pausedWhenRedrawn;
+  controllerSide.controller->updateHub().subscribe(PrompterUpdateIds::togglePauseButton, controllerSide.controller.get(),
+                                                   [this, &pausedWhenRedrawn] { pausedWhenRedrawn.push_back(controllerState().isPaused); });
   pair.host->serverSendTickValues(false, 19, true, 55.5);  // a speed index out of range
   pair.host->serverSendTickValues(false, 3, true, 44.5);
   ASSERT_TRUE(waitUntil([this] { return controllerState().pos == 44.5; }));
   EXPECT_EQ(controllerState().speedIndex, 3);
+  EXPECT_EQ(pausedWhenRedrawn, std::vector<bool>{false});  // the button redrew once, already playing
 }
 
 TEST_F(RemoteRolesTest, ClosingOnEitherSideClosesBoth) {
