@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include <QMainWindow>
+#include <QSessionManager>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -53,6 +54,21 @@ void wireScreens() {
     if (fromRoute == QLatin1String("/editor"))
       if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) co_return co_await editor->confirmLeave();
     co_return true;
+  });
+  // Unsaved work is asked about however the window closes.
+  WindowManager::instance().setCloseGuard([]() -> QCoro::Task<bool> {
+    if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) co_return co_await editor->confirmLeave();
+    co_return true;
+  });
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& manager) {
+    auto* editor = ServiceRegistry::instance().tryFind<EditorController>();
+    if (!editor || !editor->activeDocumentDirty()) return;
+    // The session waits for the answer; a "no" keeps the session (and the work) alive.
+    if (manager.allowsInteraction()) {
+      const bool mayQuit = QCoro::waitFor(editor->confirmLeave());
+      manager.release();
+      if (!mayQuit) manager.cancel();
+    }
   });
   AppDrawer::setEasterHandler([] {
     if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) spawn(editor->launchEaster());

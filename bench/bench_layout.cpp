@@ -1,5 +1,6 @@
 // Laying a long script out for the prompter, against bare QTextLayout on the same lines.
 #include "bench_main.h"
+#include "bench_scripts.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <QGuiApplication>
@@ -10,7 +11,6 @@
 #include <QTextOption>
 #include <memory>
 #include <vector>
-#include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
@@ -18,46 +18,8 @@
 #include "modules/prompter/script_layout.h"
 
 namespace {
-constexpr int wordCount = 20000;
+using bench::generatedDocument;
 const QSizeF view(1920, 1080);
-
-// A fixed pseudo-random script: lines of 1 to 7 words (about 5,000 lines), now and then a longer
-// paragraph that wraps, a bold word, and a bookmark line every 250 lines.
-Json generatedOperations() {
-  static const char* words[] = {"the", "evening", "news", "river", "weather", "tonight", "council", "road",
-                                "warning", "school", "market", "rain", "minister", "bridge", "station", "morning",
-                                "report", "people", "flood", "city", "season", "water", "result", "winter"};
-  quint32 seed = 12345;
-  auto next = [&seed](quint32 n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  Json ops = Json::array();
-  int written = 0;
-  int line = 0;
-  while (written < wordCount) {
-    if (line % 250 == 125)
-      ops.push_back(Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Mark %1").arg(line), std::nullopt)}});
-    else {
-      const int n = line % 97 == 0 ? 40 : 1 + int(next(7));
-      std::string text;
-      for (int i = 0; i < n && written < wordCount; ++i, ++written) text += std::string(i ? " " : "") + words[next(24)];
-      if (line % 9 == 0) {
-        ops.push_back(Json{{"insert", "Now "}, {"attributes", Json{{"bold", true}}}});
-      }
-      ops.push_back(Json{{"insert", text}});
-    }
-    ops.push_back(Json{{"insert", "\n"}});
-    ++line;
-  }
-  return ops;
-}
-
-std::unique_ptr<UniversalDocument> generatedDocument() {
-  auto doc = UniversalDocument::empty(Properties::defaults());
-  doc->addScript(dumpJson(generatedOperations()));
-  return doc;
-}
 
 void reportPeakMemory(benchmark::State& state) {
   rusage usage{};
@@ -96,6 +58,23 @@ void BM_SetupScriptWithResultMap(benchmark::State& state) {
   reportPeakMemory(state);
 }
 BENCHMARK(BM_SetupScriptWithResultMap)->Unit(benchmark::kMillisecond);
+
+// The hostile line: 1 MB without a break opportunity.
+void BM_SetupScriptUnbrokenLine(benchmark::State& state) {
+  auto doc = bench::unbrokenLineDocument();
+  ScriptLayoutInput in;
+  in.document = doc.get();
+  in.localViewSize = view;
+  size_t subLines = 0;
+  for (auto _ : state) {
+    ScriptLayoutResult r = ScriptLayout::setupScript(in);
+    subLines = r.lines[size_t(r.fillerLineCount) + 1].offsetRanges.size();
+    benchmark::DoNotOptimize(r.allLinesHeight);
+  }
+  state.counters["subLines"] = double(subLines);
+  reportPeakMemory(state);
+}
+BENCHMARK(BM_SetupScriptUnbrokenLine)->Unit(benchmark::kMillisecond);
 
 void BM_RawTextLayout(benchmark::State& state) {
   auto doc = generatedDocument();

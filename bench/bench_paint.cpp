@@ -1,5 +1,6 @@
 // Painting one prompter frame from the cached line layouts: 1920 x 1080, 100 px text, mirrored.
 #include "bench_main.h"
+#include "bench_scripts.h"
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
@@ -41,13 +42,13 @@ struct Frame {
   ScriptLayoutResult layout;
   QImage image{view.toSize(), QImage::Format_ARGB32_Premultiplied};
 
-  Frame() {
+  explicit Frame(Json operations = generatedOperations()) {
     auto props = Properties::defaults();
     props->setPrompterFontSize(100.0);
     props->setPrompterReverseTextOnController(true);
     props->setPrompterShowCueMarker(true);
     doc = UniversalDocument::empty(props);
-    doc->addScript(dumpJson(generatedOperations()));
+    doc->addScript(dumpJson(operations));
     ScriptLayoutInput in;
     in.document = doc.get();
     in.localViewSize = view;
@@ -77,6 +78,23 @@ void BM_PaintFrame(benchmark::State& state) {
   state.counters["mirrored"] = frame.layout.isReversed ? 1 : 0;
 }
 BENCHMARK(BM_PaintFrame)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The middle of the line of 1 MB without a blank, far taller than the screen: only its visual
+// lines on screen are drawn.
+void BM_PaintFrameUnbrokenLine(benchmark::State& state) {
+  Frame frame(bench::unbrokenLineOperations());
+  PrompterLineCache cache;
+  double pos = frame.layout.allLinesHeight / 2;
+  for (auto _ : state) {
+    QPainter painter(&frame.image);
+    PrompterTextPainter::paint(painter, frame.layout, pos, view, &cache);
+    painter.end();
+    pos += 3;
+    benchmark::DoNotOptimize(frame.image.constBits());
+  }
+  state.counters["cachedLines"] = cache.size();
+}
+BENCHMARK(BM_PaintFrameUnbrokenLine)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
 KESTRIVANE_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@ set(KESTRIVANE_API_URL "" CACHE STRING "Base address of the vendor web service, 
 set(KESTRIVANE_API_KEY "" CACHE STRING "Web-service API key (44-character Base64)")
 set(KESTRIVANE_CIPHER_KEY "" CACHE STRING "String-cipher key (44-character Base64 of 32 bytes)")
 set(KESTRIVANE_EMAIL "" CACHE STRING "Vendor contact address")
+set(KESTRIVANE_WEBSITE_URL "" CACHE STRING "Vendor web site address, ending with /; the web sign-in returns to it")
 set(KESTRIVANE_BUILD_NUMBER "1" CACHE STRING "Build number shown in the About box")
 set(KESTRIVANE_LEGAL_MAKER "Kestrivane" CACHE STRING "Maker named in the legal notice")
 set(KESTRIVANE_FIREBASE_OPTIONS "" CACHE STRING "Identity-service options per platform (JSON text)")

@@ -1,16 +1,45 @@
 #include "core/window_manager.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include "core/async.h"
 
 WindowManager& WindowManager::instance() {
   static WindowManager manager;
   return manager;
 }
 
-void WindowManager::attach(QWidget* window) { _window = window; }
+void WindowManager::attach(QWidget* window) {
+  if (_window) _window->removeEventFilter(this);
+  _window = window;
+  if (_window) _window->installEventFilter(this);
+}
+
+void WindowManager::setCloseGuard(CloseGuard guard) { _closeGuard = std::move(guard); }
+
+bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _window && event->type() == QEvent::Close && _closeGuard && !_closeConfirmed) {
+    // The question is asked on the event loop; the window closes again once it is answered yes.
+    event->ignore();
+    if (!_asking) spawn(_askThenClose());
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<> WindowManager::_askThenClose() {
+  _asking = true;
+  const CloseGuard guard = _closeGuard;
+  const bool mayClose = co_await guard();
+  _asking = false;
+  if (!mayClose || !_window) co_return;
+  _closeConfirmed = true;
+  _window->close();
+  _closeConfirmed = false;
+}
 
 void WindowManager::setMinimumSize(QSize size) {
   if (_window) _window->setMinimumSize(size);

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <functional>
+#include <qcoro/qcorotask.h>
 #include "app_export.h"
 
 class QWidget;
@@ -30,9 +32,23 @@ class APP_EXPORT WindowManager : public QObject {
   // Starts moving the window with the pointer (title-bar drag).
   void startDragging();
 
+  // Asked before the window closes in any way (its button, the window manager, the session
+  // ending): false keeps it open. None lets every close through.
+  using CloseGuard = std::function<QCoro::Task<bool>()>;
+  void setCloseGuard(CloseGuard guard);
+  // Whether the guard is asking right now.
+  bool isAskingToClose() const { return _asking; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  Q_SIGNALS:
   void stateChanged();
 
  private:
+  QCoro::Task<> _askThenClose();
   QPointer<QWidget> _window;
+  CloseGuard _closeGuard;
+  bool _asking = false;
+  bool _closeConfirmed = false;
 };

@@ -13,6 +13,8 @@
 #include "globals/widgets/app_scaffold.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_page.h"
+#include "modules/account/account_binding.h"
+#include "modules/account/account_page.h"
 #include "modules/remote/remote_controller.h"
 #include "modules/remote/remote_page.h"
 #include "routes/placeholder_page.h"
@@ -76,7 +78,7 @@ QVector<RouteDefinition> pages() {
   };
   return {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
-      {QStringLiteral("/account"), framed(QStringLiteral("Account")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/account"), &AccountPage::createFramed, AccountBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/editor"), editorPage, editorBinding, RouteTransition::adaptive},
       {QStringLiteral("/remote"), [] { return RemotePage::createFramed(ServiceRegistry::instance().find<RemoteController>()); },
        RemoteBinding::binding(), RouteTransition::adaptive},

@@ -277,9 +277,6 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorServerNotActive", "Server is not active"},
       {"remoteErrorWebPlatformNotSupported", "Web version is not supported in WiFi connection"},
       {"remoteErrorWifiIpNotAvailable", "WiFi IP Address is not available"},
-      {"remoteErrorHostIdInvalid", "The Host ID is not valid: enter it as shown on the Host, for example 192.168.1.20:9060/K7Q4XZ"},
-      {"remoteErrorHostUnreachable", "The Host did not answer: check the Host ID and that both devices are on the same network"},
-      {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
       {"signInActivityErrorText", "There is a problem during Sign-In / Sign-Out account, please try again later."},
       {"signInSignOutConfirmText", "Sign Out Account?"},
       {"storageErrorPermissionDenied", "Permission Denied in accessing storage: {}"},
@@ -323,6 +320,18 @@ const TranslationTable& AppTranslations::enUs() {
       {"voiceScrollButtonTooltipListening", "Voice Scroll is Listening"},
       {"voiceScrollButtonTooltipDisabled", "Voice Scroll is Disabled"},
       {"voiceScrollButtonTooltipMuted", "Voice Scroll is Muted"},
+      // The file dialogs' type filters.
+      {"fileDialogFilterSupported", "Supported files"},
+      {"fileDialogFilterKvnd", "{} document"},
+      {"fileDialogFilterTxt", "Plain text"},
+      {"fileDialogFilterRtf", "Rich Text Format"},
+      {"fileDialogFilterDocx", "Word document"},
+      {"fileDialogFilterJson", "JSON file"},
+      {"fileDialogFilterLog", "Log file"},
+      // The remote link's own messages.
+      {"remoteErrorHostIdInvalid", "The Host ID is not valid: enter it as shown on the Host, for example 192.168.1.20:9060/K7Q4XZ"},
+      {"remoteErrorHostUnreachable", "The Host did not answer: check the Host ID and that both devices are on the same network"},
+      {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
   });
   return table;
 }

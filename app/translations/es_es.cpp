@@ -277,9 +277,6 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorServerNotActive", "El servidor no está activo"},
       {"remoteErrorWebPlatformNotSupported", "La versión Web no es compatible con la conexión WiFi"},
       {"remoteErrorWifiIpNotAvailable", "La Dirección IP WiFi no está disponible"},
-      {"remoteErrorHostIdInvalid", "El ID del host no es válido: introdúzcalo tal como se muestra en el host, por ejemplo 192.168.1.20:9060/K7Q4XZ"},
-      {"remoteErrorHostUnreachable", "El host no respondió: compruebe el ID del host y que ambos dispositivos estén en la misma red"},
-      {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
       {"signInActivityErrorText", "Se ha producido un problema al iniciar / cerrar la sesión de la cuenta, inténtelo de nuevo más tarde."},
       {"signInSignOutConfirmText", "¿Cerrar la Sesión de la Cuenta?"},
       {"storageErrorPermissionDenied", "Permiso denegado para acceder al almacenamiento: {}"},
@@ -323,6 +320,18 @@ const TranslationTable& AppTranslations::esES() {
       {"voiceScrollButtonTooltipListening", "El Desplazamiento por Voz está Escuchando"},
       {"voiceScrollButtonTooltipDisabled", "El Desplazamiento por Voz está Desactivado"},
       {"voiceScrollButtonTooltipMuted", "El Desplazamiento por Voz está Silenciado"},
+      // The file dialogs' type filters.
+      {"fileDialogFilterSupported", "Archivos compatibles"},
+      {"fileDialogFilterKvnd", "Documento de {}"},
+      {"fileDialogFilterTxt", "Texto sin formato"},
+      {"fileDialogFilterRtf", "Texto enriquecido (RTF)"},
+      {"fileDialogFilterDocx", "Documento de Word"},
+      {"fileDialogFilterJson", "Archivo JSON"},
+      {"fileDialogFilterLog", "Archivo de registro"},
+      // The remote link's own messages.
+      {"remoteErrorHostIdInvalid", "El ID del host no es válido: introdúzcalo tal como se muestra en el host, por ejemplo 192.168.1.20:9060/K7Q4XZ"},
+      {"remoteErrorHostUnreachable", "El host no respondió: compruebe el ID del host y que ambos dispositivos estén en la misma red"},
+      {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
   });
   return table;
 }

@@ -277,9 +277,6 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorServerNotActive", "Le serveur n'est pas actif"},
       {"remoteErrorWebPlatformNotSupported", "La version Web n'est pas prise en charge en connexion WiFi"},
       {"remoteErrorWifiIpNotAvailable", "L'Adresse IP WiFi n'est pas disponible"},
-      {"remoteErrorHostIdInvalid", "L'ID de l'hôte n'est pas valide : saisissez-le tel qu'il est affiché sur l'hôte, par exemple 192.168.1.20:9060/K7Q4XZ"},
-      {"remoteErrorHostUnreachable", "L'hôte n'a pas répondu : vérifiez l'ID de l'hôte et que les deux appareils sont sur le même réseau"},
-      {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
       {"signInActivityErrorText", "Un problème est survenu lors de la connexion / déconnexion du compte, veuillez réessayer plus tard."},
       {"signInSignOutConfirmText", "Se Déconnecter du Compte ?"},
       {"storageErrorPermissionDenied", "Autorisation refusée pour accéder au stockage : {}"},
@@ -323,6 +320,18 @@ const TranslationTable& AppTranslations::frFR() {
       {"voiceScrollButtonTooltipListening", "Le Défilement Vocal est à l'Écoute"},
       {"voiceScrollButtonTooltipDisabled", "Le Défilement Vocal est Désactivé"},
       {"voiceScrollButtonTooltipMuted", "Le Défilement Vocal est en Sourdine"},
+      // The file dialogs' type filters.
+      {"fileDialogFilterSupported", "Fichiers pris en charge"},
+      {"fileDialogFilterKvnd", "Document {}"},
+      {"fileDialogFilterTxt", "Texte brut"},
+      {"fileDialogFilterRtf", "Texte enrichi (RTF)"},
+      {"fileDialogFilterDocx", "Document Word"},
+      {"fileDialogFilterJson", "Fichier JSON"},
+      {"fileDialogFilterLog", "Fichier journal"},
+      // The remote link's own messages.
+      {"remoteErrorHostIdInvalid", "L'ID de l'hôte n'est pas valide : saisissez-le tel qu'il est affiché sur l'hôte, par exemple 192.168.1.20:9060/K7Q4XZ"},
+      {"remoteErrorHostUnreachable", "L'hôte n'a pas répondu : vérifiez l'ID de l'hôte et que les deux appareils sont sur le même réseau"},
+      {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
   });
   return table;
 }

@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
+#include <ostream>
+
+// GoogleTest shows texts (and lists of them) as text rather than as bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace TestSupport {
 // The tests' fixtures folder (tests/fixtures).

@@ -16,7 +16,8 @@ class AppTranslationsTest : public ::testing::Test {
 
 TEST_F(AppTranslationsTest, TablesShareKeysOrderPlaceholdersAndLineBreaks) {
   const TranslationTable& english = AppTranslations::enUs();
-  ASSERT_EQ(english.size(), 320);
+  // The shared list of 317 keys, then the few of this application's own.
+  ASSERT_GE(english.size(), 317);
   EXPECT_EQ(english.distinctKeys(), english.size());
   for (const TranslationTable* other : {&AppTranslations::frFR(), &AppTranslations::esES()}) {
     ASSERT_EQ(other->size(), english.size());

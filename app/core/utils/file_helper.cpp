@@ -24,8 +24,11 @@ void logError(const QString& text) {
   CoreLog::e(text);
 }
 
+// Whole UTF-8 text or an error: a stateless decoder also flags a character cut off at the end,
+// and a NUL byte marks a file that is not text at all (and would cut the text short further on).
 QString decodeUtf8(const QByteArray& bytes, const QString& location) {
-  QStringDecoder decoder(QStringDecoder::Utf8);
+  if (bytes.contains('\0')) throw std::runtime_error("The file holds a NUL byte, it is not text: " + location.toStdString());
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) throw std::runtime_error("The file is not UTF-8 text: " + location.toStdString());
   return text;

@@ -3,39 +3,88 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
+#include <memory>
 #include <qcoro/qcorosignal.h>
+#include "core/app_context.h"
+#include "translations/app_translations.h"
 
 namespace {
+QPointer<QFileDialog>& shownDialog() {
+  static QPointer<QFileDialog> dialog;
+  return dialog;
+}
+
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
-QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
-  QPointer<QFileDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+QString startFolder(const QString& requested) {
+  if (!requested.isEmpty()) return requested;
+  try {
+    return AppContext::current().documentsFolder();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+struct DialogDeleter {
+  void operator()(QFileDialog* dialog) const {
+    if (dialog) dialog->deleteLater();
+  }
+};
+
+// The dialog is owned here, not deleted on close: its choice is read once it has finished, and
+// only then does it go. (A dialog that deletes itself on close is gone before the awaiting code
+// resumes, and the choice is lost with it.)
+QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
+  std::unique_ptr<QFileDialog, DialogDeleter> owner(created);
+  QPointer<QFileDialog> dialog(created);
+  shownDialog() = dialog;
   dialog->open();
-  const auto result = co_await qCoro(dialog, &QDialog::finished);
-  if (!guard || result != QDialog::Accepted) co_return std::nullopt;
-  const QStringList files = guard->selectedFiles();
-  if (files.isEmpty()) co_return std::nullopt;
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) {
+    owner.release();  // its parent window went first and took it along
+    co_return std::nullopt;
+  }
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) co_return std::nullopt;
   co_return files.first();
 }
 }  // namespace
 
-QString QtFilePicker::nameFilter(const QStringList& extensions) {
-  if (extensions.isEmpty()) return {};
-  QStringList patterns;
-  for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
-  return patterns.join(QLatin1Char(' ')).prepend(QStringLiteral("(")).append(QStringLiteral(")"));
+QString QtFilePicker::typeName(const QString& extension) {
+  const QString key = QStringLiteral("fileDialogFilter") + extension.left(1).toUpper() + extension.mid(1).toLower();
+  const QString name = tr_(key, {AppContext::current().appTitle()});
+  return name == key ? extension.toUpper() : name;
 }
 
+QStringList QtFilePicker::nameFilters(const QStringList& extensions) {
+  if (extensions.isEmpty()) return {};
+  QStringList filters;
+  QStringList all;
+  for (const QString& extension : extensions) {
+    const QString pattern = QStringLiteral("*.") + extension;
+    all << pattern;
+    filters << typeName(extension) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+  }
+  if (extensions.size() > 1)
+    filters.prepend(tr_(QStringLiteral("fileDialogFilterSupported")) + QStringLiteral(" (") + all.join(QLatin1Char(' ')) +
+                    QLatin1Char(')'));
+  return filters;
+}
+
+QFileDialog* QtFilePicker::openDialog() { return shownDialog().data(); }
+
 QCoro::Task<std::optional<QString>> QtFilePicker::pickOpen(FileOpenRequest request) {
-  auto* dialog = new QFileDialog(dialogParent(), request.title, request.initialLocation, nameFilter(request.extensions));
+  auto* dialog = new QFileDialog(dialogParent(), request.title, startFolder(request.initialLocation));
+  dialog->setNameFilters(nameFilters(request.extensions));
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   co_return co_await run(dialog);
 }
 
 QCoro::Task<std::optional<QString>> QtFilePicker::pickSave(FileSaveRequest request) {
-  auto* dialog = new QFileDialog(dialogParent(), request.title, QString(), nameFilter(request.extensions));
+  auto* dialog = new QFileDialog(dialogParent(), request.title, startFolder(QString()));
+  dialog->setNameFilters(nameFilters(request.extensions));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   // The caller asks its own replace question, with its own text.
   dialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -44,7 +93,7 @@ QCoro::Task<std::optional<QString>> QtFilePicker::pickSave(FileSaveRequest reque
 }
 
 QCoro::Task<std::optional<QString>> QtFilePicker::pickFolder(QString initialLocation) {
-  auto* dialog = new QFileDialog(dialogParent(), QString(), initialLocation);
+  auto* dialog = new QFileDialog(dialogParent(), QString(), startFolder(initialLocation));
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);
   co_return co_await run(dialog);

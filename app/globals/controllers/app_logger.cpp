@@ -1,6 +1,5 @@
 #include "globals/controllers/app_logger.h"
 
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -9,26 +8,13 @@
 #include <cstdio>
 #include <exception>
 #include "core/app_context.h"
+#include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
-#include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "translations/app_translations.h"
 
 namespace {
-QCoro::Task<> saveWithDialog(const LoggerOutput& output) {
-  const QString title = tr_(QStringLiteral("logExportFileTitle"));
-  const QString appTitle = GlobalController::hasAppProfile() ? GlobalController::appProfile().appTitle : QString();
-  const QString target = QFileDialog::getSaveFileName(WindowManager::instance().window(), title,
-                                                      appTitle + QStringLiteral(".log"), QStringLiteral("log (*.log)"));
-  if (!target.isEmpty()) output.exportTo(target);
-  co_return;
-}
-
-LoggerOutput::ExportHandler& exportHandler() {
-  static LoggerOutput::ExportHandler handler;
-  return handler;
-}
 }  // namespace
 
 LoggerOutput::LoggerOutput(QString path) : _path(std::move(path)), _logFile(_path) {}
@@ -165,30 +151,20 @@ void AppLogger::_write(LogLevel level, const LogMessage& message, const QString&
   if (_output) _output->output(lines);
 }
 
-void LoggerOutput::setExportHandler(ExportHandler handler) { exportHandler() = std::move(handler); }
-
-QCoro::Task<> LoggerOutput::exportLog() {
-  const ExportHandler handler = exportHandler() ? exportHandler() : ExportHandler(&saveWithDialog);
-  co_await handler(*this);
-}
-
-bool LoggerOutput::exportTo(const QString& target) const {
-  QString failure;
+QCoro::Task<> LoggerOutput::exportLog() const {
+  // Named locals: g++ 12 mishandles literal temporaries inside a co_await expression.
+  const QString title = tr_(QStringLiteral("logExportFileTitle"));
+  const QString extension = QStringLiteral("log");
+  const QStringList allowed{extension};
+  const auto target = co_await FileHelper::saveFilePicker(extension, AppContext::current().appTitle(), allowed, title,
+                                                          std::nullopt, QString(), title);
+  if (!target) co_return;
   QFile in(_path);
-  QByteArray bytes;
-  if (!in.open(QIODevice::ReadOnly)) failure = in.errorString();
-  else bytes = in.readAll();
-  if (failure.isEmpty()) {
-    // The copy appears whole or not at all.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) failure = out.errorString();
-  }
-  if (!failure.isEmpty()) {
+  if (!in.open(QIODevice::ReadOnly)) {
     if (AppLogger* logger = GlobalController::appLogger())
-      logger->e(QStringLiteral("Log export to ") + target + QStringLiteral(" failed: ") + failure);
+      logger->e(QStringLiteral("Log export failed, the log cannot be read: ") + in.errorString());
     MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
-    return false;
+    co_return;
   }
-  MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {target}), MiscHelperSnackbarTypes::info);
-  return true;
+  co_await FileHelper::saveFile(*target, std::nullopt, in.readAll());
 }

@@ -25,13 +25,8 @@ class APP_EXPORT LoggerOutput {
   static constexpr int maxLines = 500;
   static QString stripColors(const QString& line);
 
-  // Lets the user save a copy of the log through the export handler.
-  QCoro::Task<> exportLog();
-  // Writes a copy of the log to target and tells the user how it went; false when it failed.
-  bool exportTo(const QString& target) const;
-  // Replaces the save step (by default a save dialog proposing "<appTitle>.log"); empty restores it.
-  using ExportHandler = std::function<QCoro::Task<>(const LoggerOutput& output)>;
-  static void setExportHandler(ExportHandler handler);
+  // Lets the user save a copy of the log where they choose (proposed: "<appTitle>.log").
+  QCoro::Task<> exportLog() const;
 
  private:
   QString _path;

@@ -9,6 +9,7 @@ APP_EXPORT QString apiUrl();
 APP_EXPORT QString apiKey();
 APP_EXPORT QString cipherKey();
 APP_EXPORT QString email();
+APP_EXPORT QString websiteUrl();
 APP_EXPORT QString legalMaker();
 APP_EXPORT QString identityOptions();
 APP_EXPORT QString version();

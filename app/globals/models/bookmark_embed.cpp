@@ -1,15 +1,18 @@
 #include "globals/models/bookmark_embed.h"
 
+#include "globals/models/universal_document.h"
 #include "translations/app_translations.h"
 
 namespace {
+// The data may come from a peer: it is held to the document's own nesting limit, and moved, never
+// copied, on its way out.
 Json decode(const QString& data) {
   try {
-    Json j = parseJson(data);
-    return j.is_object() ? j : Json::object();
+    Json j = parseJson(data, JsonLimits{UniversalDocument::maxNesting});
+    if (j.is_object()) return j;
   } catch (const std::exception&) {
-    return Json::object();
   }
+  return Json::object();
 }
 }  // namespace
 

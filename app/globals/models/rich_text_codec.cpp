@@ -9,6 +9,7 @@
 #include <cctype>
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 using Canonical = std::function<Json(const Json& stored)>;
@@ -180,19 +181,76 @@ Json attributesOf(const Json& op) {
   return it == op.end() || it->is_null() ? Json::object() : *it;
 }
 
-void push(Json& ops, Json insert, const Json& attributes) {
-  if (insert.is_string() && insert.get_ref<const std::string&>().empty()) return;
-  if (insert.is_string() && !ops.empty()) {
-    Json& last = ops.back();
-    if (last["insert"].is_string() && attributesOf(last) == attributes) {
-      last["insert"] = last["insert"].get<std::string>() + insert.get<std::string>();
+// Collects operations; neighbouring texts of the same attributes grow one buffer, so writing stays
+// linear however many lines and fragments the document has.
+class OperationWriter {
+ public:
+  void text(std::string insert, const Json& attributes) {
+    if (insert.empty()) return;
+    if (_open && _attributes == attributes) {
+      _text += insert;
       return;
     }
+    _flush();
+    _text = std::move(insert);
+    _attributes = attributes;
+    _open = true;
   }
-  Json op = Json::object();
-  op["insert"] = std::move(insert);
-  if (!attributes.empty()) op["attributes"] = attributes;
-  ops.push_back(std::move(op));
+  void embed(Json insert, const Json& attributes) {
+    _flush();
+    _append(std::move(insert), attributes);
+  }
+  Json finish() {
+    _flush();
+    return std::move(_ops);
+  }
+
+ private:
+  void _flush() {
+    if (!_open) return;
+    _append(Json(std::move(_text)), _attributes);
+    _text.clear();
+    _open = false;
+  }
+  void _append(Json insert, const Json& attributes) {
+    Json op = Json::object();
+    op["insert"] = std::move(insert);
+    if (!attributes.empty()) op["attributes"] = attributes;
+    _ops.push_back(std::move(op));
+  }
+  Json _ops = Json::array();
+  std::string _text;
+  Json _attributes;
+  bool _open = false;
+};
+
+bool startsWithLineFeed(const Json& op) {
+  if (!op.is_object()) return false;
+  const auto it = op.find("insert");
+  return it != op.end() && it->is_string() && !it->get_ref<const std::string&>().empty() &&
+         it->get_ref<const std::string&>().front() == '\n';
+}
+
+// The text of operation i as the document holds it. A carriage return ends its line like a line
+// feed (a CR LF pair, also across two operations, ends one line), and so does a paragraph
+// separator; the two characters the text component keeps for frame marks become U+FFFD. Without
+// this, each CR would open a line of its own and come back as an extra empty line at the next save.
+QString documentText(const Json& ops, size_t i) {
+  QString text = fromStd(ops[i]["insert"].get<std::string>());
+  bool special = false;
+  for (const QChar ch : text)
+    if (ch == QLatin1Char('\r') || ch == QChar::ParagraphSeparator || ch.unicode() == 0xfdd0 || ch.unicode() == 0xfdd1) {
+      special = true;
+      break;
+    }
+  if (!special) return text;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.endsWith(QLatin1Char('\r')) && i + 1 < ops.size() && startsWithLineFeed(ops[i + 1])) text.chop(1);
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar(0xfdd0), QChar::ReplacementCharacter);
+  text.replace(QChar(0xfdd1), QChar::ReplacementCharacter);
+  return text;
 }
 }  // namespace
 
@@ -233,7 +291,8 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     lineClosed = false;
   };
-  for (const Json& op : ops) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Json& op = ops[i];
     const Json attributes = attributesOf(op);
     const Json& insert = op["insert"];
     if (insert.is_object()) {
@@ -241,7 +300,7 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
       cursor.insertText(QString(QChar::ObjectReplacementCharacter), embedFormat(insert, attributes));
       continue;
     }
-    const QString text = fromStd(insert.get<std::string>());
+    const QString text = documentText(ops, i);
     QTextCharFormat format;
     applyInline(format, attributes);
     qsizetype start = 0;
@@ -265,28 +324,97 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
 }
 
 Json RichTextCodec::toOperations(const QTextDocument& doc) {
-  Json ops = Json::array();
+  OperationWriter ops;
+  // A document uses few distinct formats, each under its index; their attributes are worked out once.
+  struct CharEntry {
+    Json attributes;
+    std::optional<Json> embed;
+  };
+  std::unordered_map<int, CharEntry> charEntries;
+  std::unordered_map<int, Json> lineEntries;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      const QTextCharFormat format = fragment.charFormat();
-      const Json attributes =
-          mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys());
-      const std::optional<Json> embed = embedOf(format);
-      if (!embed) {
-        push(ops, toStd(fragment.text()), attributes);
+      auto entry = charEntries.find(fragment.charFormatIndex());
+      if (entry == charEntries.end()) {
+        const QTextCharFormat format = fragment.charFormat();
+        CharEntry made{mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys()),
+                       embedOf(format)};
+        entry = charEntries.emplace(fragment.charFormatIndex(), std::move(made)).first;
+      }
+      const CharEntry& format = entry->second;
+      if (!format.embed) {
+        ops.text(toStd(fragment.text()), format.attributes);
         continue;
       }
       const QString text = fragment.text();
       for (const QChar ch : text) {
-        if (ch == QChar::ObjectReplacementCharacter) push(ops, *embed, attributes);
-        else push(ops, toStd(QString(ch)), attributes);
+        if (ch == QChar::ObjectReplacementCharacter) ops.embed(*format.embed, format.attributes);
+        else ops.text(toStd(QString(ch)), format.attributes);
       }
     }
-    const QTextBlockFormat line = block.blockFormat();
-    push(ops, "\n", mergeAttributes(storedAttributes(line, lineAttributesProperty), currentLine(line), lineKeys()));
+    auto line = lineEntries.find(block.blockFormatIndex());
+    if (line == lineEntries.end()) {
+      const QTextBlockFormat format = block.blockFormat();
+      line = lineEntries
+                 .emplace(block.blockFormatIndex(),
+                          mergeAttributes(storedAttributes(format, lineAttributesProperty), currentLine(format), lineKeys()))
+                 .first;
+    }
+    ops.text("\n", line->second);
   }
-  return ops;
+  return ops.finish();
+}
+
+Json RichTextCodec::normalized(const Json& ops) {
+  check(ops);
+  // The same pieces, in the same order, as toOperations(toDocument(ops)) meets them: each text's
+  // runs with their inline attributes, each line end with the line attributes of the operation that
+  // holds it, and a last line end when the list leaves its last line open.
+  OperationWriter out;
+  bool lineOpen = true;  // a document always holds a line
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Json& op = ops[i];
+    const Json attributes = attributesOf(op);
+    const Json& insert = op["insert"];
+    QTextCharFormat format;
+    applyInline(format, attributes);
+    const Json inlineAttributes =
+        mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys());
+    if (insert.is_object()) {
+      out.embed(insert, inlineAttributes);
+      lineOpen = true;
+      continue;
+    }
+    const QString text = documentText(ops, i);
+    if (text.isEmpty()) continue;
+    std::optional<Json> lineAttributes;
+    if (text.contains(QLatin1Char('\n'))) {
+      const QTextBlockFormat line = lineFormat(attributes);
+      lineAttributes = mergeAttributes(storedAttributes(line, lineAttributesProperty), currentLine(line), lineKeys());
+      // Lines and their ends that carry the same attributes make one run: no need to cut it up.
+      if (*lineAttributes == inlineAttributes) {
+        out.text(toStd(text), inlineAttributes);
+        lineOpen = !text.endsWith(QLatin1Char('\n'));
+        continue;
+      }
+    }
+    qsizetype start = 0;
+    while (start <= text.size()) {
+      const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+      const qsizetype length = (end < 0 ? text.size() : end) - start;
+      if (length > 0) {
+        out.text(toStd(text.mid(start, length)), inlineAttributes);
+        lineOpen = true;
+      }
+      if (end < 0) break;
+      out.text("\n", *lineAttributes);
+      lineOpen = false;
+      start = end + 1;
+    }
+  }
+  if (lineOpen) out.text("\n", Json::object());
+  return out.finish();
 }
 
 Json RichTextCodec::emptyOperations() { return Json::array({Json{{"insert", "\n"}}}); }
@@ -294,10 +422,10 @@ Json RichTextCodec::emptyOperations() { return Json::array({Json{{"insert", "\n"
 qsizetype RichTextCodec::length(const Json& ops) {
   qsizetype n = 0;
   if (!ops.is_array()) return 0;
-  for (const Json& op : ops) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Json& op = ops[i];
     if (!op.is_object() || !op.contains("insert")) continue;
-    const Json& insert = op["insert"];
-    n += insert.is_string() ? fromStd(insert.get<std::string>()).size() : 1;
+    n += op["insert"].is_string() ? documentText(ops, i).size() : 1;
   }
   return n;
 }

@@ -96,13 +96,8 @@ std::unique_ptr<UniversalDocument> UniversalDocument::fromJson(const Json& json)
 
 Json UniversalDocument::parseText(const std::string& utf8) {
   try {
-    return Json::parse(utf8, [](int depth, Json::parse_event_t event, Json&) {
-      if (depth >= maxNesting &&
-          (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
-        throw std::invalid_argument("Invalid document: nested more than " + std::to_string(maxNesting) + " levels deep");
-      return true;
-    });
-  } catch (const Json::exception& e) {
+    return parseJson(utf8, JsonLimits{maxNesting, maxMembers});
+  } catch (const std::exception& e) {
     refuse(e.what());
   }
 }

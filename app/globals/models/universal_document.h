@@ -46,6 +46,7 @@ class APP_EXPORT UniversalDocument {
   static Json parseText(const std::string& utf8);
 
   static constexpr int maxNesting = 64;
+  static constexpr std::size_t maxMembers = 10'000;
 
   std::shared_ptr<Properties> properties;
   std::vector<std::shared_ptr<UniversalScript>> scripts;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <vector>
 #include "core/async.h"
@@ -17,8 +18,11 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/about_dialog.h"
+#include "globals/widgets/app_drawer_header.h"
 #include "globals/widgets/app_drawer_entry.h"
 #include "globals/widgets/app_scaffold.h"
+#include "services/sign_in/sign_in_backend.h"
+#include "services/sign_in/sign_in_base.h"
 #include "services/sign_in/sign_in_service.h"
 #include "translations/app_translations.h"
 
@@ -35,6 +39,13 @@ AppDrawer::EasterHandler& easterHandler() {
 
 ProfileModes profileMode() {
   return GlobalController::hasAppProfile() ? GlobalController::appProfile().profileMode : ProfileModes::main;
+}
+
+// The sign-in service where identity services serve the main and voice profiles; null otherwise.
+SignInService* availableSignIn() {
+  if (profileMode() == ProfileModes::remote) return nullptr;
+  SignInService* signIn = ServiceRegistry::instance().tryFind<SignInService>();
+  return signIn && signIn->isAvailable() ? signIn : nullptr;
 }
 
 QColor entryTextColor() {
@@ -124,12 +135,22 @@ AppDrawer::AppDrawer(bool modal, QWidget* parent) : QWidget(parent), _modal(moda
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   if (PlatformHelper::isNativeDesktop()) layout->addWidget(new DragStrip(this));
-  // The account header and sign-in buttons exist on mobile systems only; the desktop header is empty.
+  // The account header and the sign-in buttons exist only over identity services (never on the
+  // desktop, never in the remote profile); elsewhere the header is empty.
+  _header = new QWidget(this);
+  _header->setObjectName(QStringLiteral("drawerHeader"));
+  auto* headerLayout = new QVBoxLayout(_header);
+  headerLayout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_header);
   QColor grey(Qt::gray);
   grey.setAlphaF(0.5f);
   layout->addWidget(new Divider(grey, 2, 6, this));
   layout->addWidget(_buildList(), 1);
   refreshSelection();
+  if (SignInService* signIn = availableSignIn()) {
+    connect(signIn, &SignInService::accountChanged, this, &AppDrawer::_followAccount);
+  }
+  _followAccount();
   // A page is built before its route is current: follow the navigator.
   if (Navigator* navigator = Navigator::instance())
     connect(navigator, &Navigator::routeChanged, this, [this](const QString& route) { _select(route); });
@@ -151,10 +172,11 @@ QWidget* AppDrawer::_buildList() {
     layout->addWidget(new Divider(color, 1, 0, list));
   };
   const ProfileModes mode = profileMode();
-  auto* signIn = ServiceRegistry::instance().tryFind<SignInService>();
-  if (PlatformHelper::isNativeMobile() && signIn && signIn->isSignedIn()) {
-    _addEntry(layout, QStringLiteral("verified_user"), tr_(QStringLiteral("Account")), QStringLiteral("/account"));
+  if (availableSignIn()) {
+    // Shown while an account is signed in.
+    _accountEntry = _addEntry(layout, QStringLiteral("verified_user"), tr_(QStringLiteral("Account")), QStringLiteral("/account"));
     divider();
+    _accountDivider = layout->itemAt(layout->count() - 1)->widget();
   }
   if (mode == ProfileModes::remote)
     _addEntry(layout, QStringLiteral("description"), tr_(QStringLiteral("document")), QStringLiteral("/editor"));
@@ -171,7 +193,7 @@ QWidget* AppDrawer::_buildList() {
   return scroll;
 }
 
-void AppDrawer::_addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route) {
+AppDrawerEntry* AppDrawer::_addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route) {
   auto* entry = new AppDrawerEntry(icon, text, route, this);
   entry->setObjectName(route.isEmpty() ? QStringLiteral("drawerAbout") : QStringLiteral("drawer") + route);
   QPointer<AppDrawer> self(this);
@@ -181,6 +203,35 @@ void AppDrawer::_addEntry(QLayout* layout, const QString& icon, const QString& t
     connect(entry, &QAbstractButton::clicked, this, [self, route] { spawn(navigateTo(self, route)); });
   layout->addWidget(entry);
   _entries << entry;
+  return entry;
+}
+
+void AppDrawer::_followAccount() {
+  SignInService* signIn = availableSignIn();
+  const bool signedIn = signIn && signIn->account();
+  if (_accountEntry) _accountEntry->setVisible(signedIn);
+  if (_accountDivider) _accountDivider->setVisible(signedIn);
+  QLayout* layout = _header->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (!signIn) return;
+  if (const std::optional<SignInAccount>& account = signIn->account()) {
+    layout->addWidget(new AppDrawerHeader(account->displayName, account->email,
+                                          account->photoUrl ? QUrl(*account->photoUrl) : QUrl(), _header));
+    return;
+  }
+  // One branded button per provider: Google first, Apple first on iOS.
+  auto* buttons = new QWidget(_header);
+  auto* column = new QVBoxLayout(buttons);
+  column->setContentsMargins(12, 12, 12, 12);
+  column->setSpacing(8);
+  const bool appleFirst = signIn->backend().platformName() == QLatin1String("ios");
+  for (SignInTypes type : appleFirst ? std::array{SignInTypes::apple, SignInTypes::google}
+                                     : std::array{SignInTypes::google, SignInTypes::apple})
+    column->addWidget(signIn->provider(type).signInButton(buttons));
+  layout->addWidget(buttons);
 }
 
 AppDrawerEntry* AppDrawer::entry(const QString& route) const {

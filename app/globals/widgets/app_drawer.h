@@ -52,9 +52,14 @@ class APP_EXPORT AppDrawer : public QWidget {
  private:
   QWidget* _buildList();
   void _select(const QString& route);
-  void _addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route);
+  AppDrawerEntry* _addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route);
+  // The header and the account entry follow the signed-in account.
+  void _followAccount();
 
   bool _modal;
   QImage _backdrop;
   QList<AppDrawerEntry*> _entries;
+  QWidget* _header = nullptr;
+  AppDrawerEntry* _accountEntry = nullptr;
+  QWidget* _accountDivider = nullptr;
 };

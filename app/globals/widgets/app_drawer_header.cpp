@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <unicode/uchar.h>
+#include "core/values/app_themes.h"
 
 namespace {
 bool keeps(char32_t c) {
@@ -70,6 +71,12 @@ AppDrawerHeader::AppDrawerHeader(const QString& displayName, const QString& emai
   auto* mail = new QLabel(email, this);
   mail->setObjectName(QStringLiteral("accountEmail"));
   layout->addWidget(mail);
+  // On the drawer and on the page background alike: the primary text colour, as the entries.
+  for (QLabel* label : {name, mail}) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, AppThemes::getPrimaryTextColor());
+    label->setPalette(palette);
+  }
   if (photoUrl.isValid() && (photoUrl.scheme() == QLatin1String("https") || photoUrl.scheme() == QLatin1String("http"))) {
     auto* network = new QNetworkAccessManager(this);
     QNetworkReply* reply = network->get(QNetworkRequest(photoUrl));

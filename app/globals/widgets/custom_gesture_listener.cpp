@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr const char* ownsWheelProperty = "kestrivaneOwnsWheel";
+
 bool fromTouch(const QMouseEvent& event) {
   const QPointingDevice* device = event.pointingDevice();
   return device && device->type() == QInputDevice::DeviceType::TouchScreen;
@@ -38,6 +40,10 @@ CustomGestureListener::CustomGestureListener(QWidget* child, Callback onTap, Cal
 
 CustomGestureListener::~CustomGestureListener() {
   if (qApp) qApp->removeEventFilter(this);
+}
+
+void CustomGestureListener::leaveWheelTo(QWidget* widget) {
+  if (widget) widget->setProperty(ownsWheelProperty, true);
 }
 
 void CustomGestureListener::_call(const Callback& callback) {
@@ -74,12 +80,10 @@ void CustomGestureListener::mouseMoveEvent(QMouseEvent* event) {
   if (moved > tapSlop) _tapFailed = true;
   if (_pressButton != Qt::LeftButton) return;  // only the primary button drags
   if (!_dragging) {
-    // Passing the slop starts the drag; that first stretch is not an update of its own.
+    // Passing the slop starts the drag, and the movement so far, from the press, is its first update.
     if (moved <= (_touch ? touchPanSlop : mousePanSlop)) return;
     _dragging = true;
     _tapFailed = true;
-    _lastY = pos.y();
-    return;
   }
   const qreal dy = pos.y() - _lastY;
   _lastY = pos.y();
@@ -102,7 +106,10 @@ bool CustomGestureListener::eventFilter(QObject* watched, QEvent* event) {
   // each wheel step counts once however far it travels.
   if (event->type() != QEvent::Wheel || !event->spontaneous() || !watched->isWidgetType()) return false;
   auto* receiver = static_cast<QWidget*>(watched);
-  if (receiver == this || isAncestorOf(receiver)) _handleWheel(*static_cast<QWheelEvent*>(event));
+  if (receiver != this && !isAncestorOf(receiver)) return false;
+  for (QWidget* w = receiver; w && w != this; w = w->parentWidget())
+    if (w->property(ownsWheelProperty).toBool()) return false;
+  _handleWheel(*static_cast<QWheelEvent*>(event));
   return false;
 }
 

@@ -22,6 +22,10 @@ class APP_EXPORT CustomGestureListener : public QWidget {
 
   QWidget* child() const { return _child; }
 
+  // Leaves the wheel over widget and its children to them: a panel that scrolls with the wheel
+  // over the listener's child is not the child's scroll.
+  static void leaveWheelTo(QWidget* widget);
+
   // A drag update fires only when it moves further than this, up or down (logical pixels).
   static constexpr qreal dragThreshold = 3.0;
   // A press that moves further than this is no longer a tap.

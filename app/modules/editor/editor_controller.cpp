@@ -9,8 +9,10 @@
 #include "core/async.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
+#include "core/utils/docx_helper.h"
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
+#include "core/utils/rtf_helper.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -22,18 +24,10 @@
 
 namespace {
 const QString idDirty = QStringLiteral("widgetIdActiveDocumentDirty");
-
-[[noreturn]] void unavailable(const char* what) {
-  throw std::runtime_error(std::string("This build cannot ") + what + " yet");
-}
 }  // namespace
 
 EditorController::EditorController(GlobalController* global, RemoteManagerService* remote, QObject* parent)
     : QObject(parent), _global(global), _remote(remote) {
-  rtfImporter = [](const QString&) -> QString { unavailable("read RTF files"); };
-  docxImporter = [](const QString&) -> QString { unavailable("read DOCX files"); };
-  rtfExporter = [](const QStringList&) -> QString { unavailable("write RTF files"); };
-  docxExporter = [](const QStringList&) -> QByteArray { unavailable("write DOCX files"); };
   // The prompter works on its own copy: the document travels as its JSON text.
   prompterStarter = [this](const UniversalDocument& document, int offset) {
     const AppSettings* settings = _global ? &_global->appSettings : nullptr;
@@ -145,7 +139,9 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
     if (path) {
       kind = StorageLocation::extensionOf(*path);
       if (kind.isEmpty()) throw std::runtime_error("The location has no extension: " + path->toStdString());
-      if (kind != QStringLiteral("docx")) content = (co_await FileHelper::openFile(*path, false)).text;
+      // RTF and DOCX are read by their own helpers, as bytes and with their size limits.
+      if (kind != QStringLiteral("docx") && kind != QStringLiteral("rtf"))
+        content = (co_await FileHelper::openFile(*path, false)).text;
       if (!self) co_return false;
     }
     std::unique_ptr<UniversalDocument> document;
@@ -154,8 +150,9 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
     const bool isImport = path && (kind == QStringLiteral("txt") || kind == QStringLiteral("rtf") || kind == QStringLiteral("docx"));
     if (isImport) {
       if (kind == QStringLiteral("txt")) importData = dumpJson(Json::array({Json{{"insert", toStd(*content + QLatin1Char('\n'))}}}));
-      else if (kind == QStringLiteral("rtf")) importData = rtfImporter(*content);
-      else importData = docxImporter(*path);
+      else if (kind == QStringLiteral("rtf")) importData = RtfHelper::getDocumentData(co_await RtfHelper::readFile(*path));
+      else importData = co_await DocxHelper::getDocumentData(*path);
+      if (!self) co_return false;
       document = UniversalDocument::empty(_global ? _global->appSettings.properties : nullptr);
       // Added before the reset, so that refused content leaves the open document as it was.
       document->addScript(importData);

@@ -73,11 +73,6 @@ class APP_EXPORT EditorController : public QObject {
   void setRemoteLink(EditorRemoteLink* link);
   EditorRemoteLink* remoteLink() const { return _link; }
 
-  // Converters that arrive with their own formats; until then they refuse with a clear reason.
-  std::function<QString(const QString& rtfText)> rtfImporter;           // operation-list JSON text
-  std::function<QString(const QString& docxPath)> docxImporter;         // operation-list JSON text
-  std::function<QString(const QStringList& lines)> rtfExporter;         // RTF text
-  std::function<QByteArray(const QStringList& lines)> docxExporter;     // DOCX bytes
   // Starts the prompter on a document; the default pushes "/prompter" with the document text.
   std::function<void(const UniversalDocument& document, int editorCursorOffset)> prompterStarter;
   int progressTimeoutMs = progressTimeoutDefaultMs;

@@ -2,8 +2,10 @@
 #include <QTextDocument>
 #include <stdexcept>
 #include "core/async.h"
+#include "core/utils/docx_helper.h"
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
+#include "core/utils/rtf_helper.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
@@ -67,8 +69,12 @@ QCoro::Task<bool> EditorController::_saveDocument(QString location) {
     Q_EMIT updated({});
     co_return true;
   }
-  if (kind != QStringLiteral("txt") && kind != QStringLiteral("rtf") && kind != QStringLiteral("docx"))
-    throw std::invalid_argument("Unexpected pathExtension: " + kind.toStdString());
+  if (kind != QStringLiteral("txt") && kind != QStringLiteral("rtf") && kind != QStringLiteral("docx")) {
+    // A document read from a ".json" or ".KVND" file cannot be written back there; the user hears of it.
+    _logError(QStringLiteral("EditorController save: Unexpected pathExtension: ") + kind);
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
+    co_return false;
+  }
   std::optional<QString> text;
   std::optional<QByteArray> bytes;
   try {
@@ -77,8 +83,8 @@ QCoro::Task<bool> EditorController::_saveDocument(QString location) {
       throw std::runtime_error("The document has no script to export");
     const QString plain = plainTextOf(*_document->scripts[*index]);
     if (kind == QStringLiteral("txt")) text = plain;
-    else if (kind == QStringLiteral("rtf")) text = rtfExporter(linesOf(plain));
-    else bytes = docxExporter(linesOf(plain));
+    else if (kind == QStringLiteral("rtf")) text = RtfHelper::writeDocumentData(linesOf(plain));
+    else bytes = DocxHelper::writeDocumentData(linesOf(plain));
   } catch (...) {
     _logError(QStringLiteral("EditorController export: ") + currentExceptionText());
     MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);

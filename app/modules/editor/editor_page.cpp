@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -42,6 +43,8 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent)
   add(QStringLiteral("editorSave"), [c] { return c->saveDocument(); }, true);
   add(QStringLiteral("editorSaveAs"), [c] { return c->saveAsDocument(); }, true);
   add(QStringLiteral("editorExportAsTXT"), [c] { return c->exportDocument(QStringLiteral("txt")); }, true);
+  add(QStringLiteral("editorExportAsRTF"), [c] { return c->exportDocument(QStringLiteral("rtf")); }, true);
+  add(QStringLiteral("editorExportAsWord"), [c] { return c->exportDocument(QStringLiteral("docx")); }, true);
   _menuButton->setMenu(menu);
 
   _location = new QLabel(this);
@@ -112,6 +115,12 @@ QAction* EditorPage::action(const QString& key) const {
 
 void EditorPage::_later(std::function<void()> operation) {
   QTimer::singleShot(100, this, [operation = std::move(operation)] { operation(); });
+}
+
+void EditorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window coming back from the task bar keeps whatever had the focus in it.
+  if (!event->spontaneous() && _text->isEnabled()) _text->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorPage::_detach() {

@@ -24,6 +24,10 @@ class APP_EXPORT EditorPage : public QWidget {
   // The menu entry of a translation key ("editorSave"), or null.
   QAction* action(const QString& key) const;
 
+ protected:
+  // Shown again when a page above it closes (the prompter): the next keystroke lands in the text.
+  void showEvent(QShowEvent* event) override;
+
  private:
   void _rebuild();
   void _refreshDirty();

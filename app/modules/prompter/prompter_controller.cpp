@@ -261,7 +261,8 @@ void PrompterController::configure() {
     global->diagnostics["lastPrompterDiag"] = Json{{"standalone", ScriptLayout::diag(*_layout)}};
   updateMarkDirty();
   _startPending = true;
-  QTimer::singleShot(startDelayMs, this, [this] {
+  // A coarse timer may fire a twentieth of its interval late: the text would show up to 25 ms later.
+  QTimer::singleShot(startDelayMs, Qt::PreciseTimer, this, [this] {
     _startPending = false;
     if (_closing || _configureState != ConfigureStates::loading) return;
     // The window may have settled to its maximised size meanwhile: lay out for the size it has now.

@@ -144,10 +144,8 @@ void PrompterPage::_buildPrompter() {
   for (QWidget* item : box.items) row->addWidget(item, 0, Qt::AlignVCenter);
   _controlBoxRight = box.alignRight;
   if (UpdateHub* hub = _model->updateHub()) {
-    hub->subscribe(PrompterUpdateIds::progressIndicator, _view, [this] {
-      if (PrompterIndicators* ind = indicators()) ind->refresh(width());
-      _placeControlBox();
-    });
+    // The indicators refresh themselves; the box then takes their new width.
+    hub->subscribe(PrompterUpdateIds::progressIndicator, _view, [this] { _placeControlBox(); });
     hub->subscribe(PrompterUpdateIds::remoteLayoutVisible, _view, [this] { _updateRemoteLayer(); });
   }
   if (_model->prompterMode() != PrompterModes::host) _buildPanels();
@@ -163,6 +161,10 @@ ControlBoxItems PrompterPage::buildControlBox(QWidget* context, bool forRemoteLa
     auto* indicators = new PrompterIndicators(_model, context);
     indicators->setObjectName(QStringLiteral("prompterIndicators"));
     indicators->refresh(width());
+    // Both copies, the one over the text and the remote layout's, follow the scroll.
+    if (UpdateHub* hub = _model->updateHub())
+      hub->subscribe(PrompterUpdateIds::progressIndicator, indicators,
+                     [this, indicators] { indicators->refresh(width()); });
     items << indicators;
     if (_model->remoteLayoutAvailable()) {
       auto* remoteSwitch = _hoverButton(Hover::remoteSwitch, PrompterUpdateIds::switchRemoteButtonOpacity,
@@ -279,12 +281,16 @@ void PrompterPage::_buildPanels() {
       _model->setMainPanelHeight(height);
       if (UpdateHub* h = _model->updateHub()) h->update(PrompterUpdateIds::mainSlidePanel);
     };
-  new SlidePanel({actionButton("prompterPanelScrollDown", QStringLiteral("arrow_circle_down"), PrompterActions::scrollDown),
+  auto panel = [](const QList<QWidget*>& controls, const SlidePanelOptions& o, QWidget* page) {
+    // The wheel over a panel scrolls the panel, not the script.
+    CustomGestureListener::leaveWheelTo(new SlidePanel(controls, o, page));
+  };
+  panel({actionButton("prompterPanelScrollDown", QStringLiteral("arrow_circle_down"), PrompterActions::scrollDown),
                   gap(), toggle, gap(),
                   actionButton("prompterPanelScrollUp", QStringLiteral("arrow_circle_up"), PrompterActions::scrollUp)},
                  bottom, _view);
 
-  new SlidePanel(
+  panel(
       {actionButton("prompterPanelSkipUp", QStringLiteral("arrow_drop_down_circle"), PrompterActions::skipUp, 2), gap(),
        actionButton("prompterPanelSkipDown", QStringLiteral("arrow_drop_down_circle"), PrompterActions::skipDown), gap(),
        actionButton("prompterPanelTopScript", QStringLiteral("skip_previous"), PrompterActions::toStart, 1), gap(),
@@ -301,7 +307,7 @@ void PrompterPage::_buildPanels() {
   auto* scripts = new SlidePanelButton(tr_(QStringLiteral("prompterPanelScripts")), QStringLiteral("content_copy"), {},
                                        [this] { _openScriptsMenu(); });
   scripts->setObjectName(QStringLiteral("scripts"));
-  new SlidePanel({bookmarks, gap(), scripts}, options(Side::left, Anchor::left, QMargins(2, 4, 0, 4), true), _view);
+  panel({bookmarks, gap(), scripts}, options(Side::left, Anchor::left, QMargins(2, 4, 0, 4), true), _view);
 }
 
 void PrompterPage::_openBookmarksMenu() {
@@ -361,7 +367,6 @@ void PrompterPage::_updateRemoteLayer() {
     _remote->setObjectName(QStringLiteral("prompterRemotePanel"));
     _remote->subscribe(_model->updateHub());
     _remote->refreshTogglePause();
-    _remote->setGeometry(_content->rect());
     _remote->show();
     _remote->raise();
   } else if (!shown && _remote) {
@@ -392,8 +397,9 @@ SlidePanelButton* PrompterPage::panelButton(const QString& name) const {
 void PrompterPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (_content) _content->setGeometry(rect());
-  if (_remote) _remote->setGeometry(rect());
   if (PrompterIndicators* ind = indicators()) ind->refresh(width());
+  if (_remote)
+    if (auto* ind = _remote->findChild<PrompterIndicators*>(QStringLiteral("prompterIndicators"))) ind->refresh(width());
   _placeControlBox();
   _model->onViewResized(event->size());
 }

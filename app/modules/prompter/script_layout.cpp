@@ -332,7 +332,9 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
       }
     }
     const QString text = block.text();
-    LineMeasurer::measureInto(scratch, text, style.formatsOf(block), style, r.scrollableWidth);
+    // Each line keeps the alignment the editor shows it with.
+    LineMeasurer::measureInto(scratch, text, style.formatsOf(block), style, r.scrollableWidth,
+                              block.blockFormat().alignment());
     addLine(block, text, scratch);
   }
   addFillers();

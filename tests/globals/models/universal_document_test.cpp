@@ -108,6 +108,9 @@ TEST(UniversalDocument, BadInputGivesAClearError) {
   std::string deepParents = level;
   for (int i = 0; i < 20; ++i) deepParents = R"({"levelName":"L","parent":)" + deepParents + "}";
   const std::string deepValue = std::string(100, '[') + std::string(100, ']');
+  std::string manyMembers = "{";
+  for (int i = 0; i <= 10'000; ++i) manyMembers += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  manyMembers += "}";
   struct Case {
     std::string text;
     std::string error;
@@ -133,6 +136,7 @@ TEST(UniversalDocument, BadInputGivesAClearError) {
        "Invalid document: Invalid value for property: editorFontSize"},
       {R"({"properties":)" + deepParents + R"(,"scripts":[]})", "Invalid document: Properties nested too deeply"},
       {doc(script(R"([{"insert":"a\n","attributes":{"x":)" + deepValue + "}}]")), "Invalid document: nested more than 64 levels deep"},
+      {doc(script(R"([{"insert":"a\n","attributes":)" + manyMembers + "}]")), "Invalid document: an object with more than 10000 members"},
   };
   for (const Case& c : cases) EXPECT_NE(errorOf(c.text).find(c.error), std::string::npos) << c.text << "\n" << errorOf(c.text);
 }

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include "core/async.h"
 #include "core/fake_prompts.h"
+#include "core/utils/fake_file_picker.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
 #include "core/utils/theme_applier.h"
@@ -326,33 +327,42 @@ class TstAppScaffold : public QObject {
   }
 
   void logExportWritesTheWholeLogOrSaysItFailed() {
+    FakeFilePicker picker;
+    FilePicker::setInstance(&picker);
     const QString target = _dir.filePath(QStringLiteral("copy.log"));
-    QVERIFY(_log->exportTo(target));
+    picker.answer(target);
+    QCoro::waitFor(_log->exportLog());
+    QCOMPARE(picker.requests().back().save.suggestedName, QStringLiteral("Kestrivane.log"));
+    QCOMPARE(picker.requests().back().save.extensions, QStringList{QStringLiteral("log")});
+    QCOMPARE(picker.requests().back().save.title, tr_("logExportFileTitle"));
     QFile copy(target), original(_log->path());
     QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), original.readAll());
-    QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogInfoSaved", {target}));
+    QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogInfoSaved", {QStringLiteral("copy.log")}));
     QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::info);
 
-    QVERIFY(!_log->exportTo(_dir.filePath(QStringLiteral("no/such/folder/copy.log"))));
+    picker.answer(_dir.filePath(QStringLiteral("no/such/folder/copy.log")));
+    QCoro::waitFor(_log->exportLog());
     QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogErrorSave"));
     QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::error);
 
-    // The About box's button goes through the replaceable save step.
-    QString exported;
-    LoggerOutput::setExportHandler([&exported](const LoggerOutput& output) -> QCoro::Task<> {
-      exported = output.path();
-      co_return;
-    });
+    // Cancelled: nothing written, nothing said.
+    const auto said = _fake.snackbars().size();
+    picker.answer(std::nullopt);
+    QCoro::waitFor(_log->exportLog());
+    QCOMPARE(_fake.snackbars().size(), said);
+
+    // The About box's button asks where to save.
+    const auto asked = picker.requests().size();
     Prompts::setInstance(_prompts.get());
     _show(QStringLiteral("/editor"), 1000);
     QTest::mouseClick(_frame()->drawer()->findChild<AppDrawerEntry*>(QStringLiteral("drawerAbout")), Qt::LeftButton);
     QTRY_VERIFY(_prompts->topPanel());
     for (auto* button : _prompts->topPanel()->findChildren<QPushButton*>())
       if (button->text() == tr_("aboutExportLog")) QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_COMPARE(exported, _log->path());
+    QTRY_COMPARE(picker.requests().size(), asked + 1);
     QCOMPARE(_prompts->openCount(), 1);  // the box stays open
-    LoggerOutput::setExportHandler({});
+    FilePicker::setInstance(nullptr);
   }
 };
 

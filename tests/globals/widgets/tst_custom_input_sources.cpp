@@ -5,6 +5,7 @@
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -281,19 +282,25 @@ class TestCustomInputSources : public QObject {
   }
 
   void dragUpdatesFireOncePerQualifyingStep_data() {
+    QTest::addColumn<qreal>("crossing");      // vertical part of the move that passes the slop
     QTest::addColumn<QList<qreal>>("steps");  // vertical moves after the drag has started
     QTest::addColumn<QList<InputGestureTypes>>("expected");
     using G = InputGestureTypes;
-    QTest::newRow("exactly 3 either way") << QList<qreal>{3, -3} << QList<G>{};
-    QTest::newRow("3.5 down") << QList<qreal>{3.5} << QList<G>{G::gestureDown};
-    QTest::newRow("3.5 up") << QList<qreal>{-3.5} << QList<G>{G::gestureUp};
-    QTest::newRow("40 in one update") << QList<qreal>{40} << QList<G>{G::gestureDown};
-    QTest::newRow("long drag up") << QList<qreal>{-10, -10, -2, -10} << QList<G>{G::gestureUp, G::gestureUp, G::gestureUp};
-    QTest::newRow("back and forth") << QList<qreal>{8, -8} << QList<G>{G::gestureDown, G::gestureUp};
+    QTest::newRow("exactly 3 either way") << 0.0 << QList<qreal>{3, -3} << QList<G>{};
+    QTest::newRow("3.5 down") << 0.0 << QList<qreal>{3.5} << QList<G>{G::gestureDown};
+    QTest::newRow("3.5 up") << 0.0 << QList<qreal>{-3.5} << QList<G>{G::gestureUp};
+    QTest::newRow("40 in one update") << 0.0 << QList<qreal>{40} << QList<G>{G::gestureDown};
+    QTest::newRow("long drag up") << 0.0 << QList<qreal>{-10, -10, -2, -10} << QList<G>{G::gestureUp, G::gestureUp, G::gestureUp};
+    QTest::newRow("back and forth") << 0.0 << QList<qreal>{8, -8} << QList<G>{G::gestureDown, G::gestureUp};
+    // The movement that starts the drag is its first update.
+    QTest::newRow("starts 10 down") << 10.0 << QList<qreal>{} << QList<G>{G::gestureDown};
+    QTest::newRow("starts 10 up, goes on") << -10.0 << QList<qreal>{-5} << QList<G>{G::gestureUp, G::gestureUp};
+    QTest::newRow("starts 3 down") << 3.0 << QList<qreal>{3.5} << QList<G>{G::gestureDown};
   }
 
   // Sub-pixel moves need a real event, so these go straight to the listener.
   void dragUpdatesFireOncePerQualifyingStep() {
+    QFETCH(qreal, crossing);
     QFETCH(QList<qreal>, steps);
     QFETCH(QList<InputGestureTypes>, expected);
     Setup s;
@@ -304,9 +311,8 @@ class TestCustomInputSources : public QObject {
     };
     QPointF pos(200, 100);
     send(QEvent::MouseButtonPress, pos, Qt::LeftButton);
-    pos += QPointF(20, 10);  // past the slop: the drag starts, horizontal movement counts for nothing
+    pos += QPointF(20, crossing);  // past the slop: the drag starts, horizontal movement counts for nothing
     send(QEvent::MouseMove, pos, Qt::LeftButton);
-    QVERIFY(s.recorder.gestures.isEmpty());
     for (qreal dy : steps) {
       pos += QPointF(5, dy);
       send(QEvent::MouseMove, pos, Qt::LeftButton);
@@ -322,7 +328,8 @@ class TestCustomInputSources : public QObject {
     QTest::mousePress(s.handle(), Qt::LeftButton, {}, QPoint(200, 250));
     for (int y = 240; y >= 100; y -= 10) QTest::mouseMove(s.handle(), QPoint(200, y));
     QTest::mouseRelease(s.handle(), Qt::LeftButton, {}, QPoint(200, 100));
-    QCOMPARE(s.recorder.gestures.size(), 14);
+    // Every 10 px step counts, the first (which starts the drag) included.
+    QCOMPARE(s.recorder.gestures.size(), 15);
     QVERIFY(std::all_of(s.recorder.gestures.begin(), s.recorder.gestures.end(),
                         [](InputGestureTypes g) { return g == InputGestureTypes::gestureUp; }));
 
@@ -331,8 +338,8 @@ class TestCustomInputSources : public QObject {
     QTest::touchEvent(&s.window, screen).press(0, QPoint(200, 100));
     for (int y = 110; y <= 250; y += 10) QTest::touchEvent(&s.window, screen).move(0, QPoint(200, y));
     QTest::touchEvent(&s.window, screen).release(0, QPoint(200, 250));
-    // The finger needs 36 px before it drags, then every 10 px step counts.
-    QCOMPARE(s.recorder.gestures.size(), 11);
+    // The finger needs 36 px before it drags: those 40 px are one update, then every 10 px step counts.
+    QCOMPARE(s.recorder.gestures.size(), 12);
     QVERIFY(std::all_of(s.recorder.gestures.begin(), s.recorder.gestures.end(),
                         [](InputGestureTypes g) { return g == InputGestureTypes::gestureDown; }));
 
@@ -370,6 +377,27 @@ class TestCustomInputSources : public QObject {
       wheel(&s.window, angle, pixel, Qt::ScrollPhase(phase));
       QCOMPARE(s.recorder.gestures, expected);
     }
+  }
+
+  // A panel over the child that scrolls with the wheel keeps it: the child's listener sees nothing.
+  void wheelOverAPanelIsThePanels() {
+    Setup s;
+    auto* panel = new QScrollArea(s.text);
+    auto* content = new QLabel(QStringLiteral("Panel\n\n\n\n\n\n\n\n\n\n\nEnd"));
+    content->setMinimumHeight(1000);
+    panel->setWidget(content);
+    panel->setGeometry(150, 100, 100, 100);
+    panel->show();
+    CustomGestureListener::leaveWheelTo(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    QVERIFY(panel->isAncestorOf(s.window.childAt(200, 150)));
+    wheel(&s.window, QPoint(0, -120));
+    QVERIFY(s.recorder.gestures.isEmpty());
+    QVERIFY(panel->verticalScrollBar()->value() > 0);
+    // Beside the panel the wheel is the listener's again.
+    panel->move(0, 200);
+    wheel(&s.window, QPoint(0, -120));
+    QCOMPARE(s.recorder.gestures, QList<InputGestureTypes>{InputGestureTypes::scrollWheelUp});
   }
 };
 

@@ -104,6 +104,20 @@ TEST_F(EditorControllerTest, PlainTextOpensAsOneCleanScript) {
   EXPECT_TRUE(prompts.prompts().empty());
 }
 
+TEST_F(EditorControllerTest, PlainTextWithCarriageReturnsOpensOneLinePerLine) {
+  int round = 0;
+  for (const QByteArray& text : {QByteArray("One\r\nTwo\r\n\r\nFour"), QByteArray("One\rTwo\r\rFour\r")}) {
+    const QString exported = dir.filePath(QStringLiteral("lines%1.txt").arg(++round));
+    open(file(QStringLiteral("crlf.txt"), text));
+    ASSERT_NE(controller->activeDocument(), nullptr);
+    const UniversalScript& script = *controller->activeDocument()->scripts[0];
+    EXPECT_EQ(EditorController::plainTextOf(script), QStringLiteral("One\nTwo\n\nFour\n")) << text.constData();
+    picker.answer(exported);
+    QCoro::waitFor(controller->exportDocument(QStringLiteral("txt")));
+    EXPECT_EQ(readAll(exported), QByteArray("One\nTwo\n\nFour\n"));
+  }
+}
+
 TEST_F(EditorControllerTest, CancellingTheDirtyQuestionChangesNothing) {
   const QString path = file(QStringLiteral("own.kvnd"), readAll(TestSupport::fixture("documents/hand_written.kvnd")));
   const std::pair<const char*, std::function<QCoro::Task<>()>> operations[] = {
@@ -131,11 +145,16 @@ TEST_F(EditorControllerTest, CancellingTheDirtyQuestionChangesNothing) {
 TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocument) {
   open(file(QStringLiteral("talk.txt"), "Keep me"));
   UniversalDocument* before = controller->activeDocument();
+  const QByteArray document = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
   const QString bad[] = {file(QStringLiteral("broken.kvnd"), "{ not json"), file(QStringLiteral("bad.txt"), "\xff\xfe"),
-                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}")};
+                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}}"),
+                         // Cut inside a two-byte character, or holding a NUL: refused, not read short.
+                         file(QStringLiteral("cut.txt"), "caf\xc3"), file(QStringLiteral("nul.txt"), QByteArray("one\0two", 7)),
+                         file(QStringLiteral("cut.kvnd"), document + "\xe2\x82"),
+                         file(QStringLiteral("nul.kvnd"), document + QByteArray(1, '\0'))};
   for (const QString& path : bad) open(path);
   EXPECT_EQ(controller->activeDocument(), before);
-  EXPECT_EQ(snackbarTexts(), QStringList(4, QStringLiteral("editorFileDialogErrorLoadDocument")));
+  EXPECT_EQ(snackbarTexts(), QStringList(std::size(bad), QStringLiteral("editorFileDialogErrorLoadDocument")));
 }
 
 TEST_F(EditorControllerTest, SavedNativeFileReadsBackByteForByteAndSaveThenAsksNothing) {
@@ -176,6 +195,24 @@ TEST_F(EditorControllerTest, FailedWriteIsReportedAndLeavesTheOldFile) {
   EXPECT_TRUE(controller->activeDocumentDirty());
 }
 
+TEST_F(EditorControllerTest, ADocumentReadFromAFileItCannotWriteSaysSoOnSave) {
+  const QByteArray document = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
+  // Such files arrive from another device (the open picker takes only the known extensions).
+  for (const QString& name : {QStringLiteral("notes.json"), QStringLiteral("NOTES.KVND")}) {
+    QCoro::waitFor(controller->openDocumentFromRemote(payloadOf(name, document)));
+    ASSERT_NE(controller->activeDocument(), nullptr) << name.toStdString();
+    ASSERT_TRUE(controller->documentPath().has_value());
+    const QString path = *controller->documentPath();
+    EXPECT_TRUE(path.endsWith(name));
+    controller->setDocumentDirty(true);
+    QCoro::waitFor(controller->saveDocument());
+    EXPECT_EQ(snackbarTexts().back(), QStringLiteral("fileDialogErrorSave"));
+    EXPECT_EQ(readAll(path), document);
+    EXPECT_TRUE(controller->activeDocumentDirty());
+    controller->setDocumentDirty(false);
+  }
+}
+
 TEST_F(EditorControllerTest, ConfirmLeaveAsksOnlyBeforeDroppingUnsavedWork) {
   EXPECT_TRUE(QCoro::waitFor(controller->confirmLeave()));
   QCoro::waitFor(controller->newDocument());
@@ -201,9 +238,49 @@ TEST_F(EditorControllerTest, ExportWritesTheActiveScriptAndRemembersItsName) {
   picker.answer(dir.filePath(QStringLiteral("speech.rtf")));
   QCoro::waitFor(controller->exportDocument(QStringLiteral("rtf")));
   EXPECT_EQ(picker.requests().back().save.suggestedName, QStringLiteral("speech.rtf"));
-  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("speech.rtf"))));  // no RTF writer in this build
-  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("fileDialogErrorSave"));
+  EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("speech.rtf"))).endsWith("\\pard\nOne\\par\nTwo\\par\n}"));
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("fileDialogInfoSaved"));
   EXPECT_EQ(EditorController::linesOf(QStringLiteral("a\r\nb\rc\n")), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(EditorControllerTest, WordProcessorFilesImportAsOneCleanScript) {
+  for (const char* name : {"office/office_source.rtf", "office/office_source.docx"}) {
+    open(TestSupport::fixture(QString::fromLatin1(name)));
+    UniversalDocument* document = controller->activeDocument();
+    ASSERT_NE(document, nullptr) << name;
+    ASSERT_EQ(document->scripts.size(), 1u);
+    EXPECT_EQ(document->scripts[0]->name, QStringLiteral("MyScript1"));
+    const QStringList lines = EditorController::linesOf(EditorController::plainTextOf(*document->scripts[0]));
+    EXPECT_EQ(lines.first(), QStringLiteral("Good evening, this is the news.")) << name;
+    EXPECT_EQ(lines.last(), QStringLiteral("Last line")) << name;
+    EXPECT_FALSE(controller->activeDocumentDirty());
+    EXPECT_FALSE(controller->documentPath().has_value());
+  }
+  EXPECT_TRUE(snackbarTexts().isEmpty());
+}
+
+TEST_F(EditorControllerTest, RtfAndDocxExportsOpenAgainWithTheSameLines) {
+  auto native = UniversalDocument::empty(nullptr);
+  const Json ops = Json::array({Json{{"insert", "Intro \u00e9 \u65e5 \U0001F3AC\n  indented\n\n"}},
+                                Json{{"insert", Json{{"bookmark", "{\"label\":\"Mark\",\"shortcutCommand\":null}"}}}},
+                                Json{{"insert", "\nEnd "}, {"attributes", Json{{"bold", true}}}}, Json{{"insert", "{x}\\\n"}}});
+  native->addScript(dumpJson(ops));
+  native->activeScriptIndex = 0;
+  open(file(QStringLiteral("show.kvnd"), native->toText()));
+  ASSERT_NE(controller->activeDocument(), nullptr);
+  const QString text = EditorController::plainTextOf(*controller->activeDocument()->scripts[0]);
+  EXPECT_EQ(text, u"Intro \u00e9 \u65e5 \U0001F3AC\n  indented\n\n\uFFFC\nEnd {x}\\\n"_qs);
+  for (const QString& extension : {QStringLiteral("rtf"), QStringLiteral("docx")}) {
+    const QString exported = dir.filePath(QStringLiteral("export.") + extension);
+    picker.answer(exported);
+    QCoro::waitFor(controller->exportDocument(extension));
+    ASSERT_TRUE(QFile::exists(exported)) << extension.toStdString();
+    EXPECT_EQ(controller->documentPath(), dir.filePath(QStringLiteral("show.kvnd")));
+    open(exported);
+    EXPECT_EQ(EditorController::plainTextOf(*controller->activeDocument()->scripts[0]), text) << extension.toStdString();
+    open(dir.filePath(QStringLiteral("show.kvnd")));
+  }
+  EXPECT_EQ(snackbarTexts(), QStringList(2, QStringLiteral("fileDialogInfoSaved")));
 }
 
 TEST_F(EditorControllerTest, RemoteTextIsNeverOverwrittenWithNativeJson) {

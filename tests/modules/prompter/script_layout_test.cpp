@@ -13,7 +13,10 @@
 #include "globals/models/rich_text_codec.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
+#include "modules/prompter/models/line_measurer.h"
+#include "modules/prompter/models/prompter_text_style.h"
 #include "modules/prompter/script_layout.h"
+#include "translations/app_translations.h"
 #include "support/test_support.h"
 
 namespace {
@@ -197,6 +200,122 @@ TEST(ScriptLayout, WrappedLineGivesContiguousSubLines) {
   EXPECT_EQ(empty.offsetRanges[0], (SubLineRange{emptyAt, emptyAt}));
   EXPECT_EQ(empty.subLineTexts[0], "\n");
   EXPECT_DOUBLE_EQ(r.allLinesHeight, r.lines[3].yPos + r.lines[3].height);
+}
+
+// The x at which a visual line's first character is drawn, and where its last one ends.
+std::pair<double, double> extentOf(const QTextLayout& layout, int visualLine) {
+  const QTextLine line = layout.lineAt(visualLine);
+  const int end = line.textStart() + line.textLength();
+  // A trailing blank belongs to the line but is not drawn.
+  const bool blank = end > 0 && layout.text().at(end - 1).isSpace();
+  return {line.cursorToX(line.textStart()), line.cursorToX(blank ? end - 1 : end)};
+}
+
+// Each line is drawn with its own alignment, as the editor shows it.
+TEST(ScriptLayout, LinesKeepTheirAlignment) {
+  struct Case {
+    const char* align;  // none: left
+    Qt::Alignment expected;
+  };
+  for (const Case c : {Case{nullptr, Qt::AlignLeft}, Case{"center", Qt::AlignHCenter}, Case{"right", Qt::AlignRight},
+                       Case{"justify", Qt::AlignJustify}}) {
+    SCOPED_TRACE(c.align ? c.align : "left");
+    Json ops = Json::array({Json{{"insert", "Short"}}});
+    Json line{{"insert", "\n"}};
+    if (c.align) line["attributes"] = Json{{"align", c.align}};
+    ops.push_back(line);
+    ops.push_back(Json{{"insert", toStd(longLine)}});
+    ops.push_back(line);
+    auto doc = documentWith(dumpJson(ops));
+    ScriptLayoutInput in = inputFor(*doc, {900, 1080});
+    in.startAtCursor = true;
+    const auto r = ScriptLayout::setupScript(in);
+    ASSERT_EQ(r.lines.size(), 2u);
+    const double width = r.lines[0].width;
+    const QTextLayout& shortLine = *r.lines[0].layout;
+    const QTextLayout& wrapped = *r.lines[1].layout;
+    EXPECT_EQ(shortLine.textOption().alignment(), c.expected);
+    ASSERT_GE(wrapped.lineCount(), 3);
+    const auto [left, right] = extentOf(shortLine, 0);
+    const double free = width - (right - left);
+    switch (c.align ? c.align[0] : 'l') {
+      case 'l': case 'j':  // a paragraph's last line is never stretched
+        EXPECT_NEAR(left, 0.0, 1.0);
+        break;
+      case 'c':
+        EXPECT_NEAR(left, free / 2.0, 1.0);
+        break;
+      case 'r':
+        EXPECT_NEAR(right, width, 1.0);
+        break;
+    }
+    // Justified, the wrapped line's first visual line reaches both edges; ragged otherwise.
+    const auto [firstLeft, firstRight] = extentOf(wrapped, 0);
+    if (c.expected == Qt::AlignJustify) {
+      EXPECT_NEAR(firstLeft, 0.0, 1.0);
+      EXPECT_NEAR(firstRight, width, 1.0);
+    }
+    if (c.expected == Qt::AlignLeft) EXPECT_LT(firstRight, width - 1.0);
+  }
+}
+
+// A run without break opportunities wraps as Qt wraps it, in time linear in its length.
+TEST(ScriptLayout, LongUnbrokenRunsWrapAsUsual) {
+  const QString run(3000, QLatin1Char('x'));
+  const QString cjk(1500, QChar(0x6587));
+  const QString texts[] = {run, longLine + " " + run + " " + longLine, "tail " + run, cjk + "end", run + "\u0301"};
+  auto doc = documentWith(textOps(""));
+  const PrompterTextStyle style = PrompterTextStyle::fromProperties(*doc->scripts[0]->properties);
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.left(20).toStdString());
+    const LineMeasure m = LineMeasurer::measure(text, {}, style, 900);
+    // Qt's own layout at word boundaries, looked ahead to the end of each run.
+    QTextLayout reference(text, style.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    reference.setTextOption(option);
+    reference.beginLayout();
+    std::vector<qsizetype> ends;
+    for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine()) {
+      line.setLineWidth(900);
+      ends.push_back(line.textStart() + line.textLength() - 1);
+    }
+    reference.endLayout();
+    ends.back() = text.size();
+    EXPECT_EQ(m.endOffsets, ends);
+    EXPECT_EQ(m.layout->textOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
+}
+
+// A peer may send a bookmark whose data nests without end: it lays out as a bookmark without
+// shortcut; data within the document's own nesting limit still reads.
+TEST(ScriptLayout, DeeplyNestedBookmarkDataReadsAsNoShortcut) {
+  const std::string shortcut = R"({"type":"keyboardInput","logicalKeyId":32,"control":false,"shift":false,"alt":false)";
+  auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+  struct Case {
+    std::string data;
+    QString title;
+    bool hasShortcut;
+  };
+  const QString na = tr_(QStringLiteral("placeholderNotAvailable"));
+  const Case cases[] = {
+      {R"({"label":"Deep","shortcutCommand":)" + shortcut + R"(,"extra":)" + nested(90000) + "}}", "(" + na + ") ", false},
+      {R"({"label":)" + nested(90000) + "}", "(" + na + ") ", false},
+      {R"({"label":"Near","shortcutCommand":)" + shortcut + R"(,"extra":)" + nested(62) + "}}", "(Space) Near", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    Json ops = Json::array({Json{{"insert", "Before\n"}}, Json{{"insert", Json{{"bookmark", c.data}}}},
+                            Json{{"insert", "\nAfter\n"}}});
+    auto doc = documentWith(dumpJson(ops));
+    ScriptLayoutInput in = inputFor(*doc);
+    in.startAtCursor = true;
+    const auto r = ScriptLayout::setupScript(in);
+    ASSERT_EQ(r.bookmarks.size(), 1u);
+    EXPECT_EQ(r.bookmarks[0].title, c.title);
+    EXPECT_EQ(r.bookmarks[0].shortcut.has_value(), c.hasShortcut);
+    EXPECT_EQ(ScriptLayout::resultMap(r)["bookmarkOffsets"][0]["bookmarkData"], c.data);
+  }
 }
 
 TEST(ScriptLayout, LineHeightStretchesEveryVisualLine) {

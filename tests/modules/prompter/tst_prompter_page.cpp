@@ -2,6 +2,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 #include "globals/widgets/custom_gesture_listener.h"
 #include "globals/widgets/slide_panel.h"
@@ -66,7 +69,10 @@ bool page_grab_ok(Screen& s, QMenu* menu) {
 class TestPrompterPage : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { ThemeApplier::apply(AppThemes::getThemeData()); }
+  void initTestCase() {
+    ThemeApplier::apply(AppThemes::getThemeData());
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
   void visibleLinesBySearch_data();
   void visibleLinesBySearch();
   void paintsOnlyVisibleLines();
@@ -80,6 +86,8 @@ class TestPrompterPage : public QObject {
   void menus();
   void panelsRememberTheirState();
   void remoteLayout();
+  void remoteLayoutCoversTheWindow();
+  void wheelOverPanelsLeavesTheSpeed();
   void hostShowsTextAndCloseOnly();
   void loadingViews_data();
   void loadingViews();
@@ -432,6 +440,62 @@ void TestPrompterPage::remoteLayout() {
   QVERIFY(!s.model.remoteShown);
   QVERIFY(!s.page->remotePanel());
   QTRY_VERIFY(!remote);
+}
+
+// Chosen before the prompter opens, the remote layout covers the window from the first frame,
+// after every resize and after a rebuild; its own indicators follow the scroll.
+void TestPrompterPage::remoteLayoutCoversTheWindow() {
+  Screen s(false, [](FakePrompterPageModel& m) {
+    m.remoteAvailable = true;
+    m.remoteShown = true;
+  });
+  QVERIFY(s.page->remotePanel());
+  QCOMPARE(s.page->remotePanel()->geometry(), s.page->rect());
+  s.save(QStringLiteral("prompter-remote-layout.png"));
+  s.page->resize(700, 900);
+  QCOMPARE(s.page->remotePanel()->geometry(), QRect(0, 0, 700, 900));
+  QVERIFY(!s.page->remotePanel()->wideLayout());
+  s.model.hub.update(QStringList{});  // a restart builds the screen again
+  QCOMPARE(s.page->remotePanel()->geometry(), QRect(0, 0, 700, 900));
+
+  auto* indicators = s.page->remotePanel()->findChild<PrompterIndicators*>(QStringLiteral("prompterIndicators"));
+  QVERIFY(indicators);
+  QCOMPARE(indicators->barShare(), 0.375);
+  s.model.percentage = 0.5;
+  s.model.state->speedIndex = 6;
+  s.model.hub.update(PrompterUpdateIds::progressIndicator);
+  QCOMPARE(indicators->barShare(), 0.5);
+  QCOMPARE(indicators->items().first().value, QStringLiteral("7"));
+  QVERIFY(indicators->width() >= indicators->sizeHint().width());
+}
+
+// Over a slide panel the wheel scrolls the panel; over the text it is a command.
+void TestPrompterPage::wheelOverPanelsLeavesTheSpeed() {
+  Screen s;
+  s.page->resize(1280, 360);  // the right panel's buttons no longer fit: it scrolls
+  QCoreApplication::processEvents();
+  s.model.commands.clear();
+  auto wheelAt = [&](QWidget* target, QPoint at) {
+    QWheelEvent event(at, target->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(target, &event);
+  };
+  SlidePanel* right = s.page->slidePanel(Side::right);
+  QVERIFY(right);
+  auto* area = right->findChild<QScrollArea*>();
+  QVERIFY(area && area->verticalScrollBar()->maximum() > 0);
+  QWidget* button = s.page->panelButton(enumName(PrompterActions::toEnd));
+  wheelAt(button, QPoint(5, 5));
+  QCOMPARE(s.model.commands.size(), size_t(0));
+  QVERIFY(area->verticalScrollBar()->value() > 0);
+  wheelAt(s.page->panelButton(enumName(PrompterActions::togglePause)), QPoint(5, 5));
+  QCOMPARE(s.model.commands.size(), size_t(0));
+
+  wheelAt(s.page->view(), QPoint(640, 180));
+  QCOMPARE(s.model.commands.size(), size_t(1));
+  auto wheel = std::dynamic_pointer_cast<const GestureInputCommand>(s.model.commands.back());
+  QVERIFY(wheel && wheel->gestureType == InputGestureTypes::scrollWheelUp);
 }
 
 void TestPrompterPage::hostShowsTextAndCloseOnly() {

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include "core/fake_prompts.h"
@@ -10,6 +11,10 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "modules/splash/splash_controller.h"
+#include "services/sign_in/sign_in_service.h"
+#include "services/speech_recognizer_service.h"
+#include "support/test_support.h"
+#include "vosk_bridge.h"
 #include "support/http_test_server.h"
 #include "translations/app_translations.h"
 
@@ -163,6 +168,12 @@ TEST_F(StartupTest, AFreshStartRunsEveryStepAndLeavesBothStoreFilesEmpty) {
   EXPECT_EQ(storeFile(".gs"), "{}");
   EXPECT_EQ(storeFile(".bak"), "{}");
   EXPECT_TRUE(controller->deviceInfo().contains("appVersion"));
+  // The desktop has no identity services: sign-in is registered, offers nothing and posts nothing.
+  ASSERT_TRUE(ServiceRegistry::instance().isRegistered<SignInService>());
+  EXPECT_FALSE(ServiceRegistry::instance().find<SignInService>()->isAvailable());
+  QTest::qWait(100);
+  ASSERT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().first().path, "/api/v1/Startup/Check");
 }
 
 TEST_F(StartupTest, TheRemoteProfileNeverMentionsSignIn) {
@@ -179,4 +190,24 @@ TEST_F(StartupTest, AcceptingTheLicenceAgreementIsRemembered) {
   EXPECT_EQ(controller->appSettings.eulaAccepted, true);
   GlobalController::settingsStore()->flush();
   EXPECT_TRUE(storeFile(".gs").contains(R"(\"eulaAccepted\":true)")) << storeFile(".gs").constData();
+}
+
+TEST_F(StartupTest, WithoutASpeechLibraryEveryProfileStartsWithVoiceUnavailable) {
+  VoskBridge::setLibraryPathForTesting(QString());
+  for (ProfileModes mode : {ProfileModes::main, ProfileModes::remote, ProfileModes::voice}) {
+    start(mode);
+    server.enqueue(answer("{}"));
+    Progress progress;
+    EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback()))) << profileModeName(mode).toStdString();
+    EXPECT_EQ(progress.texts.last(), "Applying Interface Language...");
+    EXPECT_FALSE(ServiceRegistry::instance().find<SpeechRecognizerService>()->isAvailable());
+    EXPECT_TRUE(QString::fromUtf8(TestSupport::readFile(GlobalController::loggerOutput()->path()))
+                    .contains("[SRS] Voice scroll is unavailable: Platform linux is not supported"));
+  }
+  VoskBridge::setLibraryPathForTesting(std::nullopt);
+  start(ProfileModes::voice);
+  server.enqueue(answer("{}"));
+  Progress progress;
+  EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback())));
+  EXPECT_TRUE(ServiceRegistry::instance().find<SpeechRecognizerService>()->isAvailable()) << "the build's own library";
 }

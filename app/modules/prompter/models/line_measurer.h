@@ -22,9 +22,15 @@ class APP_EXPORT LineMeasurer {
  public:
   LineMeasurer() = delete;
   // A width that is not finite and positive lays the text out at width 0 (one break opportunity per line).
+  // The alignment is the line's own (left, centre, right or justify), applied where the layout is drawn.
   static LineMeasure measure(const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                             const PrompterTextStyle& style, double width);
+                             const PrompterTextStyle& style, double width, Qt::Alignment alignment = Qt::AlignLeft);
   // The same into out, whose lists keep their capacity from one line to the next.
   static void measureInto(LineMeasure& out, const QString& text, const QList<QTextLayout::FormatRange>& formats,
-                          const PrompterTextStyle& style, double width);
+                          const PrompterTextStyle& style, double width, Qt::Alignment alignment = Qt::AlignLeft);
+
+  // Visual lines that start this many characters or more before the next break opportunity are
+  // broken anywhere: wrapping at word boundaries looks ahead to the end of the word for every
+  // visual line, which makes a long unbroken run cost the square of its length.
+  static int longRunLength(const PrompterTextStyle& style, double width);
 };

@@ -59,6 +59,7 @@ void PrompterIndicators::refresh(int windowWidth) {
                      tr_(QStringLiteral("prompterIndicatorDirectionLabel"))});
   }
   resize(sizeHint());
+  updateGeometry();  // inside the remote layout's row the layout gives the width
   update();
 }
 

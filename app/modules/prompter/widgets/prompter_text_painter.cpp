@@ -80,13 +80,18 @@ QTransform itemTransform(const ScriptLayoutResult& layout, const LineRecord& lin
   return item;
 }
 
-void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line) {
+// clip, in the line's own coordinates, keeps a line taller than the screen from drawing every
+// visual line it wraps into.
+void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line, const QRectF& clip = {}) {
   if (layout.textStyle) {
     painter.setPen(layout.textStyle->color());
     painter.setFont(layout.textStyle->font());
   }
-  line.layout->draw(&painter, QPointF(0, 0));
+  line.layout->draw(&painter, QPointF(0, 0), {}, clip);
 }
+
+// A picture of a line taller than this many screens would cost more memory than it saves time.
+constexpr double cachedScreens = 2.0;
 }  // namespace
 
 std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
@@ -108,9 +113,12 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
     const LineRecord& line = layout.lines[size_t(i)];
     if (!line.layout || line.text.isEmpty() || line.width <= 0) continue;
     const QTransform item = itemTransform(layout, line, cols.list);
-    if (!blit) {
-      painter.setTransform(item * QTransform::fromTranslate(0, line.yPos - pos) * device);
-      drawLine(painter, layout, line);
+    if (!blit || line.height > cachedScreens * cols.list.height()) {
+      const QTransform placed = item * QTransform::fromTranslate(0, line.yPos - pos);
+      bool invertible = false;
+      const QTransform back = placed.inverted(&invertible);
+      painter.setTransform(placed * device);
+      drawLine(painter, layout, line, invertible ? back.mapRect(cols.list) : QRectF());
       continue;
     }
     // Drawn at the top of the range once; each frame only moves it to its row.

@@ -5,23 +5,12 @@
 #include <QRadialGradient>
 #include <QResizeEvent>
 #include "core/service_registry.h"
+#include "core/values/app_themes.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel_colors.h"
 
 namespace {
-
-RemoteButton::ThemeColorsProvider& themeColorsProvider() {
-  static RemoteButton::ThemeColorsProvider provider;
-  return provider;
-}
-
-// The themes put their normal colour in Highlight and their light one in Link; the dark one is
-// the normal colour taken down.
-QList<QColor> paletteThemeColors(const QPalette& palette) {
-  const SlidePanelColors colors = SlidePanelColors::from(palette);
-  return {colors.primary.darker(135), colors.primary, colors.secondary};
-}
 
 QRectF inset(const QRectF& rect, const QMargins& m) {
   return rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
@@ -53,17 +42,15 @@ void RemoteButton::setFace(const QString& icon, const QColor& iconColor, const Q
 
 QList<QColor> RemoteButton::darkColors() { return {QColor(0x1E1E1E), QColor(0x242424), QColor(0x2A2A2A)}; }
 
-void RemoteButton::setThemeColorsProvider(ThemeColorsProvider provider) { themeColorsProvider() = std::move(provider); }
-
-QList<QColor> RemoteButton::_getColors(std::optional<ThemeMode> themeMode) const {
+QList<QColor> RemoteButton::_getColors(std::optional<ThemeMode> themeMode) {
   if (!themeMode) {
     auto* controller = ServiceRegistry::instance().tryFind<GlobalController>();
     themeMode = controller ? controller->appSettings.themeMode : AppSettings().themeMode;
   }
   if (*themeMode != ThemeMode::light) return darkColors();
-  const ThemeColorsProvider& provider = themeColorsProvider();
-  QList<QColor> colors = provider ? provider(palette()) : paletteThemeColors(palette());
-  return colors.size() == 3 ? colors : paletteThemeColors(palette());
+  const AppThemeName theme = AppThemes::currentTheme().themeName;
+  return {AppThemes::getBaseColor(theme, AppThemeColorType::dark), AppThemes::getBaseColor(theme, AppThemeColorType::normal),
+          AppThemes::getBaseColor(theme, AppThemeColorType::light)};
 }
 
 QRectF RemoteButton::outerRect() const {

@@ -39,14 +39,11 @@ class APP_EXPORT RemoteButton : public QAbstractButton {
   // Changes what the button shows (the play/pause button flips between its two faces).
   void setFace(const QString& icon, const QColor& iconColor, const QString& label);
 
-  // The gradient colours: the theme's dark, normal and light base colours in the light mode,
-  // the fixed dark greys in every other mode; the mode defaults to the one in the settings.
-  QList<QColor> _getColors(std::optional<ThemeMode> themeMode = std::nullopt) const;
+  // The gradient colours: the applied theme's dark, normal and light base colours in the light
+  // mode, the fixed dark greys in every other mode; the mode defaults to the one in the settings.
+  static QList<QColor> _getColors(std::optional<ThemeMode> themeMode = std::nullopt);
   static QList<qreal> _getStops() { return {0.0, 0.75, 1.0}; }
   static QList<QColor> darkColors();
-  // Reads the current theme's dark, normal and light base colours; by default from the palette.
-  using ThemeColorsProvider = std::function<QList<QColor>(const QPalette&)>;
-  static void setThemeColorsProvider(ThemeColorsProvider provider);
 
   // The surface the tap belongs to, and the whole shape (ring included) in widget coordinates.
   QRectF surfaceRect() const;

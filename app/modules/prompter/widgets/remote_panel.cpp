@@ -73,8 +73,17 @@ RemotePanel::RemotePanel(InputHandler handleInput, ControlBoxBuilder buildContro
       _buildControlBox(std::move(buildControlBox)),
       _isPaused(std::move(isPaused)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  if (parent) {
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+  }
   _wide = isWideLayout(size());
   _build();
+}
+
+bool RemotePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
 }
 
 bool RemotePanel::isWideLayout(const QSize& size) {

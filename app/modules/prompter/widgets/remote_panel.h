@@ -18,7 +18,8 @@ class APP_EXPORT RemotePanel : public QWidget {
   using InputHandler = std::function<void(CommandPtr)>;
 
   // handleInput is the prompter controller's input entry; isPaused tells whether the active
-  // script is paused (the play/pause button's face).
+  // script is paused (the play/pause button's face). The panel covers its parent, whatever size
+  // the parent takes later.
   RemotePanel(InputHandler handleInput, ControlBoxBuilder buildControlBox, std::function<bool()> isPaused,
               QWidget* parent = nullptr);
 
@@ -40,6 +41,7 @@ class APP_EXPORT RemotePanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _handleScrollDown();

@@ -1,26 +1,20 @@
 #include <QApplication>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QtTest>
 #include "core/service_registry.h"
 #include "core/update_hub.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
 #include "globals/models/input_commands.h"
+#include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/remote_button.h"
 #include "modules/prompter/widgets/remote_panel.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
 namespace {
-
-QPalette themePalette() {
-  QPalette p = QApplication::palette();
-  p.setColor(QPalette::Highlight, QColor(0x2465DF));
-  p.setColor(QPalette::Link, QColor(0x45A5F3));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  return p;
-}
 
 // A remote panel in a window of its own, with what a prompter screen would give it.
 struct Remote {
@@ -43,15 +37,13 @@ struct Remote {
           ++builds;
           builtForRemote << forRemote;
           Q_ASSERT(context == panel.get() || !panel);
-          auto* close = new QPushButton(QStringLiteral("Close"));
+          // The close button and the switch back to the gestures, as the prompter screen makes them.
+          auto* close = new PrompterIconButton(QStringLiteral("highlight_off"), Qt::white, 0.2);
           close->setObjectName("closeButton");
-          close->setFixedSize(64, 64);
-          auto* remoteSwitch = new QPushButton(QStringLiteral("Gestures"));
-          remoteSwitch->setFixedSize(64, 64);
+          auto* remoteSwitch = new PrompterIconButton(QStringLiteral("tv"), Qt::white, 0.5);
           return ControlBoxItems{{close, remoteSwitch}, alignRight};
         },
         [this] { return paused; });
-    panel->setPalette(themePalette());
     panel->resize(size);
     panel->show();
   }
@@ -88,6 +80,10 @@ const QList<PrompterActions> gridActions{
 class TestRemotePanel : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void initTestCase() {
+    ThemeApplier::apply(AppThemes::getThemeData());
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
   void init() { ServiceRegistry::instance().remove<GlobalController>(); }
   void cleanup() { ServiceRegistry::instance().remove<GlobalController>(); }
 
@@ -226,7 +222,7 @@ class TestRemotePanel : public QObject {
     QVERIFY(!r.panel->wideLayout());
     QCOMPARE(r.builds, 2);
     QCOMPARE(r.panel->findChildren<RemoteButton*>().size(), gridActions.size() + 1);
-    QCOMPARE(r.panel->findChildren<QPushButton*>().size(), 2);
+    QCOMPARE(r.panel->findChildren<PrompterIconButton*>().size(), 2);
     r.panel->resize(440, 880);
     QCOMPARE(r.builds, 2);
   }
@@ -241,7 +237,7 @@ class TestRemotePanel : public QObject {
     QFETCH(bool, right);
     Remote r(QSize(1000, 700), right);
     QVERIFY(QTest::qWaitForWindowExposed(r.panel.get()));
-    auto* close = r.panel->findChild<QPushButton*>("closeButton");
+    auto* close = r.panel->findChild<PrompterIconButton*>("closeButton");
     QVERIFY(close);
     const QRect at(close->mapTo(r.panel.get(), QPoint()), close->size());
     QCOMPARE(at.top(), 0);
@@ -249,12 +245,45 @@ class TestRemotePanel : public QObject {
     for (PrompterActions action : gridActions) QVERIFY(r.button(action)->geometry().top() >= at.bottom());
   }
 
+  // In the light mode the buttons take the applied theme's dark, normal and light base colours.
+  void lightModeTakesTheThemesBaseColors_data() {
+    QTest::addColumn<int>("name");
+    QTest::addColumn<QList<QColor>>("colors");
+    QTest::newRow("blue") << int(AppThemeName::blue) << QList<QColor>{QColor(0x2765A8), QColor(0x2465DF), QColor(0x45A5F3)};
+    QTest::newRow("green") << int(AppThemeName::green) << QList<QColor>{QColor(0x215017), QColor(0x44972A), QColor(0x61D13E)};
+    QTest::newRow("yellow") << int(AppThemeName::yellow) << QList<QColor>{QColor(0xA47D28), QColor(0xF3AA3C), QColor(0xF7D949)};
+  }
+
+  void lightModeTakesTheThemesBaseColors() {
+    QFETCH(int, name);
+    QFETCH(QList<QColor>, colors);
+    AppThemes::setCurrentTheme(AppThemes::getThemeData(AppThemeName(name)));
+    QCOMPARE(RemoteButton::_getColors(ThemeMode::light), colors);
+    QCOMPARE(RemoteButton::_getColors(ThemeMode::dark), RemoteButton::darkColors());
+    AppThemes::setCurrentTheme(AppThemes::getThemeData());
+  }
+
+  // The panel covers its parent from the start and through every resize.
+  void coversItsParent() {
+    QWidget window;
+    window.resize(1280, 720);
+    auto* panel = new RemotePanel({}, {}, {}, &window);
+    QCOMPARE(panel->geometry(), window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QSize size : {QSize(700, 900), QSize(1600, 900)}) {
+      window.resize(size);
+      QCOMPARE(panel->geometry(), QRect(QPoint(), size));
+      QCOMPARE(panel->wideLayout(), RemotePanel::isWideLayout(size));
+    }
+  }
+
   // Light theme: the buttons take the theme's colours and the play/pause ring stays dark grey;
   // every other mode paints the dark greys.
   void colorsFollowTheThemeMode() {
     Remote r(QSize(1280, 720));
     RemoteButton* scroll = r.button(PrompterActions::scrollDown);
-    const QList<QColor> theme{QColor(0x2465DF).darker(135), QColor(0x2465DF), QColor(0x45A5F3)};
+    const QList<QColor> theme{QColor(0x2765A8), QColor(0x2465DF), QColor(0x45A5F3)};
     QCOMPARE(scroll->_getColors(ThemeMode::light), theme);
     QCOMPARE(scroll->_getColors(ThemeMode::dark), RemoteButton::darkColors());
     QCOMPARE(scroll->_getColors(ThemeMode::system), RemoteButton::darkColors());

@@ -1,0 +1,392 @@
+#include "core/utils/docx_helper.h"
+
+#include <zip.h>
+#include <pugixml.hpp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "core/utils/import_file.h"
+#include "core/utils/misc_helper_assets.h"
+
+namespace {
+const char* const documentEntry = "word/document.xml";
+
+// The parsed tree of a file from outside gets at most this much memory. Word's own markup needs about
+// five bytes of tree per byte of XML, so this takes any script of up to some twenty million words; a file
+// of nothing but empty elements would need sixteen per byte and is refused long before memory runs out.
+constexpr qint64 treeBytesLimit = qint64(1) << 30;
+
+// pugixml takes its memory through these, so that a parse can be given a ceiling.
+thread_local qint64 treeBudget = -1;  // no ceiling outside a parse of outside input
+constexpr size_t allocationHeader = 16;
+
+void* budgetedAllocate(size_t size) {
+  const qint64 cost = qint64(size + allocationHeader);
+  if (treeBudget >= 0) {
+    if (cost > treeBudget) return nullptr;
+    treeBudget -= cost;
+  }
+  auto* base = static_cast<unsigned char*>(std::malloc(size + allocationHeader));
+  if (!base) return nullptr;
+  std::memcpy(base, &size, sizeof size);
+  return base + allocationHeader;
+}
+
+void budgetedDeallocate(void* pointer) {
+  if (!pointer) return;
+  unsigned char* base = static_cast<unsigned char*>(pointer) - allocationHeader;
+  size_t size = 0;
+  std::memcpy(&size, base, sizeof size);
+  if (treeBudget >= 0) treeBudget += qint64(size + allocationHeader);
+  std::free(base);
+}
+
+// Installed when the library loads, before any tree exists: pugixml must free with the functions
+// it allocated with.
+const bool budgetedMemoryInstalled = [] {
+  pugi::set_memory_management_functions(budgetedAllocate, budgetedDeallocate);
+  return true;
+}();
+
+class TreeBudget {
+ public:
+  explicit TreeBudget(qint64 bytes) { treeBudget = bytes; }
+  ~TreeBudget() { treeBudget = -1; }
+};
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+std::string_view localName(const char* name) {
+  const char* local = name;
+  const char* p = name;
+  for (; *p; ++p)
+    if (*p == ':') local = p + 1;
+  return std::string_view(local, size_t(p - local));
+}
+
+// An archive opened for reading from bytes in memory; the bytes must outlive it.
+class ReadArchive {
+ public:
+  ReadArchive(const char* data, qint64 size) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, zip_uint64_t(size), 0, &error);
+    if (source) _zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!_zip) {
+      const std::string reason = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      if (source) zip_source_free(source);
+      fail("Not a ZIP archive: " + reason);
+    }
+    zip_error_fini(&error);  // the archive owns the source from here on
+  }
+  ~ReadArchive() { zip_discard(_zip); }
+  ReadArchive(const ReadArchive&) = delete;
+  ReadArchive& operator=(const ReadArchive&) = delete;
+
+  zip_t* zip() const { return _zip; }
+
+ private:
+  zip_t* _zip = nullptr;
+};
+
+// The index of the first file entry named exactly name, or -1.
+zip_int64_t findEntry(zip_t* zip, const char* name) {
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* entry = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    if (entry && std::strcmp(entry, name) == 0) return i;
+  }
+  return -1;
+}
+
+// What the entries say they unpack to, refused above the ceiling before anything is unpacked.
+void checkDeclaredSizes(zip_t* zip) {
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  qint64 total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0) fail("The DOCX archive cannot be read");
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(DocxHelper::maxUnpackedBytes)) total = -1;
+    else if (stat.valid & ZIP_STAT_SIZE) total += qint64(stat.size);
+    if (total < 0 || total > DocxHelper::maxUnpackedBytes) fail("The DOCX file unpacks to more than 256 MiB");
+  }
+}
+
+// The entry's bytes, never more than the ceiling, whatever its header says.
+std::string readEntry(zip_t* zip, zip_int64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  const bool sized = zip_stat_index(zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+  zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
+  if (!file) fail(std::string("Cannot open ") + documentEntry + ": " + zip_error_strerror(zip_get_error(zip)));
+  std::string data;
+  // Read straight into place: the declared size first, then more only if the entry holds more.
+  size_t filled = 0;
+  data.resize(sized ? size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(DocxHelper::maxUnpackedBytes))) + 1 : 1 << 16);
+  for (;;) {
+    const zip_int64_t read = zip_fread(file, data.data() + filled, data.size() - filled);
+    if (read < 0) {
+      const std::string reason = zip_error_strerror(zip_file_get_error(file));
+      zip_fclose(file);
+      fail(std::string("Cannot unpack ") + documentEntry + ": " + reason);
+    }
+    if (read == 0) break;
+    filled += size_t(read);
+    if (qint64(filled) > DocxHelper::maxUnpackedBytes) {
+      zip_fclose(file);
+      fail("The DOCX file unpacks to more than 256 MiB");
+    }
+    if (filled == data.size()) data.resize(std::min<size_t>(data.size() * 2, size_t(DocxHelper::maxUnpackedBytes) + 1));
+  }
+  zip_fclose(file);
+  data.resize(filled);
+  return data;
+}
+
+// One line per paragraph, in document order. A paragraph's text is that of the runs whose nearest
+// paragraph it is, so a paragraph inside another (a text box) is not repeated in the outer one; the
+// fallback copy of alternate content is passed over, as its text is already in the chosen copy.
+QString textOfDocumentXml(std::string& xml) {
+  if (!QByteArrayView(xml.data(), qsizetype(xml.size())).isValidUtf8()) fail("word/document.xml is not UTF-8");
+  const TreeBudget budget(treeBytesLimit);
+  pugi::xml_document document;
+  // No document type is ever read: its declarations are skipped and its entities left unexpanded.
+  const pugi::xml_parse_result parsed =
+      document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+  if (parsed.status == pugi::status_out_of_memory) fail("word/document.xml is too large to read");
+  if (!parsed) fail(std::string("word/document.xml is not well-formed XML: ") + parsed.description());
+
+  struct Frame {
+    qsizetype line;  // the nearest paragraph's line, -1 outside any
+    bool inText;
+  };
+  std::vector<std::string> lines;
+  std::vector<Frame> frames{{-1, false}};  // for the children of the current node's parent
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    const Frame context = frames.back();
+    bool descend = false;
+    Frame inner = context;
+    if (node.type() == pugi::node_element) {
+      if (frames.size() > size_t(DocxHelper::maxNesting))
+        fail("word/document.xml nests deeper than " + std::to_string(DocxHelper::maxNesting) + " elements");
+      const std::string_view name = localName(node.name());
+      const bool fallback = name == "Fallback" && localName(node.parent().name()) == "AlternateContent";
+      if (!fallback) {
+        descend = true;
+        if (name == "p") {
+          lines.emplace_back();
+          inner = {qsizetype(lines.size()) - 1, false};
+        } else if (name == "t") {
+          inner.inText = true;
+        }
+      }
+    } else if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && context.inText &&
+               context.line >= 0) {
+      lines[size_t(context.line)] += node.value();
+    }
+    if (descend && node.first_child()) {
+      frames.push_back(inner);
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      frames.pop_back();
+      if (frames.empty()) node = pugi::xml_node();
+    }
+    if (node) node = node.next_sibling();
+  }
+
+  size_t size = lines.size();
+  for (const std::string& line : lines) size += line.size();
+  std::string text;
+  text.reserve(size);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  return QString::fromStdString(text);
+}
+
+QString textOfDocx(const QByteArray& bytes) {
+  if (bytes.size() > DocxHelper::maxUnpackedBytes) fail("The DOCX file is larger than 256 MiB");
+  if (bytes.isEmpty()) fail("Not a ZIP archive: the file is empty");
+  const ReadArchive archive(bytes.constData(), bytes.size());
+  checkDeclaredSizes(archive.zip());
+  const zip_int64_t index = findEntry(archive.zip(), documentEntry);
+  if (index < 0) return {};
+  std::string xml = readEntry(archive.zip(), index);
+  return textOfDocumentXml(xml);
+}
+
+// The line as XML 1.0 may carry it: control characters other than tab, unpaired surrogate halves
+// and the two non-characters U+FFFE and U+FFFF are dropped.
+std::string xmlText(const QString& line) {
+  QString clean;
+  clean.reserve(line.size());
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const QChar c = line.at(i);
+    const char16_t u = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+      clean.append(c);
+      clean.append(line.at(++i));
+    } else if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != '\t' && u != '\n' && u != '\r')) {
+      continue;
+    } else {
+      clean.append(c);
+    }
+  }
+  return clean.toStdString();
+}
+
+pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && localName(child.name()) == name) return child;
+  return {};
+}
+
+bool isControl(pugi::xml_node node, std::string_view tag) {
+  if (node.type() != pugi::node_element || localName(node.name()) != "sdt") return false;
+  const pugi::xml_node tagNode = childNamed(childNamed(node, "sdtPr"), "tag");
+  for (pugi::xml_attribute a = tagNode.first_attribute(); a; a = a.next_attribute())
+    if (localName(a.name()) == "val" && tag == a.value()) return true;
+  return false;
+}
+
+// The content control with this tag: scope itself or its first descendant.
+pugi::xml_node findControl(pugi::xml_node scope, std::string_view tag) {
+  if (isControl(scope, tag)) return scope;
+  return scope.find_node([tag](pugi::xml_node node) { return isControl(node, tag); });
+}
+
+void setLine(pugi::xml_node item, const QString& line) {
+  const pugi::xml_node text = findControl(findControl(item, "multilinePlain"), "multilineText");
+  pugi::xml_node content = childNamed(text, "sdtContent");
+  if (!content) fail("The template's \"multilineText\" control has no content");
+  // One run keeps the template's look; any further runs of its sample text go.
+  pugi::xml_node run = childNamed(content, "r");
+  if (!run) run = content.append_child("w:r");
+  while (pugi::xml_node extra = run.next_sibling()) content.remove_child(extra);
+  while (pugi::xml_node before = run.previous_sibling()) content.remove_child(before);
+  pugi::xml_node t = childNamed(run, "t");
+  if (!t) t = run.append_child("w:t");
+  while (pugi::xml_node other = t.next_sibling()) run.remove_child(other);
+  while (t.first_child()) t.remove_child(t.first_child());
+  if (!t.attribute("xml:space")) t.append_attribute("xml:space");
+  t.attribute("xml:space").set_value("preserve");
+  t.append_child(pugi::node_pcdata).set_value(xmlText(line).c_str());
+}
+
+std::string filledDocumentXml(std::string xml, const QStringList& lines) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+  if (!parsed) fail(std::string("The template's document is not well-formed XML: ") + parsed.description());
+  const pugi::xml_node list = findControl(document.document_element(), "multilineList");
+  pugi::xml_node items = childNamed(list, "sdtContent");
+  if (!items) fail("The template has no \"multilineList\" control");
+  pugi::xml_node prototype;
+  for (pugi::xml_node child = items.first_child(); child && !prototype; child = child.next_sibling())
+    if (findControl(child, "multilinePlain") && findControl(findControl(child, "multilinePlain"), "multilineText"))
+      prototype = child;
+  if (!prototype) fail("The template's list holds no \"multilinePlain\" item with a \"multilineText\" control");
+  for (const QString& line : lines) setLine(items.insert_copy_before(prototype, prototype), line);
+  items.remove_child(prototype);
+
+  struct Writer : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+  } writer;
+  document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(writer.out);
+}
+
+QByteArray sourceBytes(zip_source_t* source) {
+  if (zip_source_open(source) != 0) fail("Cannot read the written DOCX archive");
+  QByteArray out;
+  char chunk[1 << 16];
+  for (;;) {
+    const zip_int64_t read = zip_source_read(source, chunk, sizeof chunk);
+    if (read < 0) {
+      zip_source_close(source);
+      fail("Cannot read the written DOCX archive");
+    }
+    if (read == 0) break;
+    out.append(chunk, qsizetype(read));
+  }
+  zip_source_close(source);
+  return out;
+}
+}  // namespace
+
+QCoro::Task<QString> DocxHelper::_getLines(QString path) {
+  const QByteArray bytes = co_await ImportFile::read(path, maxUnpackedBytes);
+  co_return textOfDocx(bytes);
+}
+
+QCoro::Task<QString> DocxHelper::getDocumentData(QString path) {
+  const QString text = co_await _getLines(path);
+  co_return ImportFile::documentData(text);
+}
+
+QByteArray DocxHelper::writeDocumentData(const QStringList& lines) {
+  return fillTemplate(MiscHelperAssets::instance().bytes(templateAsset), lines);
+}
+
+QByteArray DocxHelper::fillTemplate(const QByteArray& templateBytes, const QStringList& lines) {
+  // The archive is written back into its own source, which therefore owns a copy of the template.
+  void* copy = std::malloc(size_t(std::max<qsizetype>(1, templateBytes.size())));
+  if (!copy) fail("Out of memory");
+  std::memcpy(copy, templateBytes.constData(), size_t(templateBytes.size()));
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(copy, zip_uint64_t(templateBytes.size()), 1, &error);
+  zip_t* zip = source ? zip_open_from_source(source, 0, &error) : nullptr;
+  if (!zip) {
+    const std::string reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (source) zip_source_free(source);
+    else std::free(copy);
+    fail("The template is no ZIP archive: " + reason);
+  }
+  zip_error_fini(&error);
+  // Held once more, so that the written bytes can be read after the archive is closed.
+  zip_source_keep(source);
+  const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> written(source, zip_source_free);
+  try {
+    const zip_int64_t index = findEntry(zip, documentEntry);
+    if (index < 0) fail("The template has no word/document.xml");
+    const std::string xml = filledDocumentXml(readEntry(zip, index), lines);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_stat_index(zip, zip_uint64_t(index), 0, &stat);
+    void* data = std::malloc(std::max<size_t>(1, xml.size()));
+    if (!data) fail("Out of memory");
+    std::memcpy(data, xml.data(), xml.size());
+    zip_source_t* entry = zip_source_buffer(zip, data, xml.size(), 1);
+    if (!entry) std::free(data);
+    if (!entry || zip_file_replace(zip, zip_uint64_t(index), entry, 0) != 0) {
+      if (entry) zip_source_free(entry);
+      fail("Cannot put the filled document into the template");
+    }
+    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+    // The template's time stamp, so that equal scripts give equal files.
+    if (stat.valid & ZIP_STAT_MTIME) zip_file_set_mtime(zip, zip_uint64_t(index), stat.mtime, 0);
+  } catch (...) {
+    zip_discard(zip);
+    throw;
+  }
+  if (zip_close(zip) != 0) {
+    const std::string reason = zip_error_strerror(zip_get_error(zip));
+    zip_discard(zip);
+    fail("Cannot write the DOCX archive: " + reason);
+  }
+  return sourceBytes(source);
+}

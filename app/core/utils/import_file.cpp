@@ -1,0 +1,67 @@
+#include "core/utils/import_file.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include "core/utils/file_helper.h"
+
+namespace {
+[[noreturn]] void refuseSize(qint64 maxBytes) {
+  throw std::runtime_error("The file is larger than " + std::to_string(maxBytes >> 20) + " MiB");
+}
+}  // namespace
+
+QCoro::Task<QByteArray> ImportFile::read(QString location, qint64 maxBytes) {
+  // A storage-framework document tells its size only once read; a path tells it before.
+  if (!FileHelper::isSafPath(location)) {
+    const QFileInfo info(location);
+    if (info.exists() && info.size() > maxBytes) refuseSize(maxBytes);
+  }
+  FileContent content = co_await FileHelper::openFile(location, true);
+  QByteArray bytes = content.bytes.value_or(QByteArray());
+  if (bytes.size() > maxBytes) refuseSize(maxBytes);
+  co_return bytes;
+}
+
+QString ImportFile::documentData(const QString& text) {
+  // Written directly rather than through the JSON library: imports run to megabytes, and this one
+  // shape needs only the escapes of a JSON string, spelt as the library spells them.
+  constexpr std::u16string_view head = u"[{\"insert\":\"", tail = u"\\n\"}]";
+  static const char16_t hex[] = u"0123456789abcdef";
+  auto escapeLength = [](char16_t c) -> qsizetype {
+    if (c >= 0x20 && c != '"' && c != '\\') return 1;
+    return (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') ? 2 : 6;
+  };
+  const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = begin + text.size();
+  qsizetype escapes = 0;
+  for (const char16_t* c = begin; c < end; ++c)
+    if (*c < 0x20 || *c == '"' || *c == '\\') escapes += escapeLength(*c) - 1;
+  QString out(qsizetype(head.size() + tail.size()) + text.size() + escapes, Qt::Uninitialized);
+  char16_t* p = reinterpret_cast<char16_t*>(out.data());
+  auto put = [&p](std::u16string_view part) {
+    for (const char16_t c : part) *p++ = c;
+  };
+  put(head);
+  for (const char16_t* c = begin; c < end;) {
+    // Runs without anything to escape are copied whole.
+    const char16_t* run = c;
+    while (c < end && *c >= 0x20 && *c != '"' && *c != '\\') ++c;
+    p = std::copy(run, c, p);
+    if (c == end) break;
+    const char16_t special = *c++;
+    if (escapeLength(special) == 2) {
+      *p++ = '\\';
+      *p++ = special == '"' ? u'"' : special == '\\' ? u'\\' : special == '\n' ? u'n' : special == '\r' ? u'r'
+           : special == '\t' ? u't' : special == '\b' ? u'b' : u'f';
+    } else {
+      put(u"\\u00");
+      *p++ = hex[special >> 4];
+      *p++ = hex[special & 0xF];
+    }
+  }
+  put(tail);
+  return out;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// RTF into the plain text of one new script, and the lines of a script into a minimal RTF file.
+// The import keeps the text only: formatting, tables of fonts and colours, pictures, fields and every
+// other destination are dropped. Static members only.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+#include "app_export.h"
+
+class APP_EXPORT RtfHelper {
+ public:
+  RtfHelper() = delete;
+
+  // Larger files and deeper group nesting are refused rather than read.
+  static constexpr qint64 maxInputBytes = qint64(64) << 20;
+  static constexpr int maxGroupDepth = 1000;
+
+  // The bytes of an RTF file, refusing one larger than maxInputBytes before it is read.
+  static QCoro::Task<QByteArray> readFile(QString location);
+  // The operation-list JSON text of a new rich-text document holding the file's text. Throws
+  // std::runtime_error, naming the fault, on input that cannot be read.
+  static QString getDocumentData(const QByteArray& rtf);
+  // One paragraph per line; everything outside ASCII as \uN? so the file is plain ASCII.
+  static QString writeDocumentData(const QStringList& lines);
+
+ private:
+  static QString _getLines(const QByteArray& rtf);
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The microphone as a stream of 16-bit mono PCM at 16 kHz, with its recording state. The service
+// talks to this interface; the application uses QtAudioRecorder, tests may feed chunks themselves.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include "app_export.h"
+
+class APP_EXPORT AudioRecorder : public QObject {
+  Q_OBJECT
+ public:
+  enum class State { stopped, recording, paused };
+  using QObject::QObject;
+
+  virtual bool hasPermission() = 0;  // asks for it where the system does that
+  virtual bool supportsPcm16() const = 0;
+  virtual bool hasInputDevice() const = 0;
+  // Records from the default input device; chunks and state changes arrive as signals. A recorder
+  // that cannot start reports failed and stays stopped.
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual State state() const = 0;
+
+ Q_SIGNALS:
+  void stateChanged(AudioRecorder::State state);
+  void chunk(const QByteArray& pcm);
+  // The stream ended without being asked to (device lost, capture error), or could not start.
+  void failed(const QString& reason);
+};

@@ -1,0 +1,92 @@
+#include "services/speech_recognizer/qt_audio_recorder.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSource>
+#include <QMediaDevices>
+
+namespace {
+QAudioFormat speechFormat() {
+  QAudioFormat format;
+  format.setSampleRate(16000);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  return format;
+}
+}  // namespace
+
+QtAudioRecorder::QtAudioRecorder(QObject* parent) : AudioRecorder(parent) {}
+
+QtAudioRecorder::~QtAudioRecorder() {
+  if (_source) {
+    _source->disconnect(this);
+    _source->stop();
+  }
+}
+
+bool QtAudioRecorder::hasInputDevice() const { return !QMediaDevices::audioInputs().isEmpty(); }
+
+bool QtAudioRecorder::supportsPcm16() const {
+  // Without a device there is nothing to ask; the device check reports that case.
+  const QAudioDevice device = QMediaDevices::defaultAudioInput();
+  if (device.isNull()) return true;
+  return device.supportedSampleFormats().contains(QAudioFormat::Int16);
+}
+
+void QtAudioRecorder::start() {
+  if (_state != State::stopped) return;
+  const QAudioDevice device = QMediaDevices::defaultAudioInput();
+  if (device.isNull()) {
+    Q_EMIT failed(QStringLiteral("Cannot detect any Audio Input Device"));
+    return;
+  }
+  _source = std::make_unique<QAudioSource>(device, speechFormat());
+  // About a tenth of a second per chunk: short enough to follow the reader closely.
+  _source->setBufferSize(16000 * 2 / 10 * 2);
+  connect(_source.get(), &QAudioSource::stateChanged, this, [this] { _onSourceState(); });
+  _stopping = false;
+  _device = _source->start();
+  if (!_device) {
+    Q_EMIT failed(QStringLiteral("The microphone could not be opened"));
+    _source.reset();
+    return;
+  }
+  connect(_device, &QIODevice::readyRead, this, [this] {
+    if (!_device) return;
+    const QByteArray bytes = _device->readAll();
+    if (!bytes.isEmpty()) Q_EMIT chunk(bytes);
+  });
+  _onSourceState();
+}
+
+void QtAudioRecorder::stop() {
+  if (!_source) return;
+  _stopping = true;
+  _source->stop();
+}
+
+void QtAudioRecorder::_onSourceState() {
+  if (!_source) return;
+  switch (_source->state()) {
+    case QAudio::ActiveState:
+    case QAudio::IdleState: _setState(State::recording); break;
+    case QAudio::SuspendedState: _setState(State::paused); break;
+    case QAudio::StoppedState: {
+      const QAudio::Error error = _source->error();
+      const bool byItself = !_stopping;
+      // The source goes only once its signal has returned.
+      _source.release()->deleteLater();
+      _setState(State::stopped);
+      if (byItself)
+        Q_EMIT failed(error == QAudio::NoError ? QStringLiteral("The microphone stopped")
+                                               : QStringLiteral("The microphone failed (error %1)").arg(int(error)));
+      break;
+    }
+  }
+}
+
+void QtAudioRecorder::_setState(State state) {
+  if (_state == state) return;
+  _state = state;
+  Q_EMIT stateChanged(state);
+}

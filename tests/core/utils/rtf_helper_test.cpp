@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <stdexcept>
+#include "core/json_util.h"
+#include "core/utils/rtf_helper.h"
+#include "support/test_support.h"
+
+namespace {
+// The imported script's text without the document's own final line break.
+QString imported(const QByteArray& rtf) {
+  const Json ops = parseJson(RtfHelper::getDocumentData(rtf));
+  EXPECT_EQ(ops.size(), 1u);
+  QString text = fromStd(ops.at(0).at("insert").get<std::string>());
+  EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
+  text.chop(1);
+  return text;
+}
+
+bool refused(const QByteArray& rtf) {
+  try {
+    RtfHelper::getDocumentData(rtf);
+  } catch (const std::runtime_error&) {
+    return true;
+  }
+  return false;
+}
+
+struct ReadCase {
+  const char* name;
+  QByteArray rtf;
+  QString text;
+};
+}  // namespace
+
+TEST(RtfHelperTest, ReadsTextAndDropsEverythingElse) {
+  const ReadCase cases[] = {
+      {"blank after a word belongs to it", "{\\rtf1 Hello\\par World}", "Hello\nWorld"},
+      {"destinations are skipped and the text after them read again",
+       "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\generator Writer;}{\\colortbl;\\red0;}Text}", "Text"},
+      {"\\u with the default skip drops the fallback", "{\\rtf1 a\\u8212?b}", u"a\u2014b"_qs},
+      {"\\uc0 keeps the next character", "{\\rtf1\\uc0 a\\u8212?b}", u"a\u2014?b"_qs},
+      {"negative \\u counts from 65536", "{\\rtf1 \\u-3913?}", u"\uF0B7"_qs},
+      {"\\uc2 skips a hex escape and a character", "{\\rtf1\\uc2 \\u233\\'e9xy}", u"\u00E9y"_qs},
+      {"skip count is restored with the group", "{\\rtf1{\\uc0 \\u233?}\\u233?}", u"\u00E9?\u00E9"_qs},
+      {"a control word ends the skip", "{\\rtf1 \\u233\\par x}", u"\u00E9\nx"_qs},
+      {"surrogate halves join", "{\\rtf1 \\u-10180?\\u-8276?}", u"\U0001F3AC"_qs},
+      {"surrogate halves join across \\uc0", "{\\rtf1 \\uc0 \\u55356\\uc1 \\u57260\\'3f!}", u"\U0001F3AC!"_qs},
+      {"a lone high half", "{\\rtf1 \\u-10180?x}", u"\uFFFDx"_qs},
+      {"a lone low half", "{\\rtf1 x\\u-8276?}", u"x\uFFFD"_qs},
+      {"a high half at the end", "{\\rtf1 \\u-10180?}", u"\uFFFD"_qs},
+      {"hex escapes through cp1252 by default", "{\\rtf1\\ansi \\'e9\\'80\\'93\\'9f}", u"\u00E9\u20AC\u201C\u0178"_qs},
+      {"hex escapes through the declared code page", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e9}", u"\u0410\u0439"_qs},
+      {"Greek code page", "{\\rtf1\\ansi\\ansicpg1253 \\'c1\\'e2}", u"\u0391\u03B2"_qs},
+      {"an unknown code page reads as cp1252", "{\\rtf1\\ansi\\ansicpg437 \\'e9}", u"\u00E9"_qs},
+      {"control symbols", "{\\rtf1 a\\~b\\\\c\\{d\\}e\\-f\\_g}", u"a\u00A0b\\c{d}efg"_qs},
+      {"special characters", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab|}",
+       u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\t|"_qs},
+      {"sections and pages give two line feeds", "{\\rtf1 a\\sect b\\page c\\line d}", "a\n\nb\n\nc\nd"},
+      {"raw line breaks add nothing", "{\\rtf1 a\r\n\r\nb\nc}", "abc"},
+      {"a backslash before a line break adds one", "{\\rtf1 a\\\r\nb\\\nc}", "a\nb\nc"},
+      {"words are compared with case", "{\\rtf1 a\\PAR b}", "ab"},
+      {"a star skips the whole group", "{\\rtf1 a{\\*\\unknownword hidden {nested}}b}", "ab"},
+      {"\\bin skips its bytes", "{\\rtf1 a{\\*\\blob\\bin5 }}{}x}b}c", "abc"},
+      {"\\bin outside a destination", "{\\rtf1 a\\bin3 \x01{}b}", "ab"},
+      {"\\bin longer than the file", "{\\rtf1 a\\bin999 xyz", "a"},
+      {"argument of ten digits at most", "{\\rtf1\\uc12345678901 x}", "1 x"},
+      {"word of 32 letters at most",
+       "{\\rtf1 \\abcdefghijklmnopqrstuvwxyzabcdefXY}", "XY"},
+      {"a minus without digits is text", "{\\rtf1 \\foo-x}", "-x"},
+      {"a lone backslash at the end is text", "{\\rtf1 a}\\", "a\\"},
+      {"text outside any group", "x", "x"},
+      {"empty input", "", ""},
+      {"raw UTF-8", "{\\rtf1 Caf\xc3\xa9 \xce\xba \xe6\x97\xa5 \xf0\x9f\x8e\xac}", u"Caf\u00E9 \u03BA \u65E5 \U0001F3AC"_qs},
+      {"raw UTF-8 counts as one skipped character", "{\\rtf1 \\u233\xc3\xa9x}", u"\u00E9x"_qs},
+      {"raw bytes that are not UTF-8 read as cp1252", "{\\rtf1 caf\xe9 \x93ok\x94}", u"caf\u00E9 \u201Cok\u201D"_qs},
+      {"raw bytes through the declared code page", "{\\rtf1\\ansicpg1251 \xc0}", u"\u0410"_qs},
+  };
+  for (const auto& c : cases) EXPECT_EQ(imported(c.rtf), c.text) << c.name;
+}
+
+TEST(RtfHelperTest, RefusesWhatCannotBeRead) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"a stray closing brace", "{\\rtf1 a}}"},
+      {"a character code beyond Unicode", "{\\rtf1 \\u1114112?}"},
+      {"a character code below -65536", "{\\rtf1 \\u-70000?}"},
+      {"groups nested 1,001 deep", QByteArray(1001, '{') + QByteArray(1001, '}')},
+      {"groups nested 100,000 deep", QByteArray(100000, '{') + "x" + QByteArray(100000, '}')},
+      {"over 64 MiB", QByteArray(RtfHelper::maxInputBytes + 1, ' ')},
+  };
+  for (const auto& [name, rtf] : cases) EXPECT_TRUE(refused(rtf)) << name;
+  EXPECT_EQ(imported(QByteArray(1000, '{') + "deep" + QByteArray(1000, '}')), QStringLiteral("deep"));
+}
+
+TEST(RtfHelperTest, WritesOneParagraphPerLineInAscii) {
+  EXPECT_EQ(RtfHelper::writeDocumentData({QStringLiteral("a{b}"), QStringLiteral("c\\d")}),
+            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\*\\generator Kestrivane;}\\f0\\pard\n"
+                           "a\\{b\\}\\par\n"
+                           "c\\\\d\\par\n"
+                           "}"));
+  const QString written = RtfHelper::writeDocumentData({u"\u00E9\u2014\uFFFC\U0001F3AC"_qs});
+  EXPECT_TRUE(written.contains(QStringLiteral("\\u233?\\u8212?\\u-4?\\u-10180?\\u-8276?\\par")));
+  for (const QChar c : written) EXPECT_LT(c.unicode(), 0x80);
+}
+
+TEST(RtfHelperTest, ReadFileRefusesALargeFileBeforeReadingIt) {
+  QTemporaryDir dir;
+  const QString small = dir.filePath(QStringLiteral("small.rtf"));
+  ASSERT_TRUE(TestSupport::writeFile(small, "{\\rtf1 x}"));
+  EXPECT_EQ(QCoro::waitFor(RtfHelper::readFile(small)), QByteArray("{\\rtf1 x}"));
+  QFile large(dir.filePath(QStringLiteral("large.rtf")));
+  ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(large.resize(RtfHelper::maxInputBytes + 1));  // sparse: nothing is written
+  large.close();
+  EXPECT_TRUE(TestSupport::failsWith<std::runtime_error>(RtfHelper::readFile(large.fileName())));
+  EXPECT_TRUE(TestSupport::failsWith<std::runtime_error>(RtfHelper::readFile(dir.filePath(QStringLiteral("missing.rtf")))));
+}
