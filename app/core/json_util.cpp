@@ -88,8 +88,6 @@ bool restoreMarkers(Json& value, std::vector<std::string>& aside) {
 }
 
 std::string dumpPlain(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-}
 }  // namespace
 
 std::string dumpJsonStd(const Json& value) {
