@@ -19,7 +19,10 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "routes/app_pages.h"
+#include "routes/remote_hooks.h"
 #include "globals/widgets/app_drawer.h"
+#include "globals/widgets/app_scaffold.h"
+#include "globals/widgets/remote_indicator.h"
 #include "modules/editor/editor_controller.h"
 #include "core/utils/app_fonts.h"
 #include "core/utils/theme_applier.h"
@@ -76,6 +79,8 @@ void installQtMessageHandler() {
 namespace {
 // Hooks between screens that know nothing of each other; each finds its partner when it runs.
 void wireScreens() {
+  RemoteHooks::install();
+  AppScaffold::setRemoteIndicatorFactory([](int, QWidget* parent) -> QWidget* { return new RemoteIndicator(nullptr, parent); });
   AppDrawer::setLeaveGuard([](const QString& fromRoute) -> QCoro::Task<bool> {
     if (fromRoute == QLatin1String("/editor"))
       if (auto* editor = ServiceRegistry::instance().tryFind<EditorController>()) co_return co_await editor->confirmLeave();

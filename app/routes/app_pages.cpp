@@ -15,6 +15,8 @@
 #include "modules/editor/editor_page.h"
 #include "modules/account/account_binding.h"
 #include "modules/account/account_page.h"
+#include "modules/remote/remote_controller.h"
+#include "modules/remote/remote_page.h"
 #include "routes/placeholder_page.h"
 #include "translations/app_translations.h"
 
@@ -78,7 +80,8 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
       {QStringLiteral("/account"), &AccountPage::createFramed, AccountBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/editor"), editorPage, editorBinding, RouteTransition::adaptive},
-      {QStringLiteral("/remote"), framed(QStringLiteral("remote")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/remote"), [] { return RemotePage::createFramed(ServiceRegistry::instance().find<RemoteController>()); },
+       RemoteBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
       {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
        RouteTransition::adaptive},
