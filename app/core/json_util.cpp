@@ -45,6 +45,17 @@ bool isPlain(const char* p, size_t n) {
   return bad == 0;
 }
 
+bool hasLongPlainString(const Json& value) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    return text.size() >= longString && isPlain(text.data(), text.size());
+  }
+  if (value.is_structured())
+    for (const Json& item : value)
+      if (hasLongPlainString(item)) return true;
+  return false;
+}
+
 std::string markerFor(size_t index) { return std::string(1, markerHead) + std::to_string(index); }
 
 // A copy of value with every long plain string replaced by its marker; the strings go to aside.
@@ -91,6 +102,8 @@ std::string dumpPlain(const Json& value) { return value.dump(-1, ' ', false, Jso
 }  // namespace
 
 std::string dumpJsonStd(const Json& value) {
+  // Most values hold no long plain string: they are written as they stand, without a copy.
+  if (!hasLongPlainString(value)) return dumpPlain(value);
   std::vector<const std::string*> aside;
   const Json marked = withMarkers(value, aside);
   if (aside.empty()) return dumpPlain(value);
