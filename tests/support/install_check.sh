@@ -20,14 +20,15 @@ for pair in "$@"; do
   done
   grep -qE '^Name=Kestrivane' "$entry" || fail "$id.desktop has no name"
   grep -qE '^Categories=.*AudioVideo;' "$entry" || fail "$id.desktop is in no menu category"
-  file "$root/share/icons/hicolor/512x512/apps/$id.png" 2>/dev/null | grep -q "PNG image data, 512 x 512" \
-    || [ -s "$root/share/icons/hicolor/512x512/apps/$id.png" ] || fail "no icon for $id"
+  icon="$root/share/icons/hicolor/512x512/apps/$id.png"
+  [ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG icon for $id"
   [ -x "$root/bin/$id" ] || fail "no command $prefix/bin/$id"
   # The command is a link; the program finds its libraries beside where the link leads.
   program=$(readlink -f "$root/bin/$id")
   [ "${program#"$root/lib/"}" != "$program" ] || fail "$prefix/bin/$id leads outside the installed tree: $program"
-  missing=$(ldd "$program" | grep "not found") && fail "$id cannot find: $missing"
-  ldd "$program" | grep -q "$root/lib/.*/libApp.so" || fail "$id does not load the library installed beside it"
+  libraries=$(ldd "$program")
+  missing=$(grep "not found" <<<"$libraries") && fail "$id cannot find: $missing"
+  grep -q "$root/lib/$id/libApp.so" <<<"$libraries" || fail "$id does not load the library installed beside it"
   "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
 done
 echo "install: ${*%%:*} ok"
