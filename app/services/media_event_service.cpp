@@ -12,6 +12,11 @@ std::string typeOf(const char* operation) { return std::string("media_event_serv
 
 MediaEventService::MediaEventService(AppLogger* logger, QObject* parent) : QObject(parent), _logger(logger) {}
 
+MediaEventService::~MediaEventService() {
+  QObject::disconnect(_ownerGone);
+  if (_handlerInstalled) channel().setMethodCallHandler({});
+}
+
 void MediaEventService::_logError(const char* operation, const QString& code, const QString& message) {
   if (_logger)
     _logger->e(Json{{"type", typeOf(operation)},
@@ -80,6 +85,7 @@ QCoro::Task<std::optional<QString>> MediaEventService::startListening(QObject* o
     });
   channel().setMethodCallHandler(
       [this](const QString& method, const QVariant& arguments) { return _onHostCall(method, arguments); });
+  _handlerInstalled = true;
   co_return std::nullopt;
 }
 

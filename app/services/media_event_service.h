@@ -19,6 +19,8 @@ class APP_EXPORT MediaEventService : public QObject {
   using Callback = std::function<void(MediaEventTypes)>;
 
   explicit MediaEventService(AppLogger* logger, QObject* parent = nullptr);
+  // Takes its handler off the channel: the host may outlive it.
+  ~MediaEventService() override;
 
   QCoro::Task<std::pair<bool, std::optional<QString>>> isPermissionGranted();
   QCoro::Task<std::optional<QString>> askPermission();
@@ -46,4 +48,5 @@ class APP_EXPORT MediaEventService : public QObject {
   QPointer<QObject> _owner;
   Callback _callback;
   QMetaObject::Connection _ownerGone;
+  bool _handlerInstalled = false;
 };

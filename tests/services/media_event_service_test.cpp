@@ -150,3 +150,14 @@ TEST_F(MediaEventServiceTest, AnOwnerThatGoesAwayWhileListeningStopsTheHost) {
   send("eventNext");
   EXPECT_EQ(heard, 0);
 }
+
+TEST_F(MediaEventServiceTest, AServiceThatIsGoneTakesItsHandlerOffTheChannel) {
+  QObject owner;
+  int heard = 0;
+  {
+    MediaEventService shortLived(nullptr);
+    ASSERT_EQ(QCoro::waitFor(shortLived.startListening(&owner, [&](MediaEventTypes) { ++heard; })), std::nullopt);
+  }
+  EXPECT_THROW(send("eventNext"), MissingPluginException);
+  EXPECT_EQ(heard, 0);
+}
