@@ -2,6 +2,7 @@
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
+#include <QTextCursor>
 #include <memory>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
@@ -60,6 +61,70 @@ void BM_DocumentSave(benchmark::State& state) {
   state.SetBytesProcessed(qint64(state.iterations()) * file().size());
 }
 BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond);
+
+// Two shapes of a 10 MB document: many short lines, and few long ones.
+QByteArray largeFile(int lines, int lineBytes) {
+  static const char* words[] = {"evening", "news", "river", "weather", "council", "warning", "market", "bridge"};
+  std::string text;
+  text.reserve(size_t(lines) * size_t(lineBytes + 1));
+  for (int line = 0, n = 0; line < lines; ++line) {
+    const size_t start = text.size();
+    while (text.size() - start < size_t(lineBytes)) {
+      if (text.size() > start) text += ' ';
+      text += words[(n++ * 7) % 8];
+    }
+    text.resize(start + size_t(lineBytes));
+    text += '\n';
+  }
+  auto doc = UniversalDocument::empty(Properties::defaults());
+  doc->addScript(dumpJson(Json::array({Json{{"insert", std::move(text)}}})));
+  return doc->toText();
+}
+
+const QByteArray& largeFile(int shape) {
+  static const QByteArray shortLines = largeFile(500'000, 20);
+  static const QByteArray longLines = largeFile(1'000, 10'240);
+  return shape == 0 ? shortLines : longLines;
+}
+
+void BM_LargeDocumentRead(benchmark::State& state) {
+  const QByteArray& bytes = largeFile(int(state.range(0)));
+  for (auto _ : state) {
+    auto doc = UniversalDocument::fromText(bytes);
+    benchmark::DoNotOptimize(doc->scripts.size());
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+  state.SetLabel(state.range(0) == 0 ? "500,000 lines of 20 B" : "1,000 lines of 10 KB");
+}
+BENCHMARK(BM_LargeDocumentRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LargeDocumentWrite(benchmark::State& state) {
+  const QByteArray& bytes = largeFile(int(state.range(0)));
+  auto doc = UniversalDocument::fromText(bytes);
+  for (auto _ : state) {
+    QByteArray text = doc->toText();
+    benchmark::DoNotOptimize(text.size());
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+  state.SetLabel(state.range(0) == 0 ? "500,000 lines of 20 B" : "1,000 lines of 10 KB");
+}
+BENCHMARK(BM_LargeDocumentWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Writing after an edit, when the content must come from the text component.
+void BM_LargeDocumentWriteEdited(benchmark::State& state) {
+  const QByteArray& bytes = largeFile(int(state.range(0)));
+  auto doc = UniversalDocument::fromText(bytes);
+  QTextCursor cursor(doc->scripts[0]->document());
+  cursor.insertText(QStringLiteral("An edit. "));
+  for (auto _ : state) {
+    QByteArray text = doc->toText();
+    cursor.insertText(QStringLiteral("x"));  // each save follows an edit
+    benchmark::DoNotOptimize(text.size());
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+  state.SetLabel(state.range(0) == 0 ? "500,000 lines of 20 B" : "1,000 lines of 10 KB");
+}
+BENCHMARK(BM_LargeDocumentWriteEdited)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 KESTRIVANE_BENCHMARK_MAIN()

@@ -7,10 +7,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include "core/widgets/circular_progress.h"
+#include "core/widgets/line_limited_label.h"
 
 namespace {
 constexpr int padding = 24;
@@ -18,61 +18,15 @@ constexpr int spacing = 16;
 constexpr int minWidth = 280;
 constexpr int maxWidth = 560;
 
-// Word-wrapped text cut after a number of lines, the last shown line ending in an ellipsis.
-class LineLimitedLabel : public QWidget {
- public:
-  LineLimitedLabel(const QString& text, int maxLines, QWidget* parent) : QWidget(parent), _text(text), _maxLines(maxLines) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return int(_lines(width).size()) * fontMetrics().lineSpacing(); }
-  QSize sizeHint() const override {
-    const int w = std::min(fontMetrics().horizontalAdvance(_text) + 2, 400);
-    return {w, heightForWidth(w)};
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QStringList lines = _lines(width());
-    for (int i = 0; i < lines.size(); ++i)
-      painter.drawText(QPointF(0, i * fontMetrics().lineSpacing() + fontMetrics().ascent()), lines[i]);
-  }
-
- private:
-  QStringList _lines(int width) const {
-    QStringList out;
-    QTextLayout layout(_text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(std::max(1, width));
-      if (out.size() == _maxLines - 1) {
-        const QString rest = _text.mid(line.textStart());
-        out << fontMetrics().elidedText(rest.simplified(), Qt::ElideRight, std::max(1, width));
-        break;
-      }
-      out << _text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return out;
-  }
-
-  QString _text;
-  int _maxLines;
-};
-
 QScrollArea* scrollable(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Only a frame around the body: focus belongs to what it holds. A focusable frame also took the
+  // focus back from a field deleted with the dialog, and was left as the application's focus widget.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
   return scroll;

@@ -1,20 +1,6 @@
 #include "globals/models/bookmark_shortcut.h"
 
-#include <QStringList>
-
-namespace {
-constexpr qint64 firstNonPrintableKey = 0x100000000LL;
-
-struct NamedKey {
-  qint64 id;
-  const char* label;
-};
-constexpr NamedKey namedKeys[] = {
-    {0x100000008LL, "Backspace"},  {0x100000009LL, "Tab"},        {0x10000000dLL, "Enter"},
-    {0x10000001bLL, "Escape"},     {0x10000007fLL, "Delete"},     {0x100000301LL, "Arrow Down"},
-    {0x100000302LL, "Arrow Left"}, {0x100000303LL, "Arrow Right"}, {0x100000304LL, "Arrow Up"},
-};
-}  // namespace
+#include "globals/models/input_commands.h"
 
 BookmarkShortcut BookmarkShortcut::keyboard(qint64 logicalKeyId, bool control, bool shift, bool alt) {
   Json j = Json::object();
@@ -38,24 +24,9 @@ std::optional<BookmarkShortcut> BookmarkShortcut::fromJson(const Json& json) {
   return BookmarkShortcut(json);
 }
 
-QString BookmarkShortcut::logicalKeyLabel(qint64 logicalKeyId) {
-  if (logicalKeyId >= 0 && logicalKeyId < firstNonPrintableKey) {
-    const char32_t ch = static_cast<char32_t>(logicalKeyId);
-    if (ch == U' ') return QStringLiteral("Space");
-    if (ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF)) return QString::fromUcs4(&ch, 1).toUpper();
-  }
-  for (const auto& key : namedKeys)
-    if (key.id == logicalKeyId) return QString::fromLatin1(key.label);
-  return QStringLiteral("0x") + QString::number(logicalKeyId, 16);
-}
-
 QString BookmarkShortcut::keyLabel() const {
-  QStringList parts;
-  if (control()) parts << QStringLiteral("Control");
-  if (shift()) parts << QStringLiteral("Shift");
-  if (alt()) parts << QStringLiteral("Alt");
-  parts << logicalKeyLabel(logicalKeyId());
-  return parts.join(QLatin1Char('-'));
+  // The same labels as every other place that shows a key: the one logical key table.
+  return KeyboardInputCommand(logicalKeyId(), control(), shift(), alt()).getKeyLabel();
 }
 
 bool BookmarkShortcut::operator==(const BookmarkShortcut& other) const {

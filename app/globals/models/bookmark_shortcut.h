@@ -20,8 +20,6 @@ class APP_EXPORT BookmarkShortcut {
 
   // "Control", "Shift", "Alt" where held, joined by "-", then "-" and the key's label.
   QString keyLabel() const;
-  // The label of a logical key id alone; a blank key shows as "Space".
-  static QString logicalKeyLabel(qint64 logicalKeyId);
 
   bool operator==(const BookmarkShortcut& other) const;
 

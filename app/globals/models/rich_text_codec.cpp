@@ -9,6 +9,7 @@
 #include <cctype>
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 using Canonical = std::function<Json(const Json& stored)>;
@@ -324,27 +325,96 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
 
 Json RichTextCodec::toOperations(const QTextDocument& doc) {
   OperationWriter ops;
+  // A document uses few distinct formats, each under its index; their attributes are worked out once.
+  struct CharEntry {
+    Json attributes;
+    std::optional<Json> embed;
+  };
+  std::unordered_map<int, CharEntry> charEntries;
+  std::unordered_map<int, Json> lineEntries;
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      const QTextCharFormat format = fragment.charFormat();
-      const Json attributes =
-          mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys());
-      const std::optional<Json> embed = embedOf(format);
-      if (!embed) {
-        ops.text(toStd(fragment.text()), attributes);
+      auto entry = charEntries.find(fragment.charFormatIndex());
+      if (entry == charEntries.end()) {
+        const QTextCharFormat format = fragment.charFormat();
+        CharEntry made{mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys()),
+                       embedOf(format)};
+        entry = charEntries.emplace(fragment.charFormatIndex(), std::move(made)).first;
+      }
+      const CharEntry& format = entry->second;
+      if (!format.embed) {
+        ops.text(toStd(fragment.text()), format.attributes);
         continue;
       }
       const QString text = fragment.text();
       for (const QChar ch : text) {
-        if (ch == QChar::ObjectReplacementCharacter) ops.embed(*embed, attributes);
-        else ops.text(toStd(QString(ch)), attributes);
+        if (ch == QChar::ObjectReplacementCharacter) ops.embed(*format.embed, format.attributes);
+        else ops.text(toStd(QString(ch)), format.attributes);
       }
     }
-    const QTextBlockFormat line = block.blockFormat();
-    ops.text("\n", mergeAttributes(storedAttributes(line, lineAttributesProperty), currentLine(line), lineKeys()));
+    auto line = lineEntries.find(block.blockFormatIndex());
+    if (line == lineEntries.end()) {
+      const QTextBlockFormat format = block.blockFormat();
+      line = lineEntries
+                 .emplace(block.blockFormatIndex(),
+                          mergeAttributes(storedAttributes(format, lineAttributesProperty), currentLine(format), lineKeys()))
+                 .first;
+    }
+    ops.text("\n", line->second);
   }
   return ops.finish();
+}
+
+Json RichTextCodec::normalized(const Json& ops) {
+  check(ops);
+  // The same pieces, in the same order, as toOperations(toDocument(ops)) meets them: each text's
+  // runs with their inline attributes, each line end with the line attributes of the operation that
+  // holds it, and a last line end when the list leaves its last line open.
+  OperationWriter out;
+  bool lineOpen = true;  // a document always holds a line
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Json& op = ops[i];
+    const Json attributes = attributesOf(op);
+    const Json& insert = op["insert"];
+    QTextCharFormat format;
+    applyInline(format, attributes);
+    const Json inlineAttributes =
+        mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys());
+    if (insert.is_object()) {
+      out.embed(insert, inlineAttributes);
+      lineOpen = true;
+      continue;
+    }
+    const QString text = documentText(ops, i);
+    if (text.isEmpty()) continue;
+    std::optional<Json> lineAttributes;
+    if (text.contains(QLatin1Char('\n'))) {
+      const QTextBlockFormat line = lineFormat(attributes);
+      lineAttributes = mergeAttributes(storedAttributes(line, lineAttributesProperty), currentLine(line), lineKeys());
+      // Lines and their ends that carry the same attributes make one run: no need to cut it up.
+      if (*lineAttributes == inlineAttributes) {
+        out.text(toStd(text), inlineAttributes);
+        lineOpen = !text.endsWith(QLatin1Char('\n'));
+        continue;
+      }
+    }
+    qsizetype start = 0;
+    while (start <= text.size()) {
+      const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+      const qsizetype length = (end < 0 ? text.size() : end) - start;
+      if (length > 0) {
+        out.text(toStd(text.mid(start, length)), inlineAttributes);
+        lineOpen = true;
+      }
+      if (end < 0) break;
+      out.text("\n", *lineAttributes);
+      lineOpen = false;
+      start = end + 1;
+    }
+  }
+  if (lineOpen) out.text("\n", Json::object());
+  return out.finish();
 }
 
 Json RichTextCodec::emptyOperations() { return Json::array({Json{{"insert", "\n"}}}); }

@@ -34,6 +34,9 @@ class APP_EXPORT RichTextCodec {
   // Replaces the whole content of doc; doc is untouched when ops are refused.
   static void fill(QTextDocument& doc, const Json& ops);
   static Json toOperations(const QTextDocument& doc);
+  // What toOperations(*toDocument(ops)) gives, worked out without a document (so in time linear in
+  // the list and without the text component's cost per line); throws as check() does.
+  static Json normalized(const Json& ops);
   // One empty line: [{"insert":"\n"}].
   static Json emptyOperations();
   // Number of positions the operations take.

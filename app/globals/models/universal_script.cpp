@@ -7,20 +7,33 @@
 #include "globals/models/rich_text_codec.h"
 #include "globals/models/universal_document.h"
 
-namespace {
-std::unique_ptr<QTextDocument> contentFrom(std::unique_ptr<QTextDocument> document, const std::optional<QString>& data) {
-  if (document) return document;
-  if (data) return RichTextCodec::toDocument(UniversalDocument::parseText(toStd(*data)));
-  return RichTextCodec::toDocument(RichTextCodec::emptyOperations());
-}
-}  // namespace
-
 UniversalScript::UniversalScript(QString name_, std::shared_ptr<Properties> properties_,
                                  std::unique_ptr<QTextDocument> document, const std::optional<QString>& documentData)
-    : id(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      name(std::move(name_)),
-      properties(std::move(properties_)),
-      _document(contentFrom(std::move(document), documentData)) {}
+    : id(QUuid::createUuid().toString(QUuid::WithoutBraces)), name(std::move(name_)), properties(std::move(properties_)) {
+  if (document) {
+    _document = std::move(document);
+    QObject::connect(_document.get(), &QTextDocument::contentsChanged, _document.get(),
+                     [this] { _operationsCurrent = false; });
+    return;
+  }
+  _operations = RichTextCodec::normalized(documentData ? UniversalDocument::parseText(toStd(*documentData))
+                                                       : RichTextCodec::emptyOperations());
+  _operationsCurrent = true;
+}
+
+QTextDocument* UniversalScript::document() const {
+  if (!_document) {
+    _document = RichTextCodec::toDocument(_operations);
+    // Any edit, of text or of formats, makes the kept operations stale.
+    QObject::connect(_document.get(), &QTextDocument::contentsChanged, _document.get(),
+                     [this] { _operationsCurrent = false; });
+    if (_closed) {
+      _document->setUndoRedoEnabled(false);
+      _document->blockSignals(true);
+    }
+  }
+  return _document.get();
+}
 
 UniversalScript::~UniversalScript() = default;
 
@@ -33,8 +46,9 @@ std::unique_ptr<UniversalScript> UniversalScript::read(const Json& json) {
   const auto ops = json.find("document");
   if (ops == json.end() || !ops->is_array()) throw std::invalid_argument("\"document\" must be an array");
   auto properties = Properties::fromJson(*props);
-  auto content = RichTextCodec::toDocument(*ops);
-  return std::make_unique<UniversalScript>(fromStd(name->get<std::string>()), std::move(properties), std::move(content));
+  auto script = std::make_unique<UniversalScript>(fromStd(name->get<std::string>()), std::move(properties));
+  script->_operations = RichTextCodec::normalized(*ops);
+  return script;
 }
 
 std::unique_ptr<UniversalScript> UniversalScript::fromJson(const Json& json) {
@@ -49,13 +63,18 @@ Json UniversalScript::toJson() const {
   Json j = Json::object();
   j["name"] = toStd(name);
   j["properties"] = properties ? properties->toJson() : Json(nullptr);
-  j["document"] = RichTextCodec::toOperations(*_document);
+  if (!_operationsCurrent) {
+    _operations = RichTextCodec::toOperations(*_document);
+    _operationsCurrent = true;
+  }
+  j["document"] = _operations;
   return j;
 }
 
 void UniversalScript::close() {
   if (_closed) return;
   _closed = true;
+  if (!_document) return;
   _document->setUndoRedoEnabled(false);
   _document->blockSignals(true);
 }

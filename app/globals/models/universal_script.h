@@ -32,13 +32,18 @@ class APP_EXPORT UniversalScript {
   const QString id;
   QString name;
   std::shared_ptr<Properties> properties;
-  QTextDocument* document() const { return _document.get(); }
+  // The rich-text content, made from the stored operations when first asked for: reading and
+  // writing a document whose scripts nobody opens never pays the text component's cost per line.
+  QTextDocument* document() const;
 
  private:
   friend class UniversalDocument;
   // As fromJson, with the bare reason in the error.
   static std::unique_ptr<UniversalScript> read(const Json& json);
 
-  std::unique_ptr<QTextDocument> _document;
+  // Either the document, or the operations it would give, or both while the document is unchanged.
+  mutable std::unique_ptr<QTextDocument> _document;
+  mutable Json _operations;
+  mutable bool _operationsCurrent = false;
   bool _closed = false;
 };

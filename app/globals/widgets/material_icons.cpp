@@ -32,6 +32,7 @@ LoadedFont& loadedFont() {
 const QHash<QString, char32_t>& builtInCodePoints() {
   static const QHash<QString, char32_t> table{
       {"add", 0xe145},           {"arrow_back", 0xe5c4},     {"arrow_downward", 0xe5db},
+      {"arrow_drop_down", 0xe5c5}, {"info_outline", 0xe88f},
       {"arrow_forward", 0xe5c8}, {"arrow_upward", 0xe5d8},   {"bookmark", 0xe866},
       {"bookmark_border", 0xe867}, {"check", 0xe5ca},        {"chevron_left", 0xe5cb},
       {"chevron_right", 0xe5cc}, {"close", 0xe5cd},          {"delete", 0xe872},

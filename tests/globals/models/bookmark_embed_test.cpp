@@ -32,6 +32,13 @@ TEST(BookmarkEmbed, TitlesAndShortcutsNeverThrow) {
        "(Shift-Arrow Up) Up", true},
       {R"({"label":"Esc","shortcutCommand":{"type":"keyboardInput","logicalKeyId":4294967323,"control":false,"shift":false,"alt":true}})",
        "(Alt-Escape) Esc", true},
+      // Keys beyond the few common ones read as names, not hex.
+      {R"({"label":"F","shortcutCommand":{"type":"keyboardInput","logicalKeyId":4294969349,"control":false,"shift":false,"alt":false}})",
+       "(F5) F", true},
+      {R"({"label":"P","shortcutCommand":{"type":"keyboardInput","logicalKeyId":4294968072,"control":true,"shift":false,"alt":false}})",
+       "(Control-Page Up) P", true},
+      {R"({"label":"N","shortcutCommand":{"type":"keyboardInput","logicalKeyId":8589935153,"control":false,"shift":false,"alt":false}})",
+       "(Numpad 1) N", true},
       {R"({"label":"Intro","shortcutCommand":null})", "(" + na + ") Intro", false},
       {R"({"label":"Intro"})", "(" + na + ") Intro", false},
       // Damaged data reads as no shortcut, and as no label where the label is unreadable.

@@ -198,3 +198,40 @@ TEST(RichTextCodec, BookmarkFormatInsertedByTheEditorIsWrittenAsAnEmbed) {
   EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(doc)),
             R"([{"insert":{"bookmark":"{\"label\":\"Intro\",\"shortcutCommand\":null}"}},{"insert":"\n"}])");
 }
+
+// The document-free normalisation must give exactly what a trip through the text component gives,
+// for any list the component takes: stored documents are written from it without that trip.
+TEST(RichTextCodec, NormalisedListIsWhatTheDocumentGivesBack) {
+  const std::vector<Json> pieces = {
+      Json("a"), Json("bc\n"), Json("\n"), Json("\r\n"), Json("x\r"), Json("\n\n"), Json("\u2029"), Json(""),
+      Json("\xef\xbf\xbc"), Json("tab\there"), Json("\xe2\x80\xa8soft"),
+      Json{{"bookmark", R"({"label":"M","shortcutCommand":null})"}}, Json{{"image", "x.png"}}};
+  const std::vector<Json> attributeSets = {
+      Json(), Json::object(), Json{{"bold", true}}, Json{{"bold", false}}, Json{{"italic", true}, {"bold", true}},
+      Json{{"align", "center"}}, Json{{"align", "left"}}, Json{{"align", "justify"}, {"color", "#FF0000"}},
+      Json{{"color", "#12345678"}}, Json{{"color", "red"}}, Json{{"size", "huge"}}, Json{{"size", 14}},
+      Json{{"size", "14.6"}}, Json{{"size", 5000}}, Json{{"font", "Lato"}}, Json{{"font", ""}},
+      Json{{"link", "https://example.org"}}, Json{{"underline", true}, {"align", "right"}, {"x", Json::array({1})}}};
+  quint32 seed = 7;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<Json> lists = {fixtureOps(), parse(R"([{"insert":""}])")};
+  for (int round = 0; round < 1500; ++round) {
+    Json ops = Json::array();
+    const int n = 1 + int(next(8));
+    for (int i = 0; i < n; ++i) {
+      Json op = Json::object();
+      op["insert"] = pieces[next(quint32(pieces.size()))];
+      const Json& attributes = attributeSets[next(quint32(attributeSets.size()))];
+      if (!attributes.is_null()) op["attributes"] = attributes;
+      ops.push_back(std::move(op));
+    }
+    lists.push_back(std::move(ops));
+  }
+  for (const Json& ops : lists) {
+    const std::string expected = dumpJsonStd(RichTextCodec::toOperations(*RichTextCodec::toDocument(ops)));
+    ASSERT_EQ(dumpJsonStd(RichTextCodec::normalized(ops)), expected) << dumpJsonStd(ops);
+  }
+}

@@ -1,0 +1,220 @@
+#include "globals/widgets/material_color_picker.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cmath>
+#include "core/values/app_themes.h"
+#include "core/values/material_palette.h"
+
+namespace {
+constexpr QRgb grey300 = 0xFFE0E0E0;
+constexpr int shadowBlur = 12;
+
+// A soft shadow: layers that fade out over the blur radius around the shape.
+void paintShadow(QPainter& painter, const QPainterPath& shape, QColor color, qreal spread) {
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  for (int i = shadowBlur; i >= 1; --i) {
+    const qreal t = qreal(i) / shadowBlur;
+    QColor c = color;
+    c.setAlphaF(float(0.22 * (1 - t) * (1 - t) + 0.02));
+    painter.setPen(QPen(c, 2 * (spread + i), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(shape);
+  }
+  painter.restore();
+}
+
+QFrame* line(Qt::Orientation orientation, QWidget* parent) {
+  auto* l = new QFrame(parent);
+  l->setObjectName(QStringLiteral("colorPickerDivider"));
+  if (orientation == Qt::Horizontal) l->setFixedHeight(1);
+  else l->setFixedWidth(1);
+  l->setAutoFillBackground(true);
+  QPalette p = l->palette();
+  p.setColor(QPalette::Window, QColor::fromRgba(grey300));
+  l->setPalette(p);
+  return l;
+}
+
+QScrollArea* scroller(QWidget* strip, Qt::Orientation orientation, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidget(strip);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  const bool horizontal = orientation == Qt::Horizontal;
+  scroll->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  const int bar = horizontal ? scroll->horizontalScrollBar()->sizeHint().height()
+                             : scroll->verticalScrollBar()->sizeHint().width();
+  if (horizontal) scroll->setFixedHeight(strip->sizeHint().height() + bar);
+  else scroll->setFixedWidth(strip->sizeHint().width() + bar);
+  return scroll;
+}
+}  // namespace
+
+namespace detail {
+
+SwatchStrip::SwatchStrip(Shape shape, Qt::Orientation orientation, QSize cell, QWidget* parent)
+    : QWidget(parent), _shape(shape), _orientation(orientation), _cell(cell) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+void SwatchStrip::setColors(QList<QRgb> colors, std::optional<int> selected) {
+  _colors = std::move(colors);
+  _selected = selected;
+  resize(sizeHint());
+  update();
+}
+
+QSize SwatchStrip::sizeHint() const {
+  const int room = _shape == Shape::tile ? MaterialColorPicker::shadowRoom : 0;
+  const int n = int(_colors.size());
+  if (_orientation == Qt::Horizontal) return {n * _cell.width() + 2 * room, _cell.height() + 2 * room};
+  return {_cell.width() + 2 * room, n * _cell.height() + 2 * room};
+}
+
+QRect SwatchStrip::cellRect(int index) const {
+  const int room = _shape == Shape::tile ? MaterialColorPicker::shadowRoom : 0;
+  if (_orientation == Qt::Horizontal) return {room + index * _cell.width(), room, _cell.width(), _cell.height()};
+  return {room, room + index * _cell.height(), _cell.width(), _cell.height()};
+}
+
+QRect SwatchStrip::swatchRect(int index) const {
+  const QRect cell = cellRect(index);
+  if (_shape == Shape::tile) return cell;
+  const int d = MaterialColorPicker::groupCircle;
+  return {cell.center().x() - d / 2, cell.center().y() - d / 2, d, d};
+}
+
+void SwatchStrip::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor card = AppThemes::currentTheme().surface;
+  auto shapeOf = [this](int i) {
+    QPainterPath path;
+    const QRectF r = swatchRect(i);
+    if (_shape == Shape::circle) path.addEllipse(r);
+    else path.addRect(r);
+    return path;
+  };
+  auto draw = [&](int i) {
+    const QColor color = QColor::fromRgba(_colors[i]);
+    const QPainterPath path = shapeOf(i);
+    const bool onCard = color.rgba() == card.rgba();
+    if (_selected == i)
+      paintShadow(painter, path, onCard ? QColor::fromRgba(grey300) : color.isValid() ? color : Qt::gray,
+                  _shape == Shape::tile ? 2 : 0);
+    painter.fillPath(path, color);
+    if (onCard) {
+      painter.setPen(QPen(QColor::fromRgba(grey300), 1));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawPath(path);
+    }
+  };
+  for (int i = 0; i < _colors.size(); ++i)
+    if (_selected != i) draw(i);
+  // The selected one last, so that its shadow lies over its neighbours.
+  if (_selected && *_selected < _colors.size()) draw(*_selected);
+}
+
+void SwatchStrip::mousePressEvent(QMouseEvent* event) {
+  // Taken here: passed on, a press would reach the dialog's barrier and close it.
+  event->accept();
+}
+
+void SwatchStrip::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  for (int i = 0; i < _colors.size(); ++i)
+    if (cellRect(i).contains(event->position().toPoint())) {
+      Q_EMIT tapped(i);
+      return;
+    }
+}
+
+}  // namespace detail
+
+MaterialColorPicker::MaterialColorPicker(const QColor& selectedColor, QSizeF available, QWidget* parent)
+    : QWidget(parent),
+      _box(int(std::lround(available.width() / 2)), int(std::lround(available.height() / 2))),
+      _landscape(available.width() > available.height()) {
+  setObjectName(QStringLiteral("materialColorPicker"));
+  using Shape = detail::SwatchStrip::Shape;
+  const Qt::Orientation along = _landscape ? Qt::Horizontal : Qt::Vertical;
+  _groups = new detail::SwatchStrip(Shape::circle, along,
+                                    _landscape ? QSize(groupCell, groupExtent) : QSize(groupExtent, groupCell));
+  _shadeStrip = new detail::SwatchStrip(Shape::tile, along,
+                                        _landscape ? QSize(tileShort, tileLongLandscape) : QSize(tileLongPortrait, tileShort));
+  QList<QRgb> circles;
+  for (const MaterialColorGroup& g : MaterialPalette::groups()) circles << MaterialPalette::groupColor(g);
+  const MaterialPalette::Selection pre = MaterialPalette::preselect(selectedColor.rgba());
+  _group = pre.group;
+  _shade = pre.shade;
+  _shadeGroup = pre.group;
+  _groups->setColors(circles, _group);
+  _shadeStrip->setColors(shades(), _shade);
+
+  _groupScroll = scroller(_groups, along, this);
+  _shadeScroll = scroller(_shadeStrip, along, this);
+  auto* layout = new QBoxLayout(_landscape ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (_landscape) {
+    layout->addWidget(_shadeScroll);
+    layout->addStretch(1);
+    layout->addWidget(line(Qt::Horizontal, this));
+    layout->addWidget(_groupScroll);
+  } else {
+    layout->addWidget(_groupScroll);
+    layout->addWidget(line(Qt::Vertical, this));
+    layout->addWidget(_shadeScroll, 1);
+  }
+  // Never smaller than the strips themselves, whatever half the screen is.
+  const QSize least = layout->minimumSize();
+  _box = _box.expandedTo(least);
+  setMinimumSize(least);
+
+  connect(_groups, &detail::SwatchStrip::tapped, this, &MaterialColorPicker::_selectGroup);
+  connect(_shadeStrip, &detail::SwatchStrip::tapped, this, &MaterialColorPicker::_tapShade);
+  // Start with the selection in view.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        _groupScroll->ensureVisible(groupRect(_group).center().x(), groupRect(_group).center().y(), groupCell, groupCell);
+        if (_shade) _shadeScroll->ensureVisible(shadeRect(*_shade).center().x(), shadeRect(*_shade).center().y(), 60, 60);
+      },
+      Qt::QueuedConnection);
+}
+
+QList<QRgb> MaterialColorPicker::shades() const {
+  return MaterialPalette::shadesOf(MaterialPalette::groups().value(_group));
+}
+
+std::optional<int> MaterialColorPicker::selectedShade() const {
+  return _shadeGroup == _group ? _shade : std::nullopt;
+}
+
+QRect MaterialColorPicker::groupRect(int group) const { return _groups->swatchRect(group); }
+QRect MaterialColorPicker::shadeRect(int shade) const { return _shadeStrip->swatchRect(shade); }
+
+void MaterialColorPicker::_selectGroup(int group) {
+  if (group == _group) return;
+  _group = group;
+  _groups->setColors(_groups->colors(), _group);
+  _shadeStrip->setColors(shades(), selectedShade());
+  _shadeScroll->horizontalScrollBar()->setValue(0);
+  _shadeScroll->verticalScrollBar()->setValue(0);
+}
+
+void MaterialColorPicker::_tapShade(int shade) {
+  const QList<QRgb> list = shades();
+  if (shade < 0 || shade >= list.size()) return;
+  _shade = shade;
+  _shadeGroup = _group;
+  _shadeStrip->setColors(list, _shade);
+  Q_EMIT colorChange(QColor::fromRgba(list[shade]));
+}

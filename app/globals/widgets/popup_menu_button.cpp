@@ -1,0 +1,132 @@
+#include "globals/widgets/popup_menu_button.h"
+
+#include <QMenu>
+#include <QPainter>
+#include "globals/widgets/material_icons.h"
+
+namespace {
+constexpr int padding = 8;
+constexpr int gap = 8;
+constexpr int buttonHeight = 36;
+constexpr int textPixels = 14;
+}  // namespace
+
+PopupMenuButton::PopupMenuButton(QWidget* parent) : QAbstractButton(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  QFont f = font();
+  f.setPixelSize(textPixels);
+  setFont(f);
+  connect(this, &QAbstractButton::clicked, this, &PopupMenuButton::openMenu);
+}
+
+void PopupMenuButton::setEntries(QList<Entry> entries, const QString& current) {
+  _entries = std::move(entries);
+  _current = current;
+  updateGeometry();
+  update();
+}
+
+std::optional<PopupMenuButton::Entry> PopupMenuButton::shownEntry() const {
+  for (const Entry& e : _entries)
+    if (e.value == _current) return e;
+  return std::nullopt;
+}
+
+QString PopupMenuButton::shownText() const {
+  const auto entry = shownEntry();
+  return entry ? entry->label : _current;
+}
+
+void PopupMenuButton::setTextColor(std::optional<QColor> color) {
+  _textColor = color;
+  update();
+}
+
+QColor PopupMenuButton::_color() const { return _textColor.value_or(palette().color(QPalette::WindowText)); }
+
+QFont PopupMenuButton::_shownFont() const {
+  const auto entry = shownEntry();
+  if (!entry || !entry->font) return font();
+  QFont f = *entry->font;
+  f.setPixelSize(QFontInfo(font()).pixelSize());
+  return f;
+}
+
+QSize PopupMenuButton::sizeHint() const {
+  const auto entry = shownEntry();
+  const int iconPart = entry && entry->icon ? iconSize + gap : 0;
+  const int text = std::min(QFontMetrics(_shownFont()).horizontalAdvance(shownText()) + 2, maxTextWidth);
+  return {padding + iconPart + text + 4 + arrowSize + padding, buttonHeight};
+}
+
+QSize PopupMenuButton::minimumSizeHint() const { return {padding * 2 + arrowSize + 48, buttonHeight}; }
+
+void PopupMenuButton::enterEvent(QEnterEvent* event) {
+  _hovered = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void PopupMenuButton::leaveEvent(QEvent* event) {
+  _hovered = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void PopupMenuButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor color = isEnabled() ? _color() : palette().color(QPalette::Disabled, QPalette::WindowText);
+  if (isEnabled() && (_hovered || hasFocus() || isDown())) {
+    QColor tint = color;
+    tint.setAlphaF(isDown() ? 0.16f : hasFocus() ? 0.14f : 0.08f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+  }
+  int x = padding;
+  const auto entry = shownEntry();
+  if (entry && entry->icon) {
+    const QPixmap pm = entry->icon(iconSize, color);
+    painter.drawPixmap(QRect(x, (height() - iconSize) / 2, iconSize, iconSize), pm);
+    x += iconSize + gap;
+  }
+  const int textRight = width() - padding - arrowSize - 4;
+  painter.setFont(_shownFont());
+  painter.setPen(color);
+  const QRect textBox(x, 0, std::max(0, textRight - x), height());
+  painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(_shownFont()).elidedText(shownText(), Qt::ElideRight, textBox.width()));
+  MaterialIcons::paint(painter, QRectF(width() - padding - arrowSize, (height() - arrowSize) / 2.0, arrowSize, arrowSize),
+                       QStringLiteral("arrow_drop_down"), color);
+}
+
+void PopupMenuButton::openMenu() {
+  if (_menu) return;
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(QStringLiteral("popupMenuButtonMenu"));
+  // Entries are 48 high, as touch targets; the label keeps its own font.
+  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0px 32px 0px 12px; height: %1px; }").arg(entryHeight));
+  const QColor menuText = menu->palette().color(QPalette::Text);
+  QAction* currentAction = nullptr;
+  for (const Entry& e : _entries) {
+    QAction* action = menu->addAction(e.label);
+    action->setData(e.value);
+    action->setCheckable(true);
+    action->setChecked(e.value == _current);
+    if (e.icon) action->setIcon(QIcon(e.icon(iconSize * 2, menuText)));
+    if (e.font) {
+      QFont f = *e.font;
+      f.setPixelSize(QFontInfo(menu->font()).pixelSize() + 1);
+      action->setFont(f);
+    }
+    if (e.value == _current) currentAction = action;
+  }
+  connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
+  _menu = menu;
+  if (currentAction) menu->setActiveAction(currentAction);
+  menu->popup(mapToGlobal(QPoint(0, height())));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// A labelled row of a settings form: the label (and an information button) at the left, the value
+// in a rounded box at the right end; a label-only row is a notice in italics. When the row is too
+// narrow for both, the value box moves under the label.
+#include <QMargins>
+#include <QWidget>
+#include <optional>
+#include "app_export.h"
+
+class LineLimitedLabel;
+class QToolButton;
+
+class APP_EXPORT SettingsRow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int maxLabelLines = 3;
+  static constexpr int boxRadius = 8;
+  static constexpr int boxPadding = 4;
+  static constexpr int gap = 16;
+  static constexpr int minLabelWidth = 120;
+
+  struct Options {
+    QMargins insets;
+    bool usePrimaryTextColor = false;
+    bool labelOnly = false;
+    std::optional<QFont::Weight> fontWeight;
+    std::optional<QString> infoText;
+  };
+
+  // Takes ownership of value (as a rule a SettingsValue); a label-only row may pass null.
+  SettingsRow(const QString& label, QWidget* value, Options options, QWidget* parent = nullptr);
+  SettingsRow(const QString& label, QWidget* value, QWidget* parent = nullptr);
+
+  QString label() const;
+  void setLabel(const QString& label);
+  LineLimitedLabel* labelView() const { return _label; }
+  QWidget* value() const { return _value; }
+  // The rounded box around the value; null in a label-only row.
+  QWidget* valueBox() const { return _box; }
+  QToolButton* infoButton() const { return _info; }
+  bool isLabelOnly() const { return _options.labelOnly; }
+  // Whether the value box stands under the label at the current width.
+  bool isWrapped() const { return _wrapped; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Geometry {
+    QRect label, info, box;
+    bool wrapped = false;
+    int height = 0;
+  };
+  Geometry _geometry(int width) const;
+  void _place();
+
+  Options _options;
+  LineLimitedLabel* _label = nullptr;
+  QToolButton* _info = nullptr;
+  QWidget* _box = nullptr;
+  QWidget* _value = nullptr;
+  bool _wrapped = false;
+};
