@@ -223,19 +223,13 @@ QCoro::Task<> PrompterController::_listenToMediaKeys() {
   if (!service) co_return;
   _mediaEventService = service;
   const bool available = co_await service->isAvailable();
-  if (!self || self->_closing || !available) co_return;
-  // The service keeps the last callback after stopListening: it must not reach a closed prompter.
+  if (!self || self->_closing || !available || !self->_mediaEventService) co_return;
+  // Bound to this prompter: once it is gone the service drops the events and stops the host.
   // A named callback, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
   const MediaEventService::Callback callback = [self](MediaEventTypes type) {
     if (self && !self->_closing) self->handleInput(std::make_shared<MediaInputCommand>(type));
   };
-  const std::optional<QString> error = co_await service->startListening(callback);
-  if (!self) co_return;
-  self->_mediaListening = !error;
-  if (self->_closing && self->_mediaListening) {
-    self->_mediaListening = false;
-    co_await service->stopListening();
-  }
+  co_await self->_mediaEventService->startListening(self, callback);
 }
 
 QSizeF PrompterController::_layoutViewSize() const {
@@ -351,9 +345,11 @@ QCoro::Task<> PrompterController::onClose() {
   _closing = true;
   if (_prompterMode != PrompterModes::host && !_calledFromInterface && _document)
     _prompterInterface->processInput(*InputRegistry::defaultCloseCommand(), std::nullopt);
-  if (_mediaEventService && _mediaListening) {
-    _mediaListening = false;
-    co_await _mediaEventService->stopListening();
+  if (QPointer<MediaEventService> media = _mediaEventService) {
+    const bool available = co_await media->isAvailable();
+    if (!self) co_return;
+    // Another prompter may have started listening meanwhile; its keys stay on.
+    if (available && media && (!media->listener() || media->listener() == this)) co_await media->stopListening();
     if (!self) co_return;
   }
   // The recognizer and its mute flag join here with voice scroll.

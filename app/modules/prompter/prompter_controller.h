@@ -243,7 +243,6 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   QPointer<RemoteManagerService> _remoteManagerService;
   QPointer<SpeechRecognizerService> _speechRecognizerService;
   QPointer<MediaEventService> _mediaEventService;
-  bool _mediaListening = false;
   ActionAssignments _actionAssignments;  // as they were when the run started
   std::map<int, ScriptState> _scriptStates;
   std::optional<ScriptLayoutResult> _layout;
