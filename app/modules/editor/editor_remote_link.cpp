@@ -10,6 +10,7 @@ RemoteServiceLink::RemoteServiceLink(RemoteManagerService* service, QObject* par
     : EditorRemoteLink(parent), _service(service) {
   if (service) {
     connect(service, &RemoteManagerService::stateChanged, this, [this] {
+      Q_EMIT stateChanged();
       if (!isConnected()) Q_EMIT connectionLost();
     });
   }
