@@ -574,6 +574,7 @@ void EditorPage::_rebuild() {
     _rebuildTabs();
     for (const auto& view : std::as_const(_views))
       if (view) view->restyle();
+    _followScriptBackground();
   }
   _rebuilding = false;
   _refreshDirty();
@@ -615,6 +616,20 @@ void EditorPage::_rebuildTabs() {
   _showTab(tabs ? tabs->index() : 0, opened);
 }
 
+void EditorPage::_followScriptBackground() {
+  // The panels stand on the script's own background: their card takes its brightness, not the theme's.
+  EditorDocument* view = activeDocumentView();
+  if (!view) return;
+  // Its parts are polished by the style sheet with palettes of their own: each one is told.
+  QList<QWidget*> parts = _scriptPanel->findChildren<QWidget*>();
+  parts.prepend(_scriptPanel);
+  for (QWidget* part : parts) {
+    QPalette p = part->palette();
+    p.setColor(QPalette::Window, view->background());
+    part->setPalette(p);
+  }
+}
+
 void EditorPage::_showTab(int index, bool focus) {
   UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
   if (!document || index < 0 || index >= int(document->scripts.size())) return;
@@ -632,6 +647,7 @@ void EditorPage::_showTab(int index, bool focus) {
     _views.insert(script->id, view);
   }
   _scripts->setCurrentWidget(view);
+  _followScriptBackground();
   // A tab chosen is a script to write in; the find form keeps the keyboard while it searches.
   if (focus && !(_findForm && _findForm->isAncestorOf(QApplication::focusWidget())))
     view->textEdit()->setFocus(Qt::OtherFocusReason);

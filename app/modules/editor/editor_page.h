@@ -69,6 +69,7 @@ class APP_EXPORT EditorPage : public QWidget {
   void _rebuildBars();
   void _rebuildTabs();
   void _showTab(int index, bool focus);
+  void _followScriptBackground();
   void _dropViews(const QString& scriptId = {});
   void _fillDocumentMenu(QMenu* menu, bool narrow);
   void _fillDeveloperEntries(QMenu* menu);

@@ -329,10 +329,9 @@ class TestEditorPage : public QObject {
     auto* content = _inPrompt<BookmarkDialogContent>();
     QCOMPARE(content->shortcutField()->errorText(), QStringLiteral("Bookmark with shortcut: 'W' is already exist"));
     _click(_promptButton(tr_(QStringLiteral("ok"))));
-    QVERIFY(content->labelError()->isVisible());
     QCOMPARE(content->labelError()->text(), QStringLiteral("Label cannot be empty"));
     QTest::keyClicks(content->labelEdit(), QStringLiteral("Opening"));
-    QVERIFY(!content->labelError()->isVisible());
+    QVERIFY(content->labelError()->text().isEmpty());
     QTest::keyClick(content->shortcutField()->lineEdit(), Qt::Key_O);
     _click(_promptButton(tr_(QStringLiteral("ok"))));
     QTRY_COMPARE(_prompts->openCount(), 0);

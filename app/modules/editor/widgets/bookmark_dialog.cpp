@@ -14,7 +14,7 @@ BookmarkDialogContent::BookmarkDialogContent(const QList<KeyboardInputCommand>& 
                                              QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("bookmarkDialogContent"));
-  setMinimumWidth(360);
+  setMinimumWidth(400);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
@@ -30,9 +30,10 @@ BookmarkDialogContent::BookmarkDialogContent(const QList<KeyboardInputCommand>& 
   QPalette red = _error->palette();
   red.setColor(QPalette::WindowText, AppThemes::currentTheme().error);
   _error->setPalette(red);
-  _error->hide();
+  // Its line is kept while empty, so the dialog keeps its size when the error shows.
+  _error->setMinimumHeight(_error->fontMetrics().lineSpacing());
   layout->addWidget(_error);
-  connect(_label, &QLineEdit::textEdited, this, [this] { _error->hide(); });
+  connect(_label, &QLineEdit::textEdited, this, [this] { _error->clear(); });
   layout->addSpacing(32);
 
   KeyboardShortcutFieldOptions options;
@@ -50,7 +51,6 @@ BookmarkDialogContent::BookmarkDialogContent(const QList<KeyboardInputCommand>& 
 bool BookmarkDialogContent::accept() {
   if (!_label->text().isEmpty()) return true;
   _error->setText(tr_(QStringLiteral("editorBookmarkDialogErrorLabelEmpty")));
-  _error->show();
   return false;
 }
 

@@ -115,6 +115,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   _edit->setAcceptRichText(true);
   _edit->setAutoFormatting(QTextEdit::AutoNone);
   _edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  document->setDocumentMargin(8);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 

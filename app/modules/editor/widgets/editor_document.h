@@ -58,6 +58,7 @@ class APP_EXPORT EditorDocument : public QWidget {
   ScriptTextEdit* textEdit() const { return _edit; }
   // Reads the script's editor font, size and colours again.
   void restyle();
+  QColor background() const { return _background; }
 
   struct Bookmark {
     int position;

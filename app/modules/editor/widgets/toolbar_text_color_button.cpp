@@ -47,7 +47,9 @@ void ToolbarTextColorButton::_didChangeEditingValue() {
 }
 
 QColor ToolbarTextColorButton::iconColor() const {
-  if (_isToggledColor && !_isWhite && _controller) {
+  // On the white plate of white text the icon keeps a dark ink, whatever the editor's background.
+  if (_isWhite) return QColor(0, 0, 0, 190);
+  if (_isToggledColor && _controller) {
     const Json attributes = RichTextCodec::inlineAttributesOf(_controller->currentCharFormat());
     const auto text = attributes.find("color");
     if (text != attributes.end() && text->is_string())
@@ -57,8 +59,9 @@ QColor ToolbarTextColorButton::iconColor() const {
 }
 
 QColor ToolbarTextColorButton::fillColor() const {
+  // The toolbar stands on the script's own background: only white text gets a plate of its own.
   if (_isToggledColor && _isWhite) return QColor(Qt::white);
-  return AppThemes::currentTheme().surface;
+  return QColor(Qt::transparent);
 }
 
 void ToolbarTextColorButton::setNormalIconColor(const QColor& color) {

@@ -22,6 +22,7 @@ class APP_EXPORT ToolbarTextColorButton : public QAbstractButton {
   QTextEdit* controller() const { return _controller; }
   bool isToggledColor() const { return _isToggledColor; }
   bool isWhite() const { return _isWhite; }
+  // The selection's colour; the normal icon colour without one; a dark ink on white text's plate.
   QColor iconColor() const;
   QColor fillColor() const;
   // The normal icon colour, given by the toolbar for the editor's background.
