@@ -3,6 +3,7 @@
 #include "modules/prompter/prompter_controller.h"
 
 #include <QFile>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <stdexcept>
@@ -64,8 +65,8 @@ void EditorController::setDocumentDirty(bool dirty) {
   Q_EMIT updated({idDirty});
 }
 
-void EditorController::onEditorDocumentChanged(const QString& scriptId, bool hasUndo) {
-  _scriptDirtyFlags[scriptId] = hasUndo;
+void EditorController::onEditorDocumentChanged(const QString& scriptId, bool changed) {
+  _scriptDirtyFlags[scriptId] = changed;
   Q_EMIT updated({idDirty});
 }
 
@@ -126,7 +127,11 @@ void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, st
   _documentDirty = false;
   _scriptDirtyFlags.clear();
   if (_document)
-    for (const auto& script : _document->scripts) _scriptDirtyFlags[script->id] = false;
+    for (const auto& script : _document->scripts) {
+      _scriptDirtyFlags[script->id] = false;
+      // The state the marks compare with: undoing back to it clears a script's mark again.
+      if (QTextDocument* content = script->loadedDocument()) content->setModified(false);
+    }
   if (!keepDocument && _document) _adjustTabController(_document->activeScriptIndex.value_or(0));
 }
 

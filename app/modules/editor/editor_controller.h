@@ -89,7 +89,7 @@ class APP_EXPORT EditorController : public QObject {
   bool documentDirty() const { return _documentDirty; }
   bool activeDocumentDirty() const;
   void setDocumentDirty(bool dirty);
-  void onEditorDocumentChanged(const QString& scriptId, bool hasUndo);
+  void onEditorDocumentChanged(const QString& scriptId, bool changed);
   void editorDocumentFocusListener(bool hasFocus);
   const QString& lastExportBaseName() const { return _lastExportBaseName; }
   const std::optional<QString>& remotePath() const { return _remotePath; }

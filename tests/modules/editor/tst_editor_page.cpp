@@ -40,6 +40,7 @@
 #include "globals/widgets/settings_row.h"
 #include "globals/widgets/settings_value.h"
 #include "globals/widgets/slide_panel.h"
+#include "globals/widgets/slide_panel_grabber.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_page.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
@@ -270,6 +271,18 @@ class TestEditorPage : public QObject {
     QCOMPARE(_text(), QStringLiteral("Good evening\n"));
     QVERIFY(!_page->dirtyIndicatorShown());
     QVERIFY(_page->activeDocumentView()->toolbarButton(QStringLiteral("redo"))->isEnabled());
+
+    // After a save, undoing the one change made since clears the mark, older history or not.
+    QTest::keyClicks(edit, QStringLiteral(" news"));
+    _picker.answer(_dir.filePath(QStringLiteral("saved.kvnd")));
+    QCoro::waitFor(_controller->saveAsDocument());
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QTest::keyClick(edit, Qt::Key_Exclam, Qt::ShiftModifier);
+    QVERIFY(_page->dirtyIndicatorShown());
+    _click(undo);
+    QCOMPARE(_text(), QStringLiteral("Good evening news\n"));
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QVERIFY(undo->isEnabled());
   }
 
   void toolbarFormatsTheSelectionAndClearFormatKeepsBookmarks() {
@@ -460,6 +473,45 @@ class TestEditorPage : public QObject {
     QTRY_COMPARE(_page->isWide(), !wide);
     QCOMPARE(_page->tabBar()->count(), 1);
     QCOMPARE(_page->textEdit()->toPlainText(), QStringLiteral("Good evening"));
+  }
+
+  void aDocumentWithoutScriptsShowsTheEmptyBodyAndThePanelIsRemembered() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}});
+    _click(_page->control(QStringLiteral("editorRemoveScript")));
+    QTRY_VERIFY(_promptButton(tr_(QStringLiteral("ok"))));
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QTRY_COMPARE(_page->bodyName(), QStringLiteral("empty"));
+    QTest::qWait(10);
+    QVERIFY(!_page->tabBar()->isVisible());
+    QVERIFY(_page->control(QStringLiteral("editorAddScript")));
+    QVERIFY(!_page->control(QStringLiteral("editorRenameScript")));
+    QVERIFY(!_page->control(QStringLiteral("editorRemoveScript")));
+    // Closing the script panel is remembered in the settings; a fresh installation starts with it open.
+    QVERIFY(!_global->appSettings.lastEditorScriptSlidePanelOpened.has_value());
+    QTest::mouseClick(_page->scriptPanel()->grabber(), Qt::LeftButton);
+    QCOMPARE(_global->appSettings.lastEditorScriptSlidePanelOpened, std::optional<bool>(false));
+  }
+
+  void theRemoteProfileOffersOnlyTheTwoRemoteActions() {
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane Remote");
+    profile->profileMode = ProfileModes::remote;
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::move(profile));
+    _show();
+    // Even with a document open, this profile shows only what drives the host.
+    QCoro::waitFor(_controller->newDocument());
+    QVERIFY(_controller->activeDocument());
+    QCOMPARE(_page->bodyName(), QStringLiteral("remote"));
+    QVERIFY(_page->control(QStringLiteral("documentSendLocalDocumentToHost")));
+    QVERIFY(_page->control(QStringLiteral("documentStartPrompterOnHost")));
+    QVERIFY(!_page->control(QStringLiteral("editorSave")));
+    QVERIFY(_page->titleSlot()->findChild<QWidget*>(QStringLiteral("appScaffoldTitleText")));
+    auto back = std::make_unique<AppProfile>();
+    back->appTitle = QStringLiteral("Kestrivane");
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::move(back));
   }
 
   void addingAScriptAsksItsNameInTheWindowAndDeveloperEntriesNeedDeveloperMode() {

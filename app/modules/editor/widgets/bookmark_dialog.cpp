@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
@@ -64,6 +65,8 @@ QCoro::Task<std::optional<BookmarkInput>> BookmarkDialog::showInputBookmark(QLis
   }
   auto* content = new BookmarkDialogContent(existingShortcuts, soft);
   QPointer<BookmarkDialogContent> guard(content);
+  // The label is typed first.
+  QTimer::singleShot(0, content, [content] { content->labelEdit()->setFocus(Qt::PopupFocusReason); });
   // The arguments are made first: temporaries inside an awaited call trip the compiler.
   const std::optional<QString> heading = title;
   const QList<MiscHelper::DialogAction> none;

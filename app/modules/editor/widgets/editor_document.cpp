@@ -127,6 +127,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   column->addWidget(_edit, 1);
 
   connect(document, &QTextDocument::contentsChanged, this, &EditorDocument::_reportChange);
+  connect(document, &QTextDocument::modificationChanged, this, &EditorDocument::_reportChange);
   connect(document, &QTextDocument::undoAvailable, this, [this](bool available) {
     toolbarButton(QStringLiteral("undo"))->setEnabled(available);
     _reportChange();
@@ -259,7 +260,9 @@ void EditorDocument::_syncToolbar() {
 }
 
 void EditorDocument::_reportChange() {
-  if (_controller) _controller->onEditorDocumentChanged(_script->id, _script->document()->isUndoAvailable());
+  // Changed since the last open or save: undoing back to that state clears the mark, however
+  // much undo history lies before it.
+  if (_controller) _controller->onEditorDocumentChanged(_script->id, _script->document()->isModified());
 }
 
 void EditorDocument::restyle() {

@@ -105,6 +105,8 @@ QCoro::Task<> ToolbarTextColorButton::showColorPicker() {
   if (!self) co_return;
   _open = false;
   if (result && result->canConvert<QColor>()) changeColor(result->value<QColor>());
+  // Back to the text, picked or not: the next keystroke goes on writing.
+  if (_controller) _controller->setFocus(Qt::OtherFocusReason);
 }
 
 void ToolbarTextColorButton::changeColor(const QColor& color) {
