@@ -37,7 +37,7 @@ class TestEditorPrompterRoundTrip : public QObject {
  private Q_SLOTS:
   void closingThePrompterPutsTheCursorWhereTheReadingStopped() {
     ThemeApplier::apply(AppThemes::getThemeData());
-    AppTranslations::setCurrentLocale(std::nullopt);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     GlobalController::resetStaticForTesting();
     GlobalController::setAppProfile(std::make_unique<AppProfile>());
     FakePrompts prompts;
