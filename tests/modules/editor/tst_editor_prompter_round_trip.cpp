@@ -39,7 +39,9 @@ class TestEditorPrompterRoundTrip : public QObject {
     ThemeApplier::apply(AppThemes::getThemeData());
     AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     GlobalController::resetStaticForTesting();
-    GlobalController::setAppProfile(std::make_unique<AppProfile>());
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane");
+    GlobalController::setAppProfile(std::move(profile));
     FakePrompts prompts;
     Prompts::setInstance(&prompts);
     FakeFilePicker picker;
