@@ -137,6 +137,13 @@ class TstWidgetPrompts : public QObject {
     QTRY_VERIFY(task.isReady());
     QCOMPARE(QCoro::waitFor(task), std::optional<QString>(QString()));
 
+    // Return in the field confirms it.
+    auto typed = MiscHelper::showInputDialog(QStringLiteral("Weather"), QStringLiteral("Rename"));
+    auto* again = _panel()->findChild<QLineEdit*>(QStringLiteral("promptInput"));
+    QTest::keyClick(again, Qt::Key_Return);
+    QTRY_VERIFY(typed.isReady());
+    QCOMPARE(QCoro::waitFor(typed), std::optional<QString>(QStringLiteral("Weather")));
+
     auto outside = MiscHelper::showInputDialog(QStringLiteral("x"), std::nullopt);
     QCOMPARE(_title(), QStringLiteral("Kestrivane"));
     _tapOutside();
