@@ -126,7 +126,16 @@ QWidget* PromptDialog::_body(const PromptRequest& request) {
     }
     case PromptKind::custom:
     case PromptKind::bottomSheet:
-      if (request.content) return scrollable(request.content, this);
+      if (request.content) {
+        // A text field of a form that asks for it confirms the form with Return, as the input prompt does.
+        for (auto* edit : request.content->findChildren<QLineEdit*>()) {
+          if (!edit->property(confirmsOnReturnProperty).toBool()) continue;
+          connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (!_buttons.isEmpty()) Q_EMIT buttonPressed(int(_buttons.size()) - 1);
+          });
+        }
+        return scrollable(request.content, this);
+      }
       return new QWidget(this);
     case PromptKind::information:
     case PromptKind::confirmation:

@@ -13,6 +13,8 @@ class APP_EXPORT PromptDialog : public QFrame {
  public:
   static constexpr int cornerRadius = 8;
   static constexpr int maxTextLines = 8;
+  // Set to true on a QLineEdit of a custom form: Return in it then presses the confirming button.
+  static constexpr const char* confirmsOnReturnProperty = "confirmsOnReturn";
 
   // Builds the body for the request's kind; takes ownership of request.content.
   PromptDialog(const PromptRequest& request, QWidget* parent = nullptr);

@@ -366,7 +366,8 @@ class TestEditorPage : public QObject {
     EditorDocument* sport = _page->activeDocumentView();
     _addBookmark(sport, QStringLiteral("Results"), Qt::Key_W);
     QVERIFY(_inPrompt<BookmarkDialogContent>()->shortcutField()->errorText().isEmpty());
-    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    // Return in the label confirms, as OK does.
+    QTest::keyClick(_inPrompt<BookmarkDialogContent>()->labelEdit(), Qt::Key_Return);
     QTRY_COMPARE(_prompts->openCount(), 0);
     QTRY_COMPARE(sport->bookmarks().size(), 1);
     QCOMPARE(BookmarkEmbed::formatTitle(sport->bookmarks()[0].data), QStringLiteral("(W) Results"));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
+#include "core/widgets/prompt_dialog.h"
 #include "core/values/app_themes.h"
 #include "globals/widgets/keyboard_shortcut_field.h"
 #include "translations/app_translations.h"
@@ -24,6 +25,7 @@ BookmarkDialogContent::BookmarkDialogContent(const QList<KeyboardInputCommand>& 
   _label = new QLineEdit(this);
   _label->setObjectName(QStringLiteral("bookmarkLabel"));
   _label->setAlignment(Qt::AlignCenter);
+  _label->setProperty(PromptDialog::confirmsOnReturnProperty, true);
   caption->setBuddy(_label);
   layout->addWidget(_label);
   _error = new QLabel(this);
