@@ -133,6 +133,7 @@ QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optio
 void PopupMenuButton::openMenu() {
   if (_menu) return;
   QMenu* menu = createMenu(_entries, _current, this);
+  menu->setMinimumWidth(width());
   connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
   _menu = menu;
   menu->popup(mapToGlobal(QPoint(0, height())));

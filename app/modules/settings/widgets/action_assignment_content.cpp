@@ -34,7 +34,9 @@ using Edits = ActionAssignmentEdits;
 constexpr int headerButtonSize = 36;
 constexpr int headerButtonGap = 6;
 constexpr int labelRoom = SettingsRow::minLabelWidth + SettingsRow::gap;
-constexpr int narrowRows = 300;  // below this the chips go under the action's title
+constexpr int narrowRows = 300;
+constexpr int scrollBarRoom = 12;
+constexpr int dialogContentWidth = 300;  // the titles of the add dialogs keep to one line where they can  // below this the chips go under the action's title
 
 QPixmap icon(const QString& name, int size, const QColor& color, qreal ratio = 1.0) {
   return MaterialIcons::pixmap(name, size, color, ratio);
@@ -111,7 +113,7 @@ ActionAssignmentContent::ActionAssignmentContent(QWidget* parent)
   _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _column = new QWidget(_scroll);
   _rowsLayout = new QVBoxLayout(_column);
-  _rowsLayout->setContentsMargins(0, 0, 0, 0);
+  _rowsLayout->setContentsMargins(0, 0, scrollBarRoom, 0);
   _rowsLayout->setSpacing(0);
   _scroll->setWidget(_column);
   _layout->addSpacing(headerSpace);
@@ -239,7 +241,7 @@ void ActionAssignmentContent::_buildRows() {
 }
 
 void ActionAssignmentContent::_fitChips() {
-  const int inner = _scroll->viewport()->width() > 0 ? _scroll->viewport()->width() : width();
+  const int inner = (_scroll->viewport()->width() > 0 ? _scroll->viewport()->width() : width()) - scrollBarRoom;
   const int box = 2 * SettingsRow::boxPadding;
   // Room beside the title while there is some, otherwise the whole line under it.
   const int line = inner - labelRoom - box >= narrowRows - labelRoom ? inner - labelRoom - box : inner - box;
@@ -462,6 +464,7 @@ QCoro::Task<> ActionAssignmentContent::showAddKeyboard(PrompterActions action) {
 QCoro::Task<> ActionAssignmentContent::showAddGesture(PrompterActions action) {
   QPointer<ActionAssignmentContent> self(this);
   auto* content = new QWidget;
+  content->setMinimumWidth(dialogContentWidth);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
   PopupMenuButton* box = _selectionBox(titledEntries(AppSettings::gestureInputTitles()),
@@ -486,6 +489,7 @@ QCoro::Task<> ActionAssignmentContent::showAddMedia(PrompterActions action) {
 
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("actionAssignmentMediaDialog"));
+  content->setMinimumWidth(dialogContentWidth);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
@@ -496,7 +500,14 @@ QCoro::Task<> ActionAssignmentContent::showAddMedia(PrompterActions action) {
   helper->setObjectName(QStringLiteral("actionAssignmentMediaHelper"));
   helper->setWordWrap(true);
   helper->setFixedWidth(mediaHelperWidth);
-  helper->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
+  QFont small = helper->font();
+  small.setPixelSize(14);
+  helper->setFont(small);
+  QPalette grey = helper->palette();
+  grey.setColor(QPalette::WindowText, Qt::gray);
+  helper->setPalette(grey);
+  // The dialog sizes itself from its content's hint, which a wrapped label does not give by itself.
+  helper->setFixedHeight(helper->heightForWidth(mediaHelperWidth));
   layout->addWidget(helper, 0, Qt::AlignHCenter);
 
   // The dialog's content owns the listening: once it is gone, no key reaches it.
