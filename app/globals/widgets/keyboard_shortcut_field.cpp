@@ -54,7 +54,9 @@ KeyboardShortcutField::KeyboardShortcutField(KeyboardShortcutFieldOptions option
   _errorLabel = new QLabel(this);
   _errorLabel->setObjectName(QStringLiteral("shortcutFieldError"));
   _errorLabel->setWordWrap(true);
-  _errorLabel->hide();
+  // The error's room is kept from the start: a dialog holding the field does not grow when one shows.
+  _errorLabel->setMinimumHeight(2 * _errorLabel->fontMetrics().lineSpacing());
+  _errorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(_errorLabel);
   _applyColors();
 
@@ -117,7 +119,6 @@ void KeyboardShortcutField::clear() {
 void KeyboardShortcutField::_showError(const QString& text) {
   _error = text;
   _errorLabel->setText(text);
-  _errorLabel->setVisible(!text.isEmpty());
 }
 
 void KeyboardShortcutField::_applyColors() {
