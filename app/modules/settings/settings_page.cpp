@@ -311,7 +311,8 @@ QCoro::Task<> SettingsPage::openActionAssignment() {
 }
 
 QCoro::Task<> SettingsPage::openVoiceScroll() {
-  co_await AppDrawer::navigateTo(this, QStringLiteral("/settings/voiceScroll"), true);
+  const QString route = QStringLiteral("/settings/voiceScroll");
+  co_await AppDrawer::navigateTo(this, route, true);
 }
 
 void SettingsPage::resizeEvent(QResizeEvent* event) {

@@ -135,7 +135,8 @@ class TstActionAssignmentContent : public QObject {
     Snackbar* bar = _prompts->currentSnackbar();
     if (!bar) return {};
     QStringList texts;
-    for (QLabel* label : bar->findChildren<QLabel*>()) texts << label->text();
+    for (QLabel* label : bar->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) texts << label->text();  // the icon has no text
     return texts.join(u'|');
   }
   void _clearSnackbars() {
@@ -277,7 +278,7 @@ class TstActionAssignmentContent : public QObject {
     QTest::keyClick(field->lineEdit(), Qt::Key_Space);
     _press("OK");
     QTRY_COMPARE(_prompts->openCount(), 1);
-    QCOMPARE(_chipLabels(A::scrollUp).last(), QStringLiteral("Space"));
+    QTRY_COMPARE(_chipLabels(A::scrollUp).last(), QStringLiteral("Space"));
     QVERIFY(sheet->changed());
     QVERIFY(sheet->headerButton("save")->isEnabled());
 
@@ -303,7 +304,7 @@ class TstActionAssignmentContent : public QObject {
     QTRY_COMPARE(box->shownText(), QStringLiteral("Middle Click"));
     _press("OK");
     QTRY_COMPARE(_prompts->openCount(), 1);
-    QCOMPARE(_chipLabels(A::close), QStringList({"Escape", "Middle Click"}));
+    QTRY_COMPARE(_chipLabels(A::close), QStringList({"Escape", "Middle Click"}));
     // Cancel adds nothing.
     _add(A::close, "gesture");
     _press("Cancel");
@@ -384,9 +385,9 @@ class TstActionAssignmentContent : public QObject {
     QTest::addColumn<QString>("logged");
     QTest::newRow("unknown action") << QByteArray(R"({"jumpAround":[]})") << "Unsupported prompterAction: jumpAround";
     QTest::newRow("unknown command type") << QByteArray(R"({"close":[{"type":"teleport"}]})") << "unsupported CommandType";
-    QTest::newRow("not JSON") << QByteArray("close = Escape") << "";
-    QTest::newRow("not an object") << QByteArray("[]") << "one JSON object";
-    QTest::newRow("not UTF-8") << QByteArray("{\"close\":[\xff]}") << "not UTF-8";
+    QTest::newRow("not JSON") << QByteArray("close = Escape") << "[json.exception.parse_error.101]";
+    QTest::newRow("not an object") << QByteArray("[]") << "An action assignment file holds one JSON object";
+    QTest::newRow("not UTF-8") << QByteArray("{\"close\":[\xff]}") << "The file is not UTF-8 text";
   }
   void aFileThatDoesNotDecodeChangesNothing() {
     QFETCH(QByteArray, content);
@@ -432,8 +433,7 @@ class TstActionAssignmentContent : public QObject {
     QTRY_COMPARE(sheet->rows().size(), 12);
 
     FilePicker::setInstance(nullptr);
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("assignments.json");
-    QFile::remove(path);
+    const QString path = _dir.filePath(QStringLiteral("assignments.json"));
     _click("export");
     QTRY_VERIFY(QtFilePicker::openDialog() && QtFilePicker::openDialog()->isVisible());
     QCOMPARE(QtFilePicker::openDialog()->windowTitle(), QStringLiteral("Save Kestrivane Action Assignment"));

@@ -34,9 +34,9 @@ using Edits = ActionAssignmentEdits;
 constexpr int headerButtonSize = 36;
 constexpr int headerButtonGap = 6;
 constexpr int labelRoom = SettingsRow::minLabelWidth + SettingsRow::gap;
-constexpr int narrowRows = 300;
+constexpr int narrowRows = 300;  // below this the chips go under the action's title
 constexpr int scrollBarRoom = 12;
-constexpr int dialogContentWidth = 300;  // the titles of the add dialogs keep to one line where they can  // below this the chips go under the action's title
+constexpr int dialogContentWidth = 300;  // the titles of the add dialogs keep to one line where they can
 
 QPixmap icon(const QString& name, int size, const QColor& color, qreal ratio = 1.0) {
   return MaterialIcons::pixmap(name, size, color, ratio);
@@ -80,6 +80,14 @@ QToolButton* outlinedButton(const QString& name, const QString& iconName, const 
   glyph.addPixmap(icon(iconName, 20, theme.disabledText, button->devicePixelRatioF()), QIcon::Disabled);
   button->setIcon(glyph);
   return button;
+}
+
+// Plain functions that hand back the prompt's task: g++ 12 destroys the temporary arguments of a
+// call inside a co_await twice, and here there is no co_await around them.
+QCoro::Task<std::optional<bool>> ask(const QString& question) { return MiscHelper::showConfirmDialog(question); }
+
+QCoro::Task<PromptResult> addDialog(QWidget* content, const QString& title, const MiscHelper::Action& onOk) {
+  return MiscHelper::showCustomDialog(content, title, true, {}, tr_(QStringLiteral("cancel")), tr_(QStringLiteral("ok")), onOk);
 }
 
 template <typename E>
@@ -317,7 +325,8 @@ bool ActionAssignmentContent::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<> ActionAssignmentContent::handleReset() {
   QPointer<ActionAssignmentContent> self(this);
-  const auto agreed = co_await MiscHelper::showConfirmDialog(tr_(QStringLiteral("actionAssignmentContentResetConfirm")));
+  const QString question = tr_(QStringLiteral("actionAssignmentContentResetConfirm"));
+  const auto agreed = co_await ask(question);
   if (!self || !agreed.value_or(false)) co_return;
   Edits::transferValues(AppSettings::defaultActionAssignments(), _edited);
   _markChanged();
@@ -326,7 +335,8 @@ QCoro::Task<> ActionAssignmentContent::handleReset() {
 
 QCoro::Task<> ActionAssignmentContent::handleImport() {
   QPointer<ActionAssignmentContent> self(this);
-  const auto agreed = co_await MiscHelper::showConfirmDialog(tr_(QStringLiteral("actionAssignmentImportConfirm")));
+  const QString question = tr_(QStringLiteral("actionAssignmentImportConfirm"));
+  const auto agreed = co_await ask(question);
   if (!self || !agreed.value_or(false)) co_return;
   const QString title = tr_(QStringLiteral("actionAssignmentImportDialogOpenTitle"));
   // Named locals: g++ 12 mishandles literal temporaries inside a co_await expression.
@@ -363,8 +373,8 @@ QCoro::Task<> ActionAssignmentContent::handleExport() {
   const QString extension = QStringLiteral("json");
   const QString proposedName = QStringLiteral("action-assignment");
   const QStringList allowed{extension};
-  const auto location =
-      co_await FileHelper::saveFilePicker(extension, proposedName, allowed, title, std::nullopt, helper, nameLabel);
+  const std::optional<QString> noStart;
+  const auto location = co_await FileHelper::saveFilePicker(extension, proposedName, allowed, title, noStart, helper, nameLabel);
   if (!self || !location) co_return;
   // What the sheet shows, unsaved changes included.
   const QString text = Edits::fileText(_edited);
@@ -387,7 +397,8 @@ QCoro::Task<> ActionAssignmentContent::close() {
   QPointer<ActionAssignmentContent> self(this);
   const PromptHandle handle = _handle;
   if (_changed) {
-    const auto agreed = co_await MiscHelper::showConfirmDialog(tr_(QStringLiteral("actionAssignmentContentConfirmNotSaved")));
+    const QString question = tr_(QStringLiteral("actionAssignmentContentConfirmNotSaved"));
+    const auto agreed = co_await ask(question);
     if (!self || !agreed.value_or(false)) co_return;
   }
   MiscHelper::closeDialog(handle);
@@ -397,7 +408,7 @@ QCoro::Task<> ActionAssignmentContent::removeChip(PrompterActions action, Comman
   QPointer<ActionAssignmentContent> self(this);
   const QString question = tr_(QStringLiteral("actionAssignmentContentChipConfirmRemove"),
                                {Edits::chipLabel(*command), Edits::actionTitle(action)});
-  const auto agreed = co_await MiscHelper::showConfirmDialog(question);
+  const auto agreed = co_await ask(question);
   if (!self || !agreed.value_or(false)) co_return;
   Edits::removeLike(_edited, action, *command);
   _markChanged();
@@ -448,12 +459,12 @@ QCoro::Task<> ActionAssignmentContent::showAddKeyboard(PrompterActions action) {
   field->setMinimumWidth(320);
   QTimer::singleShot(0, field, [field] { field->lineEdit()->setFocus(Qt::PopupFocusReason); });
   const QString title = tr_(QStringLiteral("actionAssignmentContentTagAddKeyboardFor"), {Edits::actionTitle(action)});
-  const PromptResult result = co_await MiscHelper::showCustomDialog(
-      field, title, true, {}, tr_(QStringLiteral("cancel")), tr_(QStringLiteral("ok")), [captured](PromptContext& prompt) {
-        // Nothing captured yet: the dialog stays for another try.
-        if (!*captured) spawn(MiscHelper::showInfoDialog(tr_(QStringLiteral("actionAssignmentContentTagAddKeyboardErrorEmpty"))));
-        else prompt.close(QVariant(true));
-      });
+  const MiscHelper::Action onOk = [captured](PromptContext& prompt) {
+    // Nothing captured yet: the dialog stays for another try.
+    if (!*captured) spawn(MiscHelper::showInfoDialog(tr_(QStringLiteral("actionAssignmentContentTagAddKeyboardErrorEmpty"))));
+    else prompt.close(QVariant(true));
+  };
+  const PromptResult result = co_await addDialog(field, title, onOk);
   if (!self || !result || !*captured) co_return;
   if (Edits::addKeyboard(_edited, action, **captured)) {
     _markChanged();
@@ -471,9 +482,8 @@ QCoro::Task<> ActionAssignmentContent::showAddGesture(PrompterActions action) {
                                        enumName(InputGestureTypes::tap), content);
   layout->addWidget(box->parentWidget());
   const QString title = tr_(QStringLiteral("actionAssignmentContentTagAddTouchFor"), {Edits::actionTitle(action)});
-  const PromptResult result = co_await MiscHelper::showCustomDialog(
-      content, title, true, {}, tr_(QStringLiteral("cancel")), tr_(QStringLiteral("ok")),
-      [box](PromptContext& prompt) { prompt.close(QVariant(box->currentValue())); });
+  const MiscHelper::Action onOk = [box](PromptContext& prompt) { prompt.close(QVariant(box->currentValue())); };
+  const PromptResult result = co_await addDialog(content, title, onOk);
   if (!self || !result) co_return;
   if (Edits::addGesture(_edited, action, enumFromName<InputGestureTypes>(result->toString()))) {
     _markChanged();
@@ -513,17 +523,18 @@ QCoro::Task<> ActionAssignmentContent::showAddMedia(PrompterActions action) {
   // The dialog's content owns the listening: once it is gone, no key reaches it.
   const QPointer<QWidget> owner(content);
   const QPointer<PopupMenuButton> shown(box);
-  co_await service->startListening(content, [shown](MediaEventTypes event) {
+  // Named, for the same reason as addDialog.
+  const MediaEventService::Callback onEvent = [shown](MediaEventTypes event) {
     if (shown) shown->setEntries(shown->entries(), enumName(event));
-  });
+  };
+  co_await service->startListening(content, onEvent);
   if (!self || !service) {
     delete owner.data();
     co_return;
   }
   const QString title = tr_(QStringLiteral("actionAssignmentContentTagAddMediaFor"), {Edits::actionTitle(action)});
-  const PromptResult result = co_await MiscHelper::showCustomDialog(
-      content, title, true, {}, tr_(QStringLiteral("cancel")), tr_(QStringLiteral("ok")),
-      [box](PromptContext& prompt) { prompt.close(QVariant(box->currentValue())); });
+  const MiscHelper::Action onOk = [box](PromptContext& prompt) { prompt.close(QVariant(box->currentValue())); };
+  const PromptResult result = co_await addDialog(content, title, onOk);
   // Closed by any way: the keys are let go.
   if (service && owner && service->listener() == owner) co_await service->stopListening();
   if (!self || !result) co_return;
