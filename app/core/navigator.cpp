@@ -53,6 +53,23 @@ void Navigator::back() {
   Q_EMIT routeChanged(_stack.last().name);
 }
 
+void Navigator::rebuildCurrent() {
+  if (_stack.isEmpty()) return;
+  Entry& top = _stack.last();
+  const RouteDefinition* route = _find(top.name);
+  if (!route) return;
+  QWidget* page = route->page ? route->page() : new QWidget;
+  page->setObjectName(top.name);
+  const QPointer<QWidget> old = top.page;
+  top.page = page;
+  _stackWidget->addWidget(page);
+  _stackWidget->setCurrentWidget(page);
+  if (old) {
+    _stackWidget->removeWidget(old);
+    old->deleteLater();
+  }
+}
+
 void Navigator::popUntil(const QString& name) {
   bool present = false;
   for (const auto& e : _stack) present = present || e.name == name;

@@ -41,6 +41,9 @@ class APP_EXPORT Navigator : public QObject {
   void replace(const QString& name, const QVariantMap& arguments = {});
   void push(const QString& name, const QVariantMap& arguments = {});
   void back();
+  // Builds the current route's page again in place (same arguments and controller, no transition),
+  // for a change that every text of it must follow, such as the interface language.
+  void rebuildCurrent();
   // Pops until the named route is on top (no-op when it is not on the stack).
   void popUntil(const QString& name);
 

@@ -17,6 +17,8 @@
 #include "modules/account/account_page.h"
 #include "modules/remote/remote_controller.h"
 #include "modules/remote/remote_page.h"
+#include "modules/settings/settings_binding.h"
+#include "modules/settings/settings_page.h"
 #include "routes/placeholder_page.h"
 #include "translations/app_translations.h"
 
@@ -73,7 +75,7 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/editor"), editorPage, editorBinding, RouteTransition::adaptive},
       {QStringLiteral("/remote"), [] { return RemotePage::createFramed(ServiceRegistry::instance().find<RemoteController>()); },
        RemoteBinding::binding(), RouteTransition::adaptive},
-      {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/settings"), &SettingsPage::createFramed, SettingsBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
        RouteTransition::adaptive},
       {QStringLiteral("/prompter"), prompterPage, PrompterController::binding(), RouteTransition::none},

@@ -332,6 +332,8 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorHostIdInvalid", "The Host ID is not valid: enter it as shown on the Host, for example 192.168.1.20:9060/K7Q4XZ"},
       {"remoteErrorHostUnreachable", "The Host did not answer: check the Host ID and that both devices are on the same network"},
       {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
+      // The assignment sheet's own message.
+      {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
   });
   return table;
 }

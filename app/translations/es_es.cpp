@@ -332,6 +332,8 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorHostIdInvalid", "El ID del host no es válido: introdúzcalo tal como se muestra en el host, por ejemplo 192.168.1.20:9060/K7Q4XZ"},
       {"remoteErrorHostUnreachable", "El host no respondió: compruebe el ID del host y que ambos dispositivos estén en la misma red"},
       {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
+      // The assignment sheet's own message.
+      {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
   });
   return table;
 }

@@ -332,6 +332,8 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorHostIdInvalid", "L'ID de l'hôte n'est pas valide : saisissez-le tel qu'il est affiché sur l'hôte, par exemple 192.168.1.20:9060/K7Q4XZ"},
       {"remoteErrorHostUnreachable", "L'hôte n'a pas répondu : vérifiez l'ID de l'hôte et que les deux appareils sont sur le même réseau"},
       {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
+      // The assignment sheet's own message.
+      {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
   });
   return table;
 }

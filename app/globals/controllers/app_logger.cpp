@@ -140,6 +140,8 @@ void AppLogger::d(const LogMessage& message) { _write(LogLevel::debug, message, 
 
 void AppLogger::e(const LogMessage& message) { _write(LogLevel::error, message, currentStackTrace()); }
 
+void AppLogger::w(const LogMessage& message) { _write(LogLevel::warning, message, {}); }
+
 void AppLogger::_write(LogLevel level, const LogMessage& message, const QString& stackTrace) {
   if (!_filter.shouldLog(level)) return;
   const auto now = std::chrono::system_clock::now();

@@ -66,6 +66,8 @@ class APP_EXPORT AppLogger {
   AppLogger(LoggerFilter filter, LoggerPrinter printer, LoggerOutput* output);
   void d(const LogMessage& message);
   void e(const LogMessage& message);
+  // Something left out or worked around that the user did not need to hear about; no stack trace.
+  void w(const LogMessage& message);
 
  private:
   void _write(LogLevel level, const LogMessage& message, const QString& stackTrace);

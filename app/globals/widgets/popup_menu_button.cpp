@@ -103,30 +103,38 @@ void PopupMenuButton::paintEvent(QPaintEvent*) {
                        QStringLiteral("arrow_drop_down"), color);
 }
 
-void PopupMenuButton::openMenu() {
-  if (_menu) return;
-  auto* menu = new QMenu(this);
+QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optional<QString>& current, QWidget* parent) {
+  auto* menu = new QMenu(parent);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("popupMenuButtonMenu"));
   // Entries are 48 high, as touch targets; the label keeps its own font.
   menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0px 32px 0px 12px; height: %1px; }").arg(entryHeight));
   const QColor menuText = menu->palette().color(QPalette::Text);
   QAction* currentAction = nullptr;
-  for (const Entry& e : _entries) {
+  for (const Entry& e : entries) {
     QAction* action = menu->addAction(e.label);
     action->setData(e.value);
-    action->setCheckable(true);
-    action->setChecked(e.value == _current);
+    if (current) {
+      action->setCheckable(true);
+      action->setChecked(e.value == *current);
+    }
     if (e.icon) action->setIcon(QIcon(e.icon(iconSize * 2, menuText)));
     if (e.font) {
       QFont f = *e.font;
       f.setPixelSize(QFontInfo(menu->font()).pixelSize() + 1);
       action->setFont(f);
     }
-    if (e.value == _current) currentAction = action;
+    if (current && e.value == *current) currentAction = action;
   }
+  if (currentAction) menu->setActiveAction(currentAction);
+  return menu;
+}
+
+void PopupMenuButton::openMenu() {
+  if (_menu) return;
+  QMenu* menu = createMenu(_entries, _current, this);
+  menu->setMinimumWidth(width());
   connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
   _menu = menu;
-  if (currentAction) menu->setActiveAction(currentAction);
   menu->popup(mapToGlobal(QPoint(0, height())));
 }

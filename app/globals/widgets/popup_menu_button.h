@@ -36,6 +36,10 @@ class APP_EXPORT PopupMenuButton : public QAbstractButton {
   // The colour of the text, icon and arrow; none: the palette's text colour.
   void setTextColor(std::optional<QColor> color);
 
+  // A menu of the entries, each 48 high, that deletes itself when it closes; with current, the
+  // entries are checkable and that one is marked and active.
+  static QMenu* createMenu(const QList<Entry>& entries, const std::optional<QString>& current, QWidget* parent);
+
   // Opens the menu below the button (the menu deletes itself when it closes).
   void openMenu();
   QMenu* menu() const { return _menu; }

@@ -1,0 +1,349 @@
+// The settings screen on its route in a real window, used as a person would: clicks on its
+// switches and menus, the real store in a temporary folder, the real prompts and translations.
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+#include "core/async.h"
+#include "core/key_value_store.h"
+#include "core/navigator.h"
+#include "core/service_registry.h"
+#include "core/utils/app_fonts.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "core/widget_prompts.h"
+#include "core/widgets/bottom_sheet.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/widgets/app_elided_label.h"
+#include "globals/widgets/app_scaffold.h"
+#include "globals/widgets/app_switch.h"
+#include "globals/widgets/popup_menu_button.h"
+#include "globals/widgets/settings_content.h"
+#include "globals/widgets/settings_header.h"
+#include "globals/widgets/settings_row.h"
+#include "modules/settings/settings_page.h"
+#include "modules/settings/widgets/action_assignment_content.h"
+#include "modules/settings/widgets/menu_icon_button.h"
+#include "routes/app_pages.h"
+#include "support/test_support.h"
+#include "translations/app_translations.h"
+
+namespace {
+const QStringList mainRows{"Language",       "themeColor", "themeMode", "actionAssignment", "hideScrollingControlsWhenMinimized",
+                           "syncEditorCursorWithPrompter", "fullScreenMode"};
+}
+
+class TstSettingsPage : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir _dir;
+  std::unique_ptr<KeyValueStore> _store;
+  QWidget* _window = nullptr;
+  Navigator* _navigator = nullptr;
+  std::unique_ptr<WidgetPrompts> _prompts;
+  GlobalController* _global = nullptr;
+
+  SettingsPage* _page() const {
+    return _navigator->currentPage() ? _navigator->currentPage()->findChild<SettingsPage*>() : nullptr;
+  }
+  // A fresh installation in the given profile, on the settings route.
+  SettingsPage* _open(ProfileModes mode) {
+    _setStatics(mode);
+    _global->appSettings = AppSettings{};
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    ThemeApplier::apply(AppThemes::getThemeData());
+    _navigator->replace(QStringLiteral("/editor"));
+    _navigator->replace(QStringLiteral("/settings"));
+    QTest::qWait(Navigator::transitionMs + 50);
+    return _page();
+  }
+  // The profile is set once per run: everything set beside it is set again.
+  void _setStatics(ProfileModes mode) {
+    GlobalController::resetStaticForTesting();
+    auto profile = std::make_unique<AppProfile>();
+    profile->profileMode = mode;
+    profile->appTitle = QStringLiteral("Kestrivane");
+    GlobalController::setAppProfile(std::move(profile));
+    GlobalController::setLoggerOutput(std::make_unique<LoggerOutput>(_dir.filePath(QStringLiteral("test.log"))));
+    GlobalController::loggerOutput()->initialize();
+    GlobalController::setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, GlobalController::loggerOutput()));
+    GlobalController::setSettingsStore(_store.get());
+    // As the application does: a theme change restyles every screen.
+    GlobalController::setThemeApplier([](const QString& themeName, bool dark) {
+      ThemeApplier::apply(AppThemes::getThemeData(appThemeNameFromString(themeName).value_or(AppThemeName::blue),
+                                                  dark ? Brightness::dark : Brightness::light));
+    });
+  }
+  Json _stored() const {
+    const auto text = _store->read(QStringLiteral("appSettings"));
+    return text ? parseJson(fromStd(text->get<std::string>())) : Json::object();
+  }
+  bool _chooseIn(QMenu* menu, const QString& value) {
+    if (!menu || !QTest::qWaitForWindowExposed(menu)) return false;
+    for (QAction* action : menu->actions())
+      if (action->data().toString() == value) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return true;
+      }
+    return false;
+  }
+  QStringList _menuValues(QMenu* menu) const {
+    QStringList values;
+    if (menu)
+      for (QAction* action : menu->actions()) values << action->data().toString();
+    return values;
+  }
+  // Opens a row's menu with a click and chooses an entry; the screen is built again afterwards.
+  void _choose(const QString& key, const QString& value) {
+    SettingsPage* page = _page();
+    QVERIFY(page);
+    if (auto* box = page->control<PopupMenuButton>(key)) {
+      QTest::mouseClick(box, Qt::LeftButton);
+      QVERIFY(_chooseIn(box->menu(), value));
+    } else {
+      auto* button = page->control<MenuIconButton>(key);
+      QVERIFY2(button, qPrintable(key));
+      QTest::mouseClick(button, Qt::LeftButton);
+      QVERIFY(_chooseIn(button->menu(), value));
+    }
+    QTest::qWait(50);
+  }
+  void _click(const QString& key) {
+    QVERIFY(_page());
+    auto* control = _page()->control<QAbstractButton>(key);
+    QVERIFY2(control, qPrintable(key));
+    QTest::mouseClick(control, Qt::LeftButton);
+  }
+  // Every text the screen shows: the frame's title, the headers, the labels and the button texts.
+  QStringList _texts() const {
+    QStringList out;
+    QWidget* frame = _navigator->currentPage();
+    if (auto* title = frame->findChild<AppElidedLabel*>(QStringLiteral("appScaffoldTitleText"))) out << title->text();
+    for (SettingsHeader* header : _page()->findChildren<SettingsHeader*>()) out << header->title();
+    for (SettingsRow* row : _page()->findChildren<SettingsRow*>()) out << row->label();
+    for (QPushButton* button : _page()->findChildren<QPushButton*>())
+      if (!button->text().isEmpty()) out << button->text();
+    // The form's drop-downs show values (fonts, sizes, icons), not texts; the General ones show texts.
+    for (const QString& key : _page()->rowKeys())
+      if (auto* box = _page()->control<PopupMenuButton>(key)) out << box->shownText();
+    out.removeDuplicates();
+    return out;
+  }
+  static QColor _inkOf(const QIcon& icon) {
+    const QImage image = icon.pixmap(24, 24).toImage();
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() == 255) ink = image.pixelColor(x, y);
+    return ink;
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(_dir.isValid());
+    TestSupport::loadTranslations();
+    AppFonts::registerAll();
+    _store = std::make_unique<KeyValueStore>(_dir.path(), QStringLiteral(".kestrivane.db"));
+    _store->load();
+    _setStatics(ProfileModes::main);
+    _global = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+
+    _window = new QWidget;
+    auto* layout = new QVBoxLayout(_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QStackedWidget(_window);
+    layout->addWidget(stack);
+    _navigator = new Navigator(stack, _window);
+    Navigator::setInstance(_navigator);
+    connect(_navigator, &Navigator::routeChanged, _global, [this](const QString& name) { _global->currentRoute = name; });
+    _navigator->setRoutes(AppPages::pages());
+    WindowManager::instance().attach(_window);
+    _prompts = std::make_unique<WidgetPrompts>(_window);
+    Prompts::setInstance(_prompts.get());
+    _window->resize(1000, 760);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window));
+  }
+
+  void cleanupTestCase() {
+    Prompts::setInstance(nullptr);
+    _prompts.reset();
+    Navigator::setInstance(nullptr);
+    WindowManager::instance().attach(nullptr);
+    delete _window;
+    ServiceRegistry::instance().clear();
+    GlobalController::resetStaticForTesting();
+    AppTranslations::setCurrentLocale(std::nullopt);
+  }
+
+  void cleanup() {
+    while (_prompts->openCount() > 0) _prompts->closeTop();
+    _window->resize(1000, 760);
+    QTest::qWait(20);
+  }
+
+  void eachProfileHasItsGeneralRows_data() {
+    QTest::addColumn<ProfileModes>("mode");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("main") << ProfileModes::main << mainRows;
+    QTest::newRow("remote") << ProfileModes::remote
+                            << mainRows + QStringList{"overridePrompterDisplay", "overridePrompterControl"};
+    QTest::newRow("voice") << ProfileModes::voice << mainRows + QStringList{"voiceScroll"};
+  }
+  void eachProfileHasItsGeneralRows() {
+    QFETCH(ProfileModes, mode);
+    QFETCH(QStringList, rows);
+    SettingsPage* page = _open(mode);
+    QVERIFY(page);
+    QCOMPARE(_navigator->currentRoute(), QStringLiteral("/settings"));
+    QCOMPARE(page->rowKeys(), rows);
+    QCOMPARE(page->generalHeader()->title(), QStringLiteral("General"));
+    QCOMPARE(page->row(QStringLiteral("Language"))->label(), QStringLiteral("Language"));
+    QCOMPARE(page->row(QStringLiteral("fullScreenMode"))->label(), QStringLiteral("Full Screen Mode"));
+    QCOMPARE(page->form()->properties(), _global->appSettings.properties);
+  }
+
+  void aSwitchOfAFreshInstallationIsOffAndSavesTrue_data() {
+    QTest::addColumn<QString>("key");
+    QTest::newRow("hide handles") << SettingsPage::hideScrollingKey;
+    QTest::newRow("sync cursor") << SettingsPage::syncCursorKey;
+  }
+  void aSwitchOfAFreshInstallationIsOffAndSavesTrue() {
+    QFETCH(QString, key);
+    _open(ProfileModes::main);
+    QVERIFY(!_page()->control<AppSwitch>(key)->isChecked());
+    _click(key);
+    QTRY_VERIFY(_stored().contains(toStd(key)));
+    QCOMPARE(_stored()[toStd(key)], Json(true));
+    // The screen was built again from the saved settings.
+    QTRY_VERIFY(_page()->control<AppSwitch>(key) && _page()->control<AppSwitch>(key)->isChecked());
+    _click(key);
+    QTRY_COMPARE(_stored()[toStd(key)], Json(false));
+  }
+
+  void remoteOverridesShowTheirSectionAtOnce() {
+    SettingsPage* page = _open(ProfileModes::remote);
+    QStringList sections;
+    for (SettingsHeader* header : page->form()->sectionHeaders()) sections << header->title();
+    QVERIFY2(!sections.contains(QStringLiteral("Editor Display")), qPrintable(sections.join(',')));
+    // Both overrides off: only the two notices.
+    QList<SettingsRow*> rows = page->form()->rows();
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0]->isLabelOnly() && rows[1]->isLabelOnly());
+
+    _click(SettingsPage::overrideDisplayKey);
+    QTRY_COMPARE(page->form()->rows().size(), 18);  // the 17 display rows, then the control notice
+    QVERIFY(page->form()->rows().last()->isLabelOnly());
+    QVERIFY(!page->form()->rows().first()->isLabelOnly());
+    QCOMPARE(_stored()["overridePrompterDisplay"], Json(true));
+    QVERIFY(page->control<AppSwitch>(SettingsPage::overrideDisplayKey)->isChecked());
+  }
+
+  void frenchTranslatesEverythingButLanguage() {
+    _open(ProfileModes::voice);
+    const QStringList english = _texts();
+    QVERIFY(english.contains(QStringLiteral("Kestrivane - Settings")));
+    QVERIFY(english.contains(QStringLiteral("Configure...")));
+    _choose(QStringLiteral("Language"), QStringLiteral("fr_FR"));
+    QTRY_VERIFY(_page() && _texts().contains(QStringLiteral("Kestrivane - Paramètres")));
+    QCOMPARE(_stored()["locale"], Json("fr_FR"));
+    const QStringList french = _texts();
+    QStringList same;
+    for (const QString& text : french)
+      if (english.contains(text)) same << text;
+    QCOMPARE(same, QStringList{"Language"});
+    QCOMPARE(_navigator->depth(), 1);
+
+    _choose(QStringLiteral("Language"), QStringLiteral("en_US"));
+    QTRY_VERIFY(_page() && _texts().contains(QStringLiteral("Kestrivane - Settings")));
+    QCOMPARE(_texts(), english);
+  }
+
+  void themeMenusChangeTheThemeAndSaveIt() {
+    _open(ProfileModes::main);
+    auto* mode = _page()->control<MenuIconButton>(QStringLiteral("themeMode"));
+    QCOMPARE(_inkOf(mode->icon()), QColor(Qt::white));
+    QTest::mouseClick(mode, Qt::LeftButton);
+    QCOMPARE(_menuValues(mode->menu()), QStringList({"light", "dark"}));
+    QVERIFY(_chooseIn(mode->menu(), QStringLiteral("dark")));
+    QTRY_VERIFY(_global->isDarkMode());
+    QTRY_COMPARE(_stored()["themeMode"], Json("dark"));
+    QTRY_COMPARE(_inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeMode"))->icon()), QColor(Qt::gray));
+
+    _choose(QStringLiteral("themeColor"), QStringLiteral("red"));
+    QTRY_COMPARE(_stored()["themeName"], Json("red"));
+    QCOMPARE(_stored()["themeMode"], Json("dark"));
+    QTRY_COMPARE(_inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeColor"))->icon()),
+                 AppThemes::getBaseColor(AppThemeName::red, AppThemeColorType::normal));
+  }
+
+  void fullScreenModeIsSavedAndFollowsTheSettings() {
+    _open(ProfileModes::main);
+    auto* box = _page()->control<PopupMenuButton>(QStringLiteral("fullScreenMode"));
+    QCOMPARE(box->shownText(), QStringLiteral("No"));
+    _choose(QStringLiteral("fullScreenMode"), QStringLiteral("sixteenByNine"));
+    QTRY_COMPARE(_stored()["fullScreenMode"], Json("sixteenByNine"));
+    QTRY_COMPARE(_page()->control<PopupMenuButton>(QStringLiteral("fullScreenMode"))->shownText(), QStringLiteral("16:9"));
+    // A change saved elsewhere with an update shows at once.
+    _global->appSettings.fullScreenMode = FullScreenMode::fourByThree;
+    QCoro::waitFor(_global->persistAppSettings(true));
+    QTRY_COMPARE(_page()->control<PopupMenuButton>(QStringLiteral("fullScreenMode"))->shownText(), QStringLiteral("4:3"));
+  }
+
+  void voiceRowReadsInactiveAndOpensItsScreenOnTop() {
+    _open(ProfileModes::voice);
+    auto* voice = _page()->control<QPushButton>(QStringLiteral("voiceScroll"));
+    QCOMPARE(voice->text(), QStringLiteral("Inactive"));
+    QTest::mouseClick(voice, Qt::LeftButton);
+    QTRY_COMPARE(_navigator->currentRoute(), QStringLiteral("/settings/voiceScroll"));
+    QCOMPARE(_navigator->depth(), 2);
+    _navigator->back();
+    QTRY_COMPARE(_navigator->currentRoute(), QStringLiteral("/settings"));
+  }
+
+  void configureOpensTheSheetThatOnlyItsButtonsClose() {
+    _open(ProfileModes::main);
+    _click(QStringLiteral("actionAssignment"));
+    QTRY_VERIFY(qobject_cast<BottomSheet*>(_prompts->topPanel()));
+    auto* sheet = _prompts->topPanel()->findChild<ActionAssignmentContent*>();
+    QVERIFY(sheet);
+    QTest::qWait(350);
+    QTest::mouseClick(_window, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(_prompts->topPanel(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(_prompts->openCount(), 1);
+    QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+  }
+
+  void pictures_data() {
+    QTest::addColumn<ProfileModes>("mode");
+    QTest::addColumn<bool>("dark");
+    for (ProfileModes mode : {ProfileModes::main, ProfileModes::remote, ProfileModes::voice})
+      for (bool dark : {false, true})
+        QTest::newRow(qPrintable(profileModeName(mode) + (dark ? "-dark" : "-light"))) << mode << dark;
+  }
+  void pictures() {
+    QFETCH(ProfileModes, mode);
+    QFETCH(bool, dark);
+    _open(mode);
+    if (dark) QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
+    QTest::qWait(100);
+    const QString name = QStringLiteral("settings-%1-%2.png").arg(profileModeName(mode), dark ? "dark" : "light");
+    QVERIFY(_window->grab().save(TestSupport::artifactPath(name)));
+    if (mode == ProfileModes::main) {
+      _window->resize(700, 900);
+      QTest::qWait(Navigator::transitionMs + 50);
+      QVERIFY(_window->grab().save(TestSupport::artifactPath(name.chopped(4) + QStringLiteral("-narrow.png"))));
+    }
+  }
+};
+
+QTEST_MAIN(TstSettingsPage)
+#include "tst_settings_page.moc"
