@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
+#include "modules/prompter/models/voice_tints.h"
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/widgets/prompter_line_cache.h"
 #include <QPaintDevice>
@@ -80,9 +81,27 @@ QTransform itemTransform(const ScriptLayoutResult& layout, const LineRecord& lin
   return item;
 }
 
+
+// A picture of a line taller than this many screens would cost more memory than it saves time.
+constexpr double cachedScreens = 2.0;
+
+const std::vector<bool> noTint;
+}  // namespace
+
 // clip, in the line's own coordinates, keeps a line taller than the screen from drawing every
 // visual line it wraps into.
-void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line, const QRectF& clip = {}) {
+void PrompterTextPainter::drawTextLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line,
+                                       const std::vector<bool>* tint, const QColor& tintColor, const QRectF& clip) {
+  if (tint && tintColor.alpha() > 0) {
+    const size_t count = std::min(tint->size(), line.subLineExtents.size());
+    for (size_t k = 0; k < count; ++k) {
+      if (!(*tint)[k]) continue;
+      const SubLineExtent& e = line.subLineExtents[k];
+      const QRectF box(0, e.yPos - line.yPos, line.width, e.yHeight);
+      if (clip.isNull() || box.intersects(clip)) painter.fillRect(box, tintColor);
+    }
+  }
+  if (!line.layout || line.text.isEmpty()) return;
   if (layout.textStyle) {
     painter.setPen(layout.textStyle->color());
     painter.setFont(layout.textStyle->font());
@@ -90,12 +109,9 @@ void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRec
   line.layout->draw(&painter, QPointF(0, 0), {}, clip);
 }
 
-// A picture of a line taller than this many screens would cost more memory than it saves time.
-constexpr double cachedScreens = 2.0;
-}  // namespace
-
 std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
-                                               const QSizeF& window, PrompterLineCache* cache) {
+                                               const QSizeF& window, PrompterLineCache* cache,
+                                               const VoiceTints* tints) {
   painter.fillRect(QRectF(QPointF(0, 0), window), layout.backgroundColor);
   const QTransform box = boxTransform(layout, window);
   const Columns cols = columns(layout);
@@ -108,24 +124,27 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
   const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   // Pictures stay sharp only while the view is merely scaled and moved.
   const bool blit = cache && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
-  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr);
+  const QColor tintColor = tints ? tints->color : QColor();
+  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr, tintColor);
   for (int i = first; i < last; ++i) {
     const LineRecord& line = layout.lines[size_t(i)];
-    if (!line.layout || line.text.isEmpty() || line.width <= 0) continue;
+    const std::vector<bool>* tint = tints ? tints->find(i) : nullptr;
+    // A blank line only shows when it is tinted.
+    if (line.width <= 0 || ((!line.layout || line.text.isEmpty()) && !tint)) continue;
     const QTransform item = itemTransform(layout, line, cols.list);
     if (!blit || line.height > cachedScreens * cols.list.height()) {
       const QTransform placed = item * QTransform::fromTranslate(0, line.yPos - pos);
       bool invertible = false;
       const QTransform back = placed.inverted(&invertible);
       painter.setTransform(placed * device);
-      drawLine(painter, layout, line, invertible ? back.mapRect(cols.list) : QRectF());
+      drawTextLine(painter, layout, line, tint, tintColor, invertible ? back.mapRect(cols.list) : QRectF());
       continue;
     }
     // Drawn at the top of the range once; each frame only moves it to its row.
     const QTransform atTop = item * device;
     const QRectF area = atTop.mapRect(QRectF(0, 0, line.width, line.height));
     const QPointF origin(std::floor(area.left()), std::floor(area.top()));
-    QImage* picture = cache->find(i);
+    QImage* picture = cache->find(i, tint ? *tint : noTint);
     if (!picture) {
       const QSize size(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
       QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -134,9 +153,9 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
       QPainter p(&image);
       p.setRenderHints(painter.renderHints());
       p.setTransform(atTop * QTransform::fromTranslate(-origin.x(), -origin.y()));
-      drawLine(p, layout, line);
+      drawTextLine(p, layout, line, tint, tintColor);
       p.end();
-      picture = &cache->insert(i, std::move(image));
+      picture = &cache->insert(i, std::move(image), tint ? *tint : noTint);
     }
     painter.setTransform(QTransform());
     const double y = origin.y() + std::round((line.yPos - pos) * device.m22());
