@@ -17,6 +17,8 @@
 #include "modules/account/account_page.h"
 #include "modules/remote/remote_controller.h"
 #include "modules/remote/remote_page.h"
+#include "modules/settings/voice_scroll/settings_voice_scroll_binding.h"
+#include "modules/settings/voice_scroll/settings_voice_scroll_page.h"
 #include "routes/placeholder_page.h"
 #include "translations/app_translations.h"
 
@@ -83,7 +85,7 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/remote"), [] { return RemotePage::createFramed(ServiceRegistry::instance().find<RemoteController>()); },
        RemoteBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
-      {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
+      {QStringLiteral("/settings/voiceScroll"), &SettingsVoiceScrollPage::createFramed, SettingsVoiceScrollBinding::binding(),
        RouteTransition::adaptive},
       {QStringLiteral("/prompter"), prompterPage, PrompterController::binding(), RouteTransition::none},
   };

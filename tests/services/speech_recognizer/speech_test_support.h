@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <zip.h>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include "core/service_registry.h"
@@ -27,6 +29,39 @@ inline Json standInReport() {
   void* handle = dlopen(standIn().toUtf8().constData(), RTLD_NOW | RTLD_NOLOAD);
   auto report = reinterpret_cast<const char* (*)()>(handle ? dlsym(handle, "vosk_standin_report") : nullptr);
   return report ? parseJson(std::string(report())) : Json();
+}
+
+struct Entry {
+  QByteArray name;
+  QByteArray data;
+  bool link = false;
+};
+
+// A ZIP archive made with libzip, entries as given (names unchecked, links as Unix links).
+inline QByteArray makeZip(const QList<Entry>& entries) {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("a.zip"));
+  int error = 0;
+  zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const Entry& e : entries) {
+    if (e.name.endsWith('/')) {
+      zip_dir_add(archive, e.name.constData(), ZIP_FL_ENC_UTF_8);
+      continue;
+    }
+    void* copy = malloc(size_t(e.data.size()) + 1);
+    memcpy(copy, e.data.constData(), size_t(e.data.size()));
+    zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(e.data.size()), 1);
+    const zip_int64_t index = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (e.link) zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+  }
+  zip_close(archive);
+  return TestSupport::readFile(QFile::decodeName(path));
+}
+
+// The archive of a language the stand-in engine accepts: its test recording says "hello world".
+inline QList<Entry> languageEntries(const QByteArray& expected = "hello world") {
+  return {{"model/", {}}, {"model/standin-model", "x"}, {"test/", {}}, {"test/check.pcm", "final:hello world"},
+          {"test/check.txt", expected}};
 }
 
 // A microphone the test speaks into: each chunk is a command of the stand-in engine.
