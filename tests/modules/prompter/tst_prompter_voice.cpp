@@ -136,8 +136,8 @@ class TstPrompterVoice : public QObject {
     QCoro::waitFor(controller.onClose());
   }
 
-  // The tint is part of the line's own drawing: the line cache's pictures carry it, and a change
-  // of tint draws the picture again.
+  // The tint lies behind the text in the same pass, with the line cache or without; a changed tint
+  // puts the line's picture together again from its text, which is not drawn again.
   void theTintIsPaintedWithTheTextWithOrWithoutTheLineCache() {
     auto props = Properties::defaults();
     props->setPrompterFontSize(56);
@@ -148,6 +148,7 @@ class TstPrompterVoice : public QObject {
     ScriptLayoutInput in;
     in.document = doc.get();
     in.localViewSize = QSizeF(1280, 720);
+    in.editorCursorOffset = 0;  // from the first line, as voice scroll starts
     in.cueMarkerImageValidator = [](const QString&) { return QStringLiteral("play_arrow"); };
     const ScriptLayoutResult layout = ScriptLayout::setupScript(in);
     VoiceTints tints;
@@ -172,9 +173,14 @@ class TstPrompterVoice : public QObject {
       QVERIFY(near(at(*image, 1), over(layout.backgroundColor, tints.color)));
       QVERIFY(near(at(*image, 0), layout.backgroundColor));
     }
+    const QImage* text = cache.findText(1);
+    QVERIFY(text);
+    const qint64 drawn = text->cacheKey();
     tints.lines.clear();
     tints.lines[0] = {true};
     const QImage moved = frame(&cache);
+    QVERIFY(cache.find(1));  // shown without its tint now
+    QCOMPARE(cache.findText(1)->cacheKey(), drawn);
     QVERIFY(near(at(moved, 0), over(layout.backgroundColor, tints.color)));
     QVERIFY(near(at(moved, 1), layout.backgroundColor));
   }

@@ -84,23 +84,25 @@ QTransform itemTransform(const ScriptLayoutResult& layout, const LineRecord& lin
 
 // A picture of a line taller than this many screens would cost more memory than it saves time.
 constexpr double cachedScreens = 2.0;
-
-const std::vector<bool> noTint;
 }  // namespace
 
 // clip, in the line's own coordinates, keeps a line taller than the screen from drawing every
 // visual line it wraps into.
+void PrompterTextPainter::drawTint(QPainter& painter, const LineRecord& line, const std::vector<bool>* tint,
+                                   const QColor& tintColor, const QRectF& clip) {
+  if (!tint || tintColor.alpha() == 0) return;
+  const size_t count = std::min(tint->size(), line.subLineExtents.size());
+  for (size_t k = 0; k < count; ++k) {
+    if (!(*tint)[k]) continue;
+    const SubLineExtent& e = line.subLineExtents[k];
+    const QRectF box(0, e.yPos - line.yPos, line.width, e.yHeight);
+    if (clip.isNull() || box.intersects(clip)) painter.fillRect(box, tintColor);
+  }
+}
+
 void PrompterTextPainter::drawTextLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line,
                                        const std::vector<bool>* tint, const QColor& tintColor, const QRectF& clip) {
-  if (tint && tintColor.alpha() > 0) {
-    const size_t count = std::min(tint->size(), line.subLineExtents.size());
-    for (size_t k = 0; k < count; ++k) {
-      if (!(*tint)[k]) continue;
-      const SubLineExtent& e = line.subLineExtents[k];
-      const QRectF box(0, e.yPos - line.yPos, line.width, e.yHeight);
-      if (clip.isNull() || box.intersects(clip)) painter.fillRect(box, tintColor);
-    }
-  }
+  drawTint(painter, line, tint, tintColor, clip);
   if (!line.layout || line.text.isEmpty()) return;
   if (layout.textStyle) {
     painter.setPen(layout.textStyle->color());
@@ -125,10 +127,14 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
   // Pictures stay sharp only while the view is merely scaled and moved.
   const bool blit = cache && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
   const QColor tintColor = tints ? tints->color : QColor();
-  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr, tintColor);
+  // With voice scroll each line keeps its text alone as well: the tints behind it change often,
+  // and a changed tint then costs putting the picture together again, not drawing the glyphs.
+  const bool layered = tints != nullptr;
+  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr, layered, tintColor);
   for (int i = first; i < last; ++i) {
     const LineRecord& line = layout.lines[size_t(i)];
-    const std::vector<bool>* tint = tints ? tints->find(i) : nullptr;
+    // A clear tint draws nothing.
+    const std::vector<bool>* tint = tints && tintColor.alpha() > 0 ? tints->find(i) : nullptr;
     // A blank line only shows when it is tinted.
     if (line.width <= 0 || ((!line.layout || line.text.isEmpty()) && !tint)) continue;
     const QTransform item = itemTransform(layout, line, cols.list);
@@ -144,18 +150,42 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
     const QTransform atTop = item * device;
     const QRectF area = atTop.mapRect(QRectF(0, 0, line.width, line.height));
     const QPointF origin(std::floor(area.left()), std::floor(area.top()));
-    QImage* picture = cache->find(i, tint ? *tint : noTint);
+    const QTransform inPicture = atTop * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const std::vector<bool> noTint;
+    const std::vector<bool>& key = tint ? *tint : noTint;
+    QImage* picture = cache->find(i, key);
     if (!picture) {
       const QSize size(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
-      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-      image.fill(layout.backgroundColor);
-      image.setDevicePixelRatio(dpr);
-      QPainter p(&image);
-      p.setRenderHints(painter.renderHints());
-      p.setTransform(atTop * QTransform::fromTranslate(-origin.x(), -origin.y()));
-      drawTextLine(p, layout, line, tint, tintColor);
-      p.end();
-      picture = &cache->insert(i, std::move(image), tint ? *tint : noTint);
+      auto blank = [&](const QColor& fill) {
+        QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(fill);
+        image.setDevicePixelRatio(dpr);
+        return image;
+      };
+      QImage shown = blank(layout.backgroundColor);
+      QImage text;
+      if (!layered) {
+        QPainter p(&shown);
+        p.setRenderHints(painter.renderHints());
+        p.setTransform(inPicture);
+        drawTextLine(p, layout, line, nullptr, QColor());
+      } else {
+        const QImage* kept = cache->findText(i);
+        if (!kept) {
+          text = blank(Qt::transparent);
+          QPainter p(&text);
+          p.setRenderHints(painter.renderHints());
+          p.setTransform(inPicture);
+          drawTextLine(p, layout, line, nullptr, QColor());
+          kept = &text;
+        }
+        QPainter p(&shown);
+        p.setTransform(inPicture);
+        drawTint(p, line, tint, tintColor);
+        p.setTransform(QTransform());
+        p.drawImage(QPointF(0, 0), *kept);
+      }
+      picture = &cache->insert(i, std::move(shown), key, std::move(text));
     }
     painter.setTransform(QTransform());
     const double y = origin.y() + std::round((line.yPos - pos) * device.m22());

@@ -40,7 +40,8 @@ class APP_EXPORT PrompterTextPainter {
 
   // Background, lines and cue marker with the list scrolled to pos; answers the lines painted.
   // With a cache, lines are drawn once into pictures and blitted while the view is only scaled.
-  // With tints, the voice-scroll tint of each line lies behind its text, drawn in the same pass.
+  // With tints (voice scroll), each line's tint lies behind its text, drawn in the same pass; the
+  // cache then also keeps each line's text alone, so a changed tint never draws the glyphs again.
   static std::pair<int, int> paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
                                    const QSizeF& window, PrompterLineCache* cache = nullptr,
                                    const VoiceTints* tints = nullptr);
@@ -48,4 +49,6 @@ class APP_EXPORT PrompterTextPainter {
   // as wide as the line and as high as the sub-line, then the text.
   static void drawTextLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line,
                            const std::vector<bool>* tint, const QColor& tintColor, const QRectF& clip = {});
+  static void drawTint(QPainter& painter, const LineRecord& line, const std::vector<bool>* tint, const QColor& tintColor,
+                       const QRectF& clip = {});
 };
