@@ -37,10 +37,6 @@ QVector<RouteDefinition> pages() {
       return new AppScaffold(std::move(options));
     };
   };
-  const QString editorTitle = GlobalController::hasAppProfile() &&
-                                      GlobalController::appProfile().profileMode == ProfileModes::remote
-                                  ? QStringLiteral("document")
-                                  : QStringLiteral("editor");
   // A route's controller lives in the registry while its route is on the stack.
   auto controllerBinding = []<typename T>(T*) {
     return RouteBinding{[] { ServiceRegistry::instance().put(std::make_unique<T>()); },
@@ -62,13 +58,8 @@ QVector<RouteDefinition> pages() {
                                      if (auto* c = ServiceRegistry::instance().tryFind<EditorController>()) c->onClose();
                                      ServiceRegistry::instance().remove<EditorController>();
                                    }};
-  auto editorPage = [editorTitle]() -> QWidget* {
-    AppScaffoldOptions options;
-    options.titleAlignment = Qt::AlignCenter;
-    options.title = tr_(editorTitle);
-    options.body = new EditorPage(ServiceRegistry::instance().find<EditorController>());
-    return new AppScaffold(std::move(options));
-  };
+  // The editor screen puts its own title row and actions into the frame's bar.
+  auto editorPage = []() -> QWidget* { return EditorPage::createFramed(ServiceRegistry::instance().find<EditorController>()); };
   // The binding has created the route's controller when the page is built. Closing hands the
   // reading position back to the editor.
   auto prompterPage = []() -> QWidget* {

@@ -93,6 +93,7 @@ class TstWidgetPrompts : public QObject {
     QCOMPARE(_labels(), _texts({"ok"}));
     _save(QStringLiteral("prompt_info.png"));
     _tapOutside();
+    QTest::keyClick(_button(QStringLiteral("ok")), Qt::Key_Escape);
     QTest::qWait(50);
     QVERIFY(!task.isReady());
     QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
@@ -112,6 +113,15 @@ class TstWidgetPrompts : public QObject {
     QTest::mouseClick(_button(QStringLiteral("cancel")), Qt::LeftButton);
     QTRY_VERIFY(no.isReady());
     QCOMPARE(QCoro::waitFor(no), std::optional<bool>());
+
+    // A tap outside does not answer the question; Escape is Cancel.
+    auto escaped = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"));
+    _tapOutside();
+    QTest::qWait(50);
+    QVERIFY(!escaped.isReady());
+    QTest::keyClick(_button(QStringLiteral("ok")), Qt::Key_Escape);
+    QTRY_VERIFY(escaped.isReady());
+    QCOMPARE(QCoro::waitFor(escaped), std::optional<bool>());
   }
 
   void inputSelectsTheTextAndAnswersTheField() {
@@ -126,6 +136,13 @@ class TstWidgetPrompts : public QObject {
     QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
     QTRY_VERIFY(task.isReady());
     QCOMPARE(QCoro::waitFor(task), std::optional<QString>(QString()));
+
+    // Return in the field confirms it.
+    auto typed = MiscHelper::showInputDialog(QStringLiteral("Weather"), QStringLiteral("Rename"));
+    auto* again = _panel()->findChild<QLineEdit*>(QStringLiteral("promptInput"));
+    QTest::keyClick(again, Qt::Key_Return);
+    QTRY_VERIFY(typed.isReady());
+    QCOMPARE(QCoro::waitFor(typed), std::optional<QString>(QStringLiteral("Weather")));
 
     auto outside = MiscHelper::showInputDialog(QStringLiteral("x"), std::nullopt);
     QCOMPARE(_title(), QStringLiteral("Kestrivane"));

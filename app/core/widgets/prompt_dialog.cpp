@@ -99,6 +99,10 @@ QWidget* PromptDialog::_body(const PromptRequest& request) {
       _input = new QLineEdit(request.initialText, box);
       _input->setObjectName(QStringLiteral("promptInput"));
       _input->selectAll();
+      // Return confirms, as in any dialog that asks for a text: the last button is the confirming one.
+      connect(_input, &QLineEdit::returnPressed, this, [this] {
+        if (!_buttons.isEmpty()) Q_EMIT buttonPressed(int(_buttons.size()) - 1);
+      });
       column->addWidget(_input);
       if (!request.helperText.isEmpty()) {
         auto* helper = new LineLimitedLabel(request.helperText, maxTextLines, box);

@@ -12,6 +12,7 @@ RemoteServiceLink::RemoteServiceLink(RemoteManagerService* service, QObject* par
     connect(service, &RemoteManagerService::clientConnectedChanged, this, [this](bool connected) {
       if (!connected) Q_EMIT connectionLost();
     });
+    connect(service, &RemoteManagerService::stateChanged, this, [this] { Q_EMIT stateChanged(); });
   }
 }
 

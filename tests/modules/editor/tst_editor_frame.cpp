@@ -74,7 +74,8 @@ class TestEditorFrame : public QObject {
     QVERIFY(frame.grab().save(TestSupport::artifactPath(name)));
 
     // No strip below the text box for the watermark to show through.
-    QCOMPARE(page->textEdit()->geometry().bottom(), page->height() - 1);
+    QTextEdit* text = page->textEdit();
+    QCOMPARE(text->mapTo(page, QPoint(0, text->height() - 1)).y(), page->height() - 1);
     // The menu's arrow stands beside its text, not over it.
     QToolButton* menu = page->menuButton();
     const int textWidth = menu->fontMetrics().horizontalAdvance(menu->text());
