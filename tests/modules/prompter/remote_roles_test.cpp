@@ -1,12 +1,15 @@
 // A host and a controller prompter in one process, paired over real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 #include "core/async.h"
 #include "core/fake_prompts.h"
 #include "core/frame_ticker.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
+#include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/bookmark_embed.h"
@@ -87,6 +90,11 @@ class RemoteRolesTest : public ::testing::Test {
       });
     };
     RemoteManagerService::setHooks(hooks);
+    // The host logs what it drops.
+    logOutput = std::make_unique<LoggerOutput>(logFolder.filePath(QStringLiteral("host.log")));
+    logOutput->initialize();
+    logger = std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, logOutput.get());
+    pair.host = TestSupport::loopbackService(TestSupport::quickRemoteTimings(), logger.get());
     ASSERT_TRUE(pair.pair());
   }
   void TearDown() override {
@@ -201,6 +209,14 @@ class RemoteRolesTest : public ::testing::Test {
     return false;
   }
 
+  QString hostLog() const {
+    QFile file(logFolder.filePath(QStringLiteral("host.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QTemporaryDir logFolder;
+  std::unique_ptr<LoggerOutput> logOutput;
+  std::unique_ptr<AppLogger> logger;
   FakePrompts prompts;
   GlobalController* global = nullptr;
   std::unique_ptr<QStackedWidget> stack;
@@ -400,6 +416,11 @@ TEST_F(RemoteRolesTest, VoiceEventsThatNameWhatThisScriptLacksAreDropped) {
   };
   for (const auto& c : cases) EXPECT_THROW(host->onCommand(c.frame), std::invalid_argument) << c.name;
   EXPECT_EQ(hostSide.controller->voiceLines().screenLines(), before);
+  EXPECT_EQ(hostSide.controller->recognizerState(), SpeechRecognizerActiveState::active);
+  // Over the link, an unknown state is dropped with a line in the host's log.
+  pair.controller->clientSendCommand(event("activeStateChanged", {{"state", "dozing"}}));
+  ASSERT_TRUE(waitUntil([this] { return hostLog().contains(QStringLiteral("unknown state \"dozing\"")); }));
+  EXPECT_TRUE(hostLog().contains(QStringLiteral("frame dropped")));
   EXPECT_EQ(hostSide.controller->recognizerState(), SpeechRecognizerActiveState::active);
   EXPECT_EQ(VoiceScrollMixin::screenLinesFromJson(VoiceScrollMixin::screenLinesJson({{12, "x"}})), (QMap<int, QString>{{12, "x"}}));
   EXPECT_EQ(VoiceScrollMixin::screenLinesJson({{12, "x"}}), Json({{"12", "x"}}));
