@@ -393,6 +393,30 @@ TEST_F(RemoteRolesTest, TheListeningControllerMirrorsItsStepsAndTheHostAsksItToT
   ASSERT_TRUE(waitUntil([this] { return listening(); }));
 }
 
+// With the microphone on the host, the host listens and the controller mirrors its steps.
+TEST_F(RemoteRolesTest, WithTheMicrophoneOnTheHostTheHostListensAndTheControllerMirrorsIt) {
+  startRun(enableVoice(true));
+  PrompterController& host = *hostSide.controller;
+  PrompterController& controller = *controllerSide.controller;
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  EXPECT_TRUE(host.isSpeechRecognizerListener());
+  EXPECT_FALSE(controller.isSpeechRecognizerListener());
+  ASSERT_TRUE(waitUntil([&] { return controller.voiceLines().screenLines() == host.voiceLines().screenLines(); }));
+  ASSERT_GE(host.voiceLines().screenLines().size(), 3);
+  ASSERT_FALSE(voiceEvents(atController, "updatingScreenLines").isEmpty());
+  EXPECT_TRUE(voiceEvents(atHost, "updatingScreenLines").isEmpty());
+
+  const ScriptTokenizer tokenizer(QStringLiteral("en"));
+  const int read = int(host.voiceLines().screenLines().size() * 0.4) + 1;
+  QStringList words;
+  for (int i = 1; i <= read; ++i) words << tokenizer.tokenize(host.voiceLines().subLine(i)->text);
+  recorder->say("final:" + words.join(' ').toUtf8());
+  ASSERT_TRUE(waitUntil([&] { return hostState().pos > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return controllerState().pos == hostState().pos; }));
+  EXPECT_EQ(controller.voiceLines().recognized(), host.voiceLines().recognized());
+  ASSERT_FALSE(voiceEvents(atController, "processRecognition").isEmpty());
+}
+
 TEST_F(RemoteRolesTest, VoiceEventsThatNameWhatThisScriptLacksAreDropped) {
   startRun(enableVoice());
   ASSERT_TRUE(waitUntil([this] { return listening(); }));
