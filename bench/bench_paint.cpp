@@ -1,4 +1,5 @@
-// Painting one prompter frame from the cached line layouts: 1920 x 1080, 100 px text, mirrored.
+// Painting one prompter frame from the cached line layouts: 1920 x 1080, 100 px text, mirrored,
+// without and with the voice-scroll tints.
 #include "bench_main.h"
 #include "bench_scripts.h"
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
+#include "modules/prompter/models/voice_tints.h"
 #include "modules/prompter/script_layout.h"
 #include "modules/prompter/widgets/prompter_line_cache.h"
 #include "modules/prompter/widgets/prompter_text_painter.h"
@@ -78,6 +80,34 @@ void BM_PaintFrame(benchmark::State& state) {
   state.counters["mirrored"] = frame.layout.isReversed ? 1 : 0;
 }
 BENCHMARK(BM_PaintFrame)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frames while voice scroll listens: every other line carries the tint of lines not yet
+// recognized, drawn with the text in the same pass (and kept in the cached pictures).
+void BM_PaintFrameTinted(benchmark::State& state) {
+  Frame frame;
+  PrompterLineCache cache;
+  PrompterLineCache* useCache = state.range(0) ? &cache : nullptr;
+  VoiceTints tints;
+  tints.color = QColor(0x1A, 0x23, 0x7E, 128);
+  for (size_t i = 0; i < frame.layout.lines.size(); i += 2)
+    tints.lines[int(i)] = std::vector<bool>(size_t(frame.layout.lines[i].subLineCount()), true);
+  double pos = frame.layout.allLinesHeight / 2;
+  int painted = 0;
+  int tinted = 0;
+  for (auto _ : state) {
+    QPainter painter(&frame.image);
+    const auto [first, last] = PrompterTextPainter::paint(painter, frame.layout, pos, view, useCache, &tints);
+    painter.end();
+    painted = last - first;
+    tinted = 0;
+    for (int i = first; i < last; ++i) tinted += tints.find(i) ? 1 : 0;
+    pos += 3;
+    benchmark::DoNotOptimize(frame.image.constBits());
+  }
+  state.counters["linesOnScreen"] = double(painted);
+  state.counters["tintedOnScreen"] = double(tinted);
+}
+BENCHMARK(BM_PaintFrameTinted)->ArgName("cached")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The middle of the line of 1 MB without a blank, far taller than the screen: only its visual
 // lines on screen are drawn.

@@ -19,24 +19,13 @@
 #include "modules/remote/remote_page.h"
 #include "modules/settings/settings_binding.h"
 #include "modules/settings/settings_page.h"
-#include "routes/placeholder_page.h"
+#include "modules/settings/voice_scroll/settings_voice_scroll_binding.h"
+#include "modules/settings/voice_scroll/settings_voice_scroll_page.h"
 #include "translations/app_translations.h"
 
 namespace AppPages {
 
 QVector<RouteDefinition> pages() {
-  // A screen still to come, already inside its page frame (the title key is looked up when it opens).
-  auto framed = [](const QString& titleKey, bool hideDrawer = false) {
-    return [titleKey, hideDrawer]() -> QWidget* {
-      AppScaffoldOptions options;
-      options.titleAlignment = Qt::AlignCenter;
-      options.body = new PlaceholderPage({});
-      options.hideDrawer = hideDrawer;
-      if (hideDrawer) options.titleWidget = AppScaffold::titleText(tr_(titleKey));
-      else options.title = tr_(titleKey);
-      return new AppScaffold(std::move(options));
-    };
-  };
   // A route's controller lives in the registry while its route is on the stack.
   auto controllerBinding = []<typename T>(T*) {
     return RouteBinding{[] { ServiceRegistry::instance().put(std::make_unique<T>()); },
@@ -76,7 +65,7 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/remote"), [] { return RemotePage::createFramed(ServiceRegistry::instance().find<RemoteController>()); },
        RemoteBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/settings"), &SettingsPage::createFramed, SettingsBinding::binding(), RouteTransition::adaptive},
-      {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
+      {QStringLiteral("/settings/voiceScroll"), &SettingsVoiceScrollPage::createFramed, SettingsVoiceScrollBinding::binding(),
        RouteTransition::adaptive},
       {QStringLiteral("/prompter"), prompterPage, PrompterController::binding(), RouteTransition::none},
   };

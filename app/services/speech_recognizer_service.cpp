@@ -543,8 +543,9 @@ QCoro::Task<> SpeechRecognizerService::stop() {
 
 // The public calls that take callbacks are plain functions: the callbacks are made before the
 // coroutine starts, which this compiler needs for its parameters to be counted right.
-QCoro::Task<> SpeechRecognizerService::startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized) {
-  return _startScript(std::move(modelPath), std::move(window), std::move(onRecognized));
+QCoro::Task<> SpeechRecognizerService::startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized,
+                                                   RecognitionTuning tuning) {
+  return _startScript(std::move(modelPath), std::move(window), std::move(onRecognized), tuning);
 }
 QCoro::Task<> SpeechRecognizerService::startAudio(QString modelPath, std::function<void(const QString&)> onText) {
   return _startAudio(std::move(modelPath), std::move(onText));
@@ -559,7 +560,8 @@ QCoro::Task<bool> SpeechRecognizerService::downloadVoiceLanguage(Json body, QStr
   return _downloadVoiceLanguage(std::move(body), std::move(modelId), std::move(onError), std::move(onProgress));
 }
 
-QCoro::Task<> SpeechRecognizerService::_startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized) {
+QCoro::Task<> SpeechRecognizerService::_startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized,
+                                                    RecognitionTuning tuning) {
   _checkStartable(modelPath);
   _starting = true;
   QPointer<SpeechRecognizerService> self(this);
@@ -570,6 +572,7 @@ QCoro::Task<> SpeechRecognizerService::_startScript(QString modelPath, QMap<int,
     run = std::make_shared<ScriptRun>(_languageOf(modelPath));
     run->modelPath = modelPath;
     run->onRecognized = std::move(onRecognized);
+    run->tuning = tuning;
     run->state.prepare(window, run->tuning, QList<int>(), true);
     const std::optional<QStringList> grammar = grammarOf(run->state);
     run->recognizer = co_await _newRecognizer(modelPath, grammar);

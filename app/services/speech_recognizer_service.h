@@ -85,8 +85,10 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   void setMuted(bool muted) { _muted = muted; }
 
   // Follows the reader through window (sub-line index to text); onRecognized hears every match.
-  // Throws "Recognizer is currently active" or "Model is not exist: <path>".
-  QCoro::Task<> startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized);
+  // The tuning is the user's (RecognitionTuning::fromVoiceScroll). Throws "Recognizer is currently
+  // active" or "Model is not exist: <path>".
+  QCoro::Task<> startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized,
+                            RecognitionTuning tuning = {});
   // Free recognition for the microphone test: every recognized text goes to onText.
   QCoro::Task<> startAudio(QString modelPath, std::function<void(const QString&)> onText);
   // Ends the running recognition: chunks still queued are dropped and nothing calls back after it.
@@ -111,7 +113,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   struct LoadedModel;
   struct ScriptRun;
   bool _prepareFolders();
-  QCoro::Task<> _startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized);
+  QCoro::Task<> _startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized,
+                             RecognitionTuning tuning);
   QCoro::Task<> _startAudio(QString modelPath, std::function<void(const QString&)> onText);
   QCoro::Task<> _fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
                                      std::function<void(const QList<VoiceLanguage>&)> onSuccess);

@@ -1,5 +1,7 @@
 #include "globals/models/voice_scroll.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -78,5 +80,20 @@ VoiceScroll VoiceScroll::fromJson(const Json& json) {
   readInt(json, "recognizeBackwardCount", v.recognizeBackwardCount);
   readInt(json, "recognizeForwardCount", v.recognizeForwardCount);
   readBool(json, "recognizeNextLines", v.recognizeNextLines);
+  return v;
+}
+
+VoiceScroll VoiceScroll::clamped() const {
+  VoiceScroll v = *this;
+  v.accuracy = std::clamp(v.accuracy, 51, 100);
+  v.startScrollAfterTextRecognizedPercentage = std::clamp(v.startScrollAfterTextRecognizedPercentage, 10, 100);
+  v.scrollAnimationDurationMs = std::clamp(v.scrollAnimationDurationMs, 100, 1000);
+  v.unrecognizedLineBackgroundOpacity = std::isfinite(v.unrecognizedLineBackgroundOpacity)
+                                            ? std::clamp(v.unrecognizedLineBackgroundOpacity, 0.0, 1.0)
+                                            : VoiceScroll().unrecognizedLineBackgroundOpacity;
+  // No screen edits the matching's own values; they stay within what a window of lines can use.
+  v.minimumTokenToMatch = std::clamp(v.minimumTokenToMatch, 1, 20);
+  v.recognizeBackwardCount = std::clamp(v.recognizeBackwardCount, 0, 20);
+  v.recognizeForwardCount = std::clamp(v.recognizeForwardCount, 0, 20);
   return v;
 }

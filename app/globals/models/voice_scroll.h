@@ -32,4 +32,7 @@ struct APP_EXPORT VoiceScroll {
   QString toJsonText() const { return dumpJson(toJson()); }
   // Missing or null keys take their defaults; a value of the wrong kind throws VoiceScrollDecodeError.
   static VoiceScroll fromJson(const Json& json);
+  // Every value held to what the settings screen can set (the opacity's default where it is not a
+  // number); for records that come from elsewhere.
+  VoiceScroll clamped() const;
 };

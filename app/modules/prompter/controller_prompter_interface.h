@@ -39,7 +39,11 @@ class APP_EXPORT ControllerPrompterInterface : public RemotePrompterInterface {
   // What runs on this device; everything else only on the host.
   static const QList<PrompterActions>& locallyAllowed();
 
+ protected:
+  bool _linked() const override { return _connected(); }
+  void _send(const BaseCommand& command) override;
+  bool _voiceAsHost() const override { return false; }
+
  private:
   bool _connected() const;
-  void _send(const BaseCommand& command);
 };

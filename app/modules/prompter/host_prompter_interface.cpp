@@ -142,5 +142,7 @@ void HostPrompterInterface::cleanup() {
 }
 
 bool HostPrompterInterface::setupScript(int scriptIndex, const std::optional<Json>&) {
+  // The controller's ready for this script may come before the host starts waiting for it.
+  resetReady();
   return _controller->PrompterController::setupScript(scriptIndex, std::nullopt);
 }

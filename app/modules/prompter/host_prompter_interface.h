@@ -36,9 +36,13 @@ class APP_EXPORT HostPrompterInterface : public RemotePrompterInterface {
 
   const RemoteTickValues& lastSentTickValues() const { return _lastSent; }
 
+ protected:
+  bool _linked() const override { return _hasConnections(); }
+  void _send(const BaseCommand& command) override;
+  bool _voiceAsHost() const override { return true; }
+
  private:
   bool _hasConnections() const;
-  void _send(const BaseCommand& command);
 
   RemoteTickValues _lastSent;
 };

@@ -136,7 +136,8 @@ void PrompterController::_readArguments() {
   if (_document->properties && !_document->properties->parent)
     if (const AppSettings* settings = _appSettings()) _document->properties->parent = settings->properties;
   try {
-    _voiceScroll = VoiceScroll::fromJson(UniversalDocument::parseText(toStd(voiceText)));
+    // A peer's settings too: strictly decoded, then held to what the settings screen can set.
+    _voiceScroll = VoiceScroll::fromJson(UniversalDocument::parseText(toStd(voiceText))).clamped();
   } catch (const std::exception& e) {
     throw std::invalid_argument(std::string("voice scroll: ") + e.what());
   }
@@ -155,6 +156,7 @@ void PrompterController::_readArguments() {
   const QVariant host = _arguments.value(QString::fromLatin1(Arguments::hostMode));
   if (host.isValid() && host.typeId() != QMetaType::Bool) throw std::invalid_argument("argument \"hostMode\" is not a bool");
   if (host.toBool()) _prompterMode = PrompterModes::host;
+  _voiceLines.setTintColor(_voiceScroll.unrecognizedLineBackgroundColor, _voiceScroll.unrecognizedLineBackgroundOpacity);
 }
 
 void PrompterController::_failAndClose(const QString& error) {
@@ -214,7 +216,7 @@ void PrompterController::onReady() {
   configure();
   if (_closing) return;
   if (_prompterMode == PrompterModes::standAlone || _prompterMode == PrompterModes::controller) spawn(_listenToMediaKeys());
-  // Voice scroll (the microphone recognizer) joins here once it is built.
+  if (isSpeechRecognizerListener()) spawn(_prepareVoiceScroll());
 }
 
 QCoro::Task<> PrompterController::_listenToMediaKeys() {
@@ -352,7 +354,8 @@ QCoro::Task<> PrompterController::onClose() {
     if (available && media && (!media->listener() || media->listener() == this)) co_await media->stopListening();
     if (!self) co_return;
   }
-  // The recognizer and its mute flag join here with voice scroll.
+  co_await _voiceClose();
+  if (!self) co_return;
   if (_ticker && _ticker->isActive()) _ticker->stop();
   _configureFullScreenMode(false);
   _syncEditorCursorOffset();

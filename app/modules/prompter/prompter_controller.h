@@ -35,12 +35,14 @@
 #include "modules/prompter/prompter_interface.h"
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/scroll_engine.h"
+#include "modules/prompter/voice_scroll_lines.h"
 
 class ControllerPrompterInterface;
 class FrameTicker;
 class GlobalController;
 class HostPrompterInterface;
 class MediaEventService;
+class QVariantAnimation;
 class RemoteManagerService;
 class SpeechRecognizerService;
 class UniversalDocument;
@@ -53,6 +55,9 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   static constexpr int navigateDelayMs = 100;
   static constexpr int startDelayMs = 500;        // from the layout to the start state
   static constexpr int errorSnackbarDelayMs = 1000;
+  // Voice scroll waits for the scroll view in steps of 100 ms, five seconds at most.
+  static constexpr int voiceWaitStepMs = 100;
+  static constexpr int voiceWaitSteps = 50;
   // Keys of the route arguments.
   struct Arguments {
     static constexpr const char* universalDocument = "universalDocument";  // the document's JSON text
@@ -148,7 +153,19 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   void resetActiveScriptIndex();
   bool isSpeechRecognizerActivated() const { return _voiceScroll.modelId.has_value(); }
   bool isSpeechRecognizerListener() const;
-  bool voiceMuted() const { return false; }  // voice scroll is not built yet
+  // Voice scroll: mute, the recognizer's last reported state (the peer's when it listens), the
+  // sub-lines with the window handed to the recognizer, and the tints painted with the text (none
+  // without voice scroll).
+  bool voiceMuted() const { return _voiceMuted; }
+  SpeechRecognizerActiveState recognizerState() const { return _recognizerState; }
+  const VoiceScrollLines& voiceLines() const { return _voiceLines; }
+  const VoiceTints* voiceTints() const { return isSpeechRecognizerActivated() ? &_voiceLines.tints() : nullptr; }
+  // The model is loaded and the microphone checked (listening device only).
+  bool isVoiceReady() const { return _voiceReady; }
+  const QString& speechRecognizerModelPath() const { return _speechRecognizerModelPath; }
+  bool isVoiceAnimating() const;
+  // The screen's voice button.
+  void toggleMuteSpeechRecognizer();
 
   // Remembered between runs in AppSettings (absent means open); the setters persist.
   bool mainSlidePanelOpened() const;
@@ -180,13 +197,14 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   void updateMarkDirty(const QStringList& ids = {}) override { _updateHub.update(ids); }
   void configure() override;
   bool setupScript(int scriptIndex, const std::optional<Json>& hostResult = std::nullopt) override;
-  void voiceScrollActiveStateChanged(SpeechRecognizerActiveState) override {}
-  void voiceScrollToggleMuteScript() override {}
-  void voiceScrollSendOrWaitReady() override {}
-  void voiceScrollToggleSpeechRecognizer(bool) override {}
-  void voiceScrollLeavingListeningState() override {}
-  void voiceScrollUpdateScreenLines() override {}
-  void voiceScrollProcessRecognition(const Json&) override {}
+  void voiceScrollActiveStateChanged(SpeechRecognizerActiveState state) override;
+  void voiceScrollToggleMuteScript() override;
+  QCoro::Task<> voiceScrollSendOrWaitReady() override { co_return; }
+  QCoro::Task<> voiceScrollToggleSpeechRecognizer(bool pausedState) override;
+  QCoro::Task<> voiceScrollLeavingListeningState() override;
+  QCoro::Task<> voiceScrollUpdateScreenLines(QMap<int, QString> screenLines) override;
+  RecognitionAnswer voiceScrollProcessRecognition(const QMap<int, QString>& screenLines, const QList<int>& recognized,
+                                                  const TokenPosition& lastPosition) override;
   ScriptState& scriptState() override;
   bool isScriptStateReady() const override;
   int activeScriptIndex() const override;
@@ -214,6 +232,15 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   void _registerInputs(bool onlyGlobal);
   void _voiceRestart();
   void _closePrompter();
+  // prompter_controller_voice.cpp: voice scroll
+  void _voiceSetup();
+  QCoro::Task<> _voiceStart();
+  QCoro::Task<> _prepareVoiceScroll();
+  QCoro::Task<> _voiceToggleOnce();
+  QCoro::Task<> _voiceClose();
+  void _animateToPosition(double pos);
+  void _jumpView(double pos);
+  void _rebuildTextLines(const std::set<int>& lineIndexes);
   void _togglePausePrompter();
   void _changeSpeed(bool forward);
   void _scrollUpPrompter();
@@ -265,6 +292,17 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   double _voiceScrollButtonOpacity = 0.5;
   std::optional<QSizeF> _viewSize;
   std::function<void(double)> _jump;
+  double _shownPos = 0;  // where the view was last put
+  VoiceScrollLines _voiceLines;
+  SpeechRecognizerActiveState _recognizerState = SpeechRecognizerActiveState::inactive;
+  bool _voiceMuted = false;
+  bool _voiceReady = false;
+  bool _voiceStarted = false;  // the first start after a set-up has run
+  bool _voiceToggleRunning = false;
+  bool _voiceToggleAgain = false;
+  QString _speechRecognizerModelPath;
+  QMetaObject::Connection _recognizerStateWatch;
+  QVariantAnimation* _voiceAnimation = nullptr;
   std::optional<double> _viewportHeight;
   TickerFactory _tickerFactory;
   FrameTicker* _ticker = nullptr;

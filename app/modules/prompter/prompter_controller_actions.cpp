@@ -81,7 +81,8 @@ QString PrompterController::getKeyboardShortcutTooltip(PrompterActions action) c
 }
 
 void PrompterController::_voiceRestart() {
-  if (isScriptStateReady()) _prompterInterface->voiceScrollToggleSpeechRecognizer(scriptState().isPaused);
+  if (_closing || !isSpeechRecognizerActivated() || !isScriptStateReady()) return;
+  spawn(_prompterInterface->voiceScrollToggleSpeechRecognizer(scriptState().isPaused));
 }
 
 void PrompterController::_closePrompter() {

@@ -1,5 +1,6 @@
 // The prompter controller's script set-up, per-frame tick and cursor hand-back.
 #include <QGuiApplication>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include "globals/controllers/app_logger.h"
@@ -71,7 +72,7 @@ bool PrompterController::setupScript(int scriptIndex, const std::optional<Json>&
   _engine.setShowsRemainingTime(_layout->progressIndicatorType == ProgressIndicatorTypes::remainingTime);
   _registerInputs(false);
   _engine.prepareForScript();
-  // Voice scroll pauses the script and starts the recognizer here once it is built.
+  if (isSpeechRecognizerActivated()) _voiceSetup();
   return true;
 }
 
@@ -104,17 +105,19 @@ double PrompterController::viewport() const {
 
 void PrompterController::jumpToPosition(double pos) {
   if (!isScriptStateReady()) return;
-  if (_engine.jumpToPosition(scriptState(), pos, isScrollViewAttached(), _jump))
+  if (_engine.jumpToPosition(scriptState(), pos, isScrollViewAttached(), [this](double p) { _jumpView(p); }))
     updateMarkDirty({PrompterUpdateIds::progressIndicator});
 }
 
 void PrompterController::_onTick() {
   if (_closing || !isScriptStateReady()) return;
   ScriptState& state = scriptState();
-  // While voice scroll listens its animation moves the view instead.
-  const bool voiceListening = _voiceScroll.modelId && _speechRecognizerService &&
-                              _speechRecognizerService->activeState() == SpeechRecognizerActiveState::active;
-  if (!voiceListening) _prompterInterface->jumpToPosition(state.pos);
+  // While voice scroll listens (here or on the peer) its animation moves the view instead.
+  const bool voiceListening = isSpeechRecognizerActivated() && _recognizerState == SpeechRecognizerActiveState::active;
+  if (!voiceListening) {
+    if (isVoiceAnimating()) _voiceAnimation->stop();
+    _prompterInterface->jumpToPosition(state.pos);
+  }
   if (_closing) return;
   _prompterInterface->syncTickValues(state.isPaused, state.speedIndex, state.isMoveDownward, state.pos);
   _engine.tick(state, viewport(), isScrollViewAttached(), _configureState == ConfigureStates::start);

@@ -1,10 +1,12 @@
 #pragma once
 // What the prompter does through its role: the stand-alone prompter runs everything itself; a
-// host and a controller of a paired run (later) forward parts of it to the peer.
+// host and a controller of a paired run forward parts of it to the peer.
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include "app_export.h"
 #include "core/json_util.h"
 #include "globals/models/base_command.h"
@@ -32,14 +34,19 @@ class APP_EXPORT PrompterInterface {
   // (the prompter is then closing with an error).
   virtual bool setupScript(int scriptIndex, const std::optional<Json>& hostResult = std::nullopt) = 0;
 
-  // Voice-scroll steps; voice scroll is not built yet, so the stand-alone ones do nothing.
+  // Voice-scroll steps. Stand-alone they run on this prompter; a paired role also runs them on or
+  // asks them of the peer. Those that wait end when the prompter closes.
   virtual void voiceScrollActiveStateChanged(SpeechRecognizerActiveState state) = 0;
   virtual void voiceScrollToggleMuteScript() = 0;
-  virtual void voiceScrollSendOrWaitReady() = 0;
-  virtual void voiceScrollToggleSpeechRecognizer(bool isPaused) = 0;
-  virtual void voiceScrollLeavingListeningState() = 0;
-  virtual void voiceScrollUpdateScreenLines() = 0;
-  virtual void voiceScrollProcessRecognition(const Json& data) = 0;
+  virtual QCoro::Task<> voiceScrollSendOrWaitReady() = 0;
+  // Stops recognition and, when the script stays paused, starts it again on the lines on screen.
+  virtual QCoro::Task<> voiceScrollToggleSpeechRecognizer(bool pausedState) = 0;
+  virtual QCoro::Task<> voiceScrollLeavingListeningState() = 0;
+  virtual QCoro::Task<> voiceScrollUpdateScreenLines(QMap<int, QString> screenLines) = 0;
+  // The recognizer's callback after a match; empty when the position did not move.
+  virtual RecognitionAnswer voiceScrollProcessRecognition(const QMap<int, QString>& screenLines,
+                                                          const QList<int>& recognized,
+                                                          const TokenPosition& lastPosition) = 0;
 
   // The active script's state, which must exist (see isScriptStateReady).
   virtual ScriptState& scriptState() = 0;

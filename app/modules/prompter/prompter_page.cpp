@@ -115,6 +115,7 @@ void PrompterPage::_buildPrompter() {
 
   _view = new PrompterView;
   _view->setScriptLayout(&layout);
+  _view->setVoiceTints(_model->voiceTints());
   if (const ScriptState* state = _model->activeScriptState()) _view->jumpTo(state->pos);
   auto gesture = [this](InputGestureTypes type) {
     return [this, type] { _model->handleInput(std::make_shared<GestureInputCommand>(type)); };
@@ -147,6 +148,16 @@ void PrompterPage::_buildPrompter() {
     // The indicators refresh themselves; the box then takes their new width.
     hub->subscribe(PrompterUpdateIds::progressIndicator, _view, [this] { _placeControlBox(); });
     hub->subscribe(PrompterUpdateIds::remoteLayoutVisible, _view, [this] { _updateRemoteLayer(); });
+    // A line's tint is painted with its text: the text area repaints.
+    QPointer<PrompterView> tinted = _view;
+    connect(hub, &UpdateHub::updated, _view, [tinted](const QStringList& ids) {
+      static const QString prefix = PrompterUpdateIds::textLine(0).chopped(1);
+      for (const QString& id : ids)
+        if (id.startsWith(prefix)) {
+          if (tinted) tinted->update();
+          return;
+        }
+    });
   }
   if (_model->prompterMode() != PrompterModes::host) _buildPanels();
   _updateRemoteLayer();

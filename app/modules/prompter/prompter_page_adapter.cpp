@@ -147,15 +147,18 @@ bool PrompterPageAdapter::voiceScrollAvailable() const {
 }
 
 PrompterPageModel::VoiceScrollState PrompterPageAdapter::voiceScrollState() const {
-  if (_controller && _controller->voiceMuted()) return VoiceScrollState::muted;
-  SpeechRecognizerService* recognizer = ServiceRegistry::instance().tryFind<SpeechRecognizerService>();
-  if (recognizer && recognizer->activeState() == SpeechRecognizerActiveState::active) return VoiceScrollState::listening;
+  if (!_controller) return VoiceScrollState::disabled;
+  if (_controller->voiceMuted()) return VoiceScrollState::muted;
+  // The state last reported, by this device's recognizer or by the peer's when that one listens.
+  if (_controller->recognizerState() == SpeechRecognizerActiveState::active) return VoiceScrollState::listening;
   return VoiceScrollState::disabled;
 }
 
 void PrompterPageAdapter::toggleMuteSpeechRecognizer() {
-  if (_controller) _controller->voiceScrollToggleMuteScript();
+  if (_controller) _controller->toggleMuteSpeechRecognizer();
 }
+
+const VoiceTints* PrompterPageAdapter::voiceTints() const { return _controller ? _controller->voiceTints() : nullptr; }
 
 bool PrompterPageAdapter::isNativeMacDesktop() const {
   return PlatformHelper::isNativeDesktop() && PlatformHelper::environment().os == PlatformOs::macOs;

@@ -44,6 +44,7 @@ class APP_EXPORT PrompterPageAdapter : public QObject, public PrompterPageModel 
   bool voiceScrollAvailable() const override;
   VoiceScrollState voiceScrollState() const override;
   void toggleMuteSpeechRecognizer() override;
+  const VoiceTints* voiceTints() const override;
   bool isNativeMacDesktop() const override;
   void handleInput(CommandPtr command) override;
   void onViewResized(QSize size) override;

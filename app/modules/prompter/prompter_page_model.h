@@ -10,6 +10,7 @@
 #include "modules/prompter/models/prompter_update_ids.h"  // the identifiers the screen rebuilds by
 
 struct ScriptLayoutResult;
+struct VoiceTints;
 class ScriptState;
 class UpdateHub;
 
@@ -76,6 +77,9 @@ class PrompterPageModel {
   virtual bool voiceScrollAvailable() const = 0;
   virtual VoiceScrollState voiceScrollState() const = 0;
   virtual void toggleMuteSpeechRecognizer() = 0;
+  // The tints of the lines not yet recognized, painted with the text; none without voice scroll.
+  // The lines whose tint changed are announced as PrompterUpdateIds::textLine.
+  virtual const VoiceTints* voiceTints() const = 0;
 
   virtual bool isNativeMacDesktop() const = 0;
 

@@ -22,22 +22,26 @@ void RemotePrompterInterface::setConfigureState(ConfigureStates state) {
 }
 
 void RemotePrompterInterface::voiceScrollActiveStateChanged(SpeechRecognizerActiveState state) {
-  _controller->PrompterController::voiceScrollActiveStateChanged(state);
+  handleActiveStateChanged(state);
 }
-void RemotePrompterInterface::voiceScrollToggleMuteScript() { _controller->PrompterController::voiceScrollToggleMuteScript(); }
-void RemotePrompterInterface::voiceScrollSendOrWaitReady() { _controller->PrompterController::voiceScrollSendOrWaitReady(); }
-void RemotePrompterInterface::voiceScrollToggleSpeechRecognizer(bool isPaused) {
-  _controller->PrompterController::voiceScrollToggleSpeechRecognizer(isPaused);
+void RemotePrompterInterface::voiceScrollToggleMuteScript() { handleToggleMuteScript(); }
+QCoro::Task<> RemotePrompterInterface::voiceScrollSendOrWaitReady() { return handleSendOrWaitReady(); }
+QCoro::Task<> RemotePrompterInterface::voiceScrollToggleSpeechRecognizer(bool pausedState) {
+  return handleToggleSpeechRecognizer(pausedState);
 }
-void RemotePrompterInterface::voiceScrollLeavingListeningState() {
-  _controller->PrompterController::voiceScrollLeavingListeningState();
+QCoro::Task<> RemotePrompterInterface::voiceScrollLeavingListeningState() { return handleLeavingListeningState(); }
+QCoro::Task<> RemotePrompterInterface::voiceScrollUpdateScreenLines(QMap<int, QString> screenLines) {
+  return handleUpdateScreenLines(std::move(screenLines));
 }
-void RemotePrompterInterface::voiceScrollUpdateScreenLines() { _controller->PrompterController::voiceScrollUpdateScreenLines(); }
-void RemotePrompterInterface::voiceScrollProcessRecognition(const Json& data) {
-  _controller->PrompterController::voiceScrollProcessRecognition(data);
+RecognitionAnswer RemotePrompterInterface::voiceScrollProcessRecognition(const QMap<int, QString>& screenLines,
+                                                                         const QList<int>& recognized,
+                                                                         const TokenPosition& lastPosition) {
+  return handleProcessRecognition(screenLines, recognized, lastPosition);
 }
 
-void RemotePrompterInterface::_handleVoiceScrollEvent(const Json&) {}
+void RemotePrompterInterface::_handleVoiceScrollEvent(const Json& command) { handleVoiceScrollEvents(command); }
+
+PrompterController* RemotePrompterInterface::_voiceController() const { return _controller; }
 
 Json RemotePrompterInterface::_parseCommand(const QString& data, QString* type) {
   Json command;

@@ -5,11 +5,12 @@
 #include <QPointer>
 #include "app_export.h"
 #include "modules/prompter/prompter_interface.h"
+#include "modules/prompter/voice_scroll_mixin.h"
 
 class PrompterController;
 class RemoteManagerService;
 
-class APP_EXPORT RemotePrompterInterface : public QObject, public PrompterInterface {
+class APP_EXPORT RemotePrompterInterface : public QObject, public PrompterInterface, public VoiceScrollMixin {
   Q_OBJECT
  public:
   RemotePrompterInterface(PrompterController* controller, RemoteManagerService* service);
@@ -26,18 +27,26 @@ class APP_EXPORT RemotePrompterInterface : public QObject, public PrompterInterf
   ConfigureStates configureState() const override;
   void setConfigureState(ConfigureStates state) override;
 
-  // The voice-scroll steps run on the local prompter; their exchange with the peer joins here.
+  // The voice-scroll steps, through the exchange with the peer.
   void voiceScrollActiveStateChanged(SpeechRecognizerActiveState state) override;
   void voiceScrollToggleMuteScript() override;
-  void voiceScrollSendOrWaitReady() override;
-  void voiceScrollToggleSpeechRecognizer(bool isPaused) override;
-  void voiceScrollLeavingListeningState() override;
-  void voiceScrollUpdateScreenLines() override;
-  void voiceScrollProcessRecognition(const Json& data) override;
+  QCoro::Task<> voiceScrollSendOrWaitReady() override;
+  QCoro::Task<> voiceScrollToggleSpeechRecognizer(bool pausedState) override;
+  QCoro::Task<> voiceScrollLeavingListeningState() override;
+  QCoro::Task<> voiceScrollUpdateScreenLines(QMap<int, QString> screenLines) override;
+  RecognitionAnswer voiceScrollProcessRecognition(const QMap<int, QString>& screenLines, const QList<int>& recognized,
+                                                  const TokenPosition& lastPosition) override;
 
  protected:
-  // A "voiceScrollEvent" command from the peer; nothing acts on it until the exchange is built.
+  // A "voiceScrollEvent" command from the peer; throws for a frame that must be dropped.
   virtual void _handleVoiceScrollEvent(const Json& command);
+  // The link to the peer, as each role has it.
+  virtual bool _linked() const = 0;
+  virtual void _send(const BaseCommand& command) = 0;
+
+  PrompterController* _voiceController() const override;
+  bool _voiceLinked() const override { return _linked(); }
+  void _voiceSend(const BaseCommand& command) override { _send(command); }
   // Parses a command's JSON text; throws std::invalid_argument without an object with a text "type".
   static Json _parseCommand(const QString& data, QString* type);
 

@@ -1,6 +1,9 @@
 #include "globals/models/voice_scroll.h"
 
 #include <gtest/gtest.h>
+#include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 const char* defaultsJson =
@@ -53,4 +56,45 @@ TEST(VoiceScroll, WrongKindsFailToDecode) {
                            R"({"unrecognizedLineBackgroundColor":1.5})", R"({"scrollAnimationDurationMs":"500"})",
                            R"([])"})
     EXPECT_THROW(VoiceScroll::fromJson(Json::parse(json)), VoiceScrollDecodeError) << json;
+}
+
+// A record from a peer is held to what the settings screen can set before anything uses it.
+TEST(VoiceScroll, ClampedHoldsEveryValueToTheScreensRanges) {
+  VoiceScroll low;
+  low.accuracy = 0;
+  low.startScrollAfterTextRecognizedPercentage = -5;
+  low.scrollAnimationDurationMs = 0;
+  low.unrecognizedLineBackgroundOpacity = -0.5;
+  low.minimumTokenToMatch = 0;
+  low.recognizeBackwardCount = -1;
+  low.recognizeForwardCount = -1;
+  VoiceScroll high;
+  high.accuracy = 1000;
+  high.startScrollAfterTextRecognizedPercentage = 500;
+  high.scrollAnimationDurationMs = 1 << 30;
+  high.unrecognizedLineBackgroundOpacity = 7;
+  high.minimumTokenToMatch = 1 << 30;
+  high.recognizeBackwardCount = 1 << 30;
+  high.recognizeForwardCount = 1 << 30;
+  VoiceScroll notANumber;
+  notANumber.unrecognizedLineBackgroundOpacity = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    VoiceScroll in;
+    std::array<int, 7> out;  // accuracy, start, duration, opacity %, minimum, backward, forward
+  } cases[] = {{"defaults", VoiceScroll(), {80, 40, 500, 50, 3, 2, 6}},
+               {"below", low, {51, 10, 100, 0, 1, 0, 0}},
+               {"above", high, {100, 100, 1000, 100, 20, 20, 20}},
+               {"no number", notANumber, {80, 40, 500, 50, 3, 2, 6}}};
+  for (const auto& c : cases) {
+    const VoiceScroll v = c.in.clamped();
+    const std::array<int, 7> got = {v.accuracy,
+                                    v.startScrollAfterTextRecognizedPercentage,
+                                    v.scrollAnimationDurationMs,
+                                    int(std::lround(v.unrecognizedLineBackgroundOpacity * 100)),
+                                    v.minimumTokenToMatch,
+                                    v.recognizeBackwardCount,
+                                    v.recognizeForwardCount};
+    EXPECT_EQ(got, c.out) << c.name;
+  }
 }

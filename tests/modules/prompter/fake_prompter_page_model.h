@@ -6,6 +6,7 @@
 #include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
 #include "modules/prompter/models/script_state.h"
+#include "modules/prompter/models/voice_tints.h"
 #include "modules/prompter/prompter_page_model.h"
 #include "modules/prompter/script_layout.h"
 
@@ -64,6 +65,7 @@ class FakePrompterPageModel : public PrompterPageModel {
   bool voiceScrollAvailable() const override { return voiceAvailable; }
   VoiceScrollState voiceScrollState() const override { return voiceState; }
   void toggleMuteSpeechRecognizer() override { ++muteToggles; }
+  const VoiceTints* voiceTints() const override { return tints ? &*tints : nullptr; }
   bool isNativeMacDesktop() const override { return mac; }
   void handleInput(CommandPtr command) override { commands.push_back(std::move(command)); }
   void onViewResized(QSize size) override { lastSize = size; }
@@ -91,6 +93,7 @@ class FakePrompterPageModel : public PrompterPageModel {
   bool mac = false;
   int restarts = 0;
   int muteToggles = 0;
+  std::optional<VoiceTints> tints;
   std::vector<CommandPtr> commands;
   QSize lastSize;
   std::optional<PrompterScrollHook> hook;

@@ -1,12 +1,15 @@
 // A host and a controller prompter in one process, paired over real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 #include "core/async.h"
 #include "core/fake_prompts.h"
 #include "core/frame_ticker.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
+#include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/bookmark_embed.h"
@@ -18,6 +21,8 @@
 #include "modules/prompter/controller_prompter_interface.h"
 #include "modules/prompter/host_prompter_interface.h"
 #include "modules/prompter/prompter_controller.h"
+#include "services/speech_recognizer/script_tokenizer.h"
+#include "services/speech_recognizer/speech_test_support.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -85,12 +90,24 @@ class RemoteRolesTest : public ::testing::Test {
       });
     };
     RemoteManagerService::setHooks(hooks);
+    // The host logs what it drops.
+    logOutput = std::make_unique<LoggerOutput>(logFolder.filePath(QStringLiteral("host.log")));
+    logOutput->initialize();
+    logger = std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, logOutput.get());
+    pair.host = TestSupport::loopbackService(TestSupport::quickRemoteTimings(), logger.get());
     ASSERT_TRUE(pair.pair());
   }
   void TearDown() override {
     for (Side* side : {&controllerSide, &hostSide}) closeSide(*side);
+    for (Side* side : {&controllerSide, &hostSide})
+      if (side->controller) waitUntil([side] { return side->controller->isClosed(); });
     controllerSide.controller.reset();
     hostSide.controller.reset();
+    if (speech) {
+      ServiceRegistry::instance().remove<SpeechRecognizerService>();
+      QDir(QDir(speech->basePath()).filePath(modelId)).removeRecursively();
+      speech.reset();
+    }
     RemoteManagerService::setHooks({});
     Navigator::setInstance(nullptr);
     navigator.reset();
@@ -116,10 +133,54 @@ class RemoteRolesTest : public ::testing::Test {
     side.left = true;
     spawn(side.controller->onClose());
   }
+  // The speech service on the stand-in engine, with a microphone the test speaks into and one
+  // voice language; both prompters of the process find it.
+  VoiceScroll enableVoice(bool useMicOnHost = false) {
+    VoskBridge::setLibraryPathForTesting(SpeechTest::standIn());
+    speech = std::make_unique<SpeechRecognizerService>(nullptr);
+    auto fake = std::make_unique<SpeechTest::FakeRecorder>();
+    recorder = fake.get();
+    speech->setRecorder(std::move(fake));
+    speech->setLoopStartDelay(0);
+    QCoro::waitFor(speech->initialize());
+    const QDir folder(QDir(speech->basePath()).filePath(modelId));
+    folder.mkpath(QStringLiteral("model"));
+    TestSupport::writeFile(folder.filePath(QStringLiteral("model/standin-model")), "");
+    ServiceRegistry::instance().putUnowned<SpeechRecognizerService>(speech.get());
+    VoiceScroll voice;
+    voice.modelId = modelId;
+    voice.useMicOnHost = useMicOnHost;
+    voice.scrollAnimationDurationMs = 100;
+    return voice;
+  }
+  bool listening() const { return speech && speech->activeState() == SpeechRecognizerActiveState::active; }
+  // Every voice-scroll event, as it reached the host or the controller.
+  QList<Json> voiceEvents(const QList<Json>& frames, const char* event = nullptr) const {
+    QList<Json> out;
+    for (const Json& f : frames)
+      if (f.value("type", std::string()) == "voiceScrollEvent" && (!event || f.value("voiceScrollEvent", std::string()) == event))
+        out.append(f);
+    return out;
+  }
+  // The controller's listeners, recording every command as it arrives.
+  void captureAtController() {
+    QPointer<ControllerPrompterInterface> role = controllerSide.controller->controllerInterface();
+    pair.controller->clientAddPrompterCommandListener(
+        [this, role](const QString& d) {
+          atController.append(parseJson(d));
+          if (role) role->onCommand(d);
+        },
+        [role](const RemoteTickValues& v) {
+          if (role) role->onTickValues(v);
+        },
+        role);
+  }
+
   // The controller's run from the editor; both sides reach the start state.
-  void startRun() {
+  void startRun(const VoiceScroll& voice = VoiceScroll()) {
     open(controllerSide, pair.controller.get(),
-         PrompterController::routeArguments(0, FullScreenMode::no, false, documentJson(), VoiceScroll().toJsonText()));
+         PrompterController::routeArguments(0, FullScreenMode::no, false, documentJson(), voice.toJsonText()));
+    captureAtController();
     navigator->push(QStringLiteral("/prompter"));
     ASSERT_EQ(controllerSide.controller->prompterMode(), PrompterModes::controller);
     ASSERT_TRUE(waitUntil([this] { return started(controllerSide) && started(hostSide); }, 5000));
@@ -148,6 +209,14 @@ class RemoteRolesTest : public ::testing::Test {
     return false;
   }
 
+  QString hostLog() const {
+    QFile file(logFolder.filePath(QStringLiteral("host.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QTemporaryDir logFolder;
+  std::unique_ptr<LoggerOutput> logOutput;
+  std::unique_ptr<AppLogger> logger;
   FakePrompts prompts;
   GlobalController* global = nullptr;
   std::unique_ptr<QStackedWidget> stack;
@@ -155,7 +224,11 @@ class RemoteRolesTest : public ::testing::Test {
   TestSupport::RemotePair pair;
   Side controllerSide, hostSide;
   QList<Json> atHost;
+  QList<Json> atController;
   int setupRequests = 0;
+  const QString modelId = QStringLiteral("SRSModel-en-1.0");
+  std::unique_ptr<SpeechRecognizerService> speech;
+  SpeechTest::FakeRecorder* recorder = nullptr;
 };
 }  // namespace
 
@@ -261,4 +334,159 @@ TEST_F(RemoteRolesTest, ALostLinkClosesBothPrompterWithItsMessage) {
   EXPECT_EQ(hostSide.controller->errorText(), message);
   EXPECT_FALSE(snackbarShows(message));  // shown once the prompter has gone
   ASSERT_TRUE(waitUntil([this, message] { return snackbarShows(message); }, 3000));
+}
+
+TEST_F(RemoteRolesTest, WithoutAVoiceLanguageNoVoiceEventTravels) {
+  startRun();
+  controllerSide.controller->handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
+  ASSERT_TRUE(waitUntil([this] { return !hostState().isPaused; }));
+  frames(5);
+  controllerSide.controller->handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
+  ASSERT_TRUE(waitUntil([this] { return hostState().isPaused; }));
+  TestSupport::pump(200);
+  EXPECT_TRUE(voiceEvents(atHost).isEmpty());
+  EXPECT_TRUE(voiceEvents(atController).isEmpty());
+}
+
+// The controller listens: its windows and recognitions are mirrored on the host, whose forwarded
+// pause asks the controller's recognizer to stop or start again.
+TEST_F(RemoteRolesTest, TheListeningControllerMirrorsItsStepsAndTheHostAsksItToToggle) {
+  const VoiceScroll voice = enableVoice();
+  startRun(voice);
+  PrompterController& host = *hostSide.controller;
+  PrompterController& controller = *controllerSide.controller;
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  ASSERT_TRUE(waitUntil([&] { return host.recognizerState() == SpeechRecognizerActiveState::active; }));
+  ASSERT_GE(controller.voiceLines().screenLines().size(), 3);
+  EXPECT_EQ(host.voiceLines().screenLines(), controller.voiceLines().screenLines());
+  EXPECT_EQ(host.voiceLines().tints().lines, controller.voiceLines().tints().lines);
+  EXPECT_TRUE(host.voiceMuted() == controller.voiceMuted());
+  // The host waited for the controller's ready, then asked it to toggle with its paused state.
+  ASSERT_FALSE(voiceEvents(atHost, "sendOrWaitReady").isEmpty());
+  ASSERT_TRUE(waitUntil([this] { return !voiceEvents(atController, "toggleSpeechRecognizer").isEmpty(); }));
+  EXPECT_EQ(voiceEvents(atController, "toggleSpeechRecognizer").first()["data"], Json({{"pausedState", true}}));
+  // Sub-line indexes travel as decimal text.
+  const Json lines = voiceEvents(atHost, "updatingScreenLines").last()["data"]["screenLines"];
+  EXPECT_EQ(lines.begin().key(), std::to_string(controller.voiceLines().screenLines().firstKey()));
+
+  // The presenter reads more than 40 % of the window: both prompters move alike.
+  const ScriptTokenizer tokenizer(QStringLiteral("en"));
+  const int read = int(controller.voiceLines().screenLines().size() * 0.4) + 1;
+  QStringList words;
+  for (int i = 1; i <= read; ++i) words << tokenizer.tokenize(controller.voiceLines().subLine(i)->text);
+  recorder->say("final:" + words.join(' ').toUtf8());
+  ASSERT_TRUE(waitUntil([&] { return controllerState().pos > 0; }));
+  EXPECT_GE(controllerState().pos, controller.voiceLines().subLine(1)->yHeight);
+  ASSERT_TRUE(waitUntil([&] { return host.scriptState().pos == controllerState().pos; }));
+  EXPECT_EQ(host.voiceLines().recognized(), controller.voiceLines().recognized());
+  EXPECT_EQ(host.voiceLines().screenLines(), controller.voiceLines().screenLines());
+  ASSERT_FALSE(voiceEvents(atHost, "processRecognition").isEmpty());
+  EXPECT_TRUE(voiceEvents(atHost, "processRecognition").last()["data"]["lines"].contains("2"));
+
+  // Play, forwarded: the host's toggle reaches the controller, which stops listening.
+  controller.handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
+  ASSERT_TRUE(waitUntil([this] { return !listening(); }));
+  ASSERT_TRUE(waitUntil([&] { return host.voiceLines().tints().lines.empty(); }));
+  EXPECT_FALSE(host.scriptState().isPaused);
+  EXPECT_EQ(voiceEvents(atController, "toggleSpeechRecognizer").last()["data"], Json({{"pausedState", false}}));
+  controller.handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+}
+
+// With the microphone on the host, the host listens and the controller mirrors its steps.
+TEST_F(RemoteRolesTest, WithTheMicrophoneOnTheHostTheHostListensAndTheControllerMirrorsIt) {
+  startRun(enableVoice(true));
+  PrompterController& host = *hostSide.controller;
+  PrompterController& controller = *controllerSide.controller;
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  EXPECT_TRUE(host.isSpeechRecognizerListener());
+  EXPECT_FALSE(controller.isSpeechRecognizerListener());
+  ASSERT_TRUE(waitUntil([&] { return controller.voiceLines().screenLines() == host.voiceLines().screenLines(); }));
+  ASSERT_GE(host.voiceLines().screenLines().size(), 3);
+  ASSERT_FALSE(voiceEvents(atController, "updatingScreenLines").isEmpty());
+  EXPECT_TRUE(voiceEvents(atHost, "updatingScreenLines").isEmpty());
+
+  const ScriptTokenizer tokenizer(QStringLiteral("en"));
+  const int read = int(host.voiceLines().screenLines().size() * 0.4) + 1;
+  QStringList words;
+  for (int i = 1; i <= read; ++i) words << tokenizer.tokenize(host.voiceLines().subLine(i)->text);
+  recorder->say("final:" + words.join(' ').toUtf8());
+  ASSERT_TRUE(waitUntil([&] { return hostState().pos > 0; }));
+  ASSERT_TRUE(waitUntil([&] { return controllerState().pos == hostState().pos; }));
+  EXPECT_EQ(controller.voiceLines().recognized(), host.voiceLines().recognized());
+  ASSERT_FALSE(voiceEvents(atController, "processRecognition").isEmpty());
+}
+
+TEST_F(RemoteRolesTest, VoiceEventsThatNameWhatThisScriptLacksAreDropped) {
+  startRun(enableVoice());
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  HostPrompterInterface* host = hostSide.controller->hostInterface();
+  const QMap<int, QString> before = hostSide.controller->voiceLines().screenLines();
+  auto event = [](const char* name, Json data) {
+    return QString::fromStdString(Json{{"type", "voiceScrollEvent"}, {"voiceScrollEvent", name}, {"data", data}}.dump());
+  };
+  const struct {
+    const char* name;
+    QString frame;
+  } cases[] = {
+      {"unknown state", event("activeStateChanged", {{"state", "asleep"}})},
+      {"a sub-line the script lacks", event("updatingScreenLines", {{"screenLines", {{"999", "x"}}}})},
+      {"a key that is no number", event("updatingScreenLines", {{"screenLines", {{"+1", "x"}}}})},
+      {"a text that is no text", event("updatingScreenLines", {{"screenLines", {{"1", 5}}}})},
+      {"a recognized index the script lacks",
+       event("processRecognition", {{"lines", {{"1", "a"}, {"2", "b"}}}, {"recognized", {1, 999}}, {"lastPosition", {1, 0}}})},
+      {"a position that is no pair", event("processRecognition", {{"lines", Json::object()}, {"recognized", Json::array()}, {"lastPosition", {1}}})},
+      {"a pause that is no boolean", event("toggleSpeechRecognizer", {{"pausedState", "yes"}})},
+  };
+  for (const auto& c : cases) EXPECT_THROW(host->onCommand(c.frame), std::invalid_argument) << c.name;
+  EXPECT_EQ(hostSide.controller->voiceLines().screenLines(), before);
+  EXPECT_EQ(hostSide.controller->recognizerState(), SpeechRecognizerActiveState::active);
+  // Over the link, an unknown state is dropped with a line in the host's log.
+  pair.controller->clientSendCommand(event("activeStateChanged", {{"state", "dozing"}}));
+  ASSERT_TRUE(waitUntil([this] { return hostLog().contains(QStringLiteral("unknown state \"dozing\"")); }));
+  EXPECT_TRUE(hostLog().contains(QStringLiteral("frame dropped")));
+  EXPECT_EQ(hostSide.controller->recognizerState(), SpeechRecognizerActiveState::active);
+  EXPECT_EQ(VoiceScrollMixin::screenLinesFromJson(VoiceScrollMixin::screenLinesJson({{12, "x"}})), (QMap<int, QString>{{12, "x"}}));
+  EXPECT_EQ(VoiceScrollMixin::screenLinesJson({{12, "x"}}), Json({{"12", "x"}}));
+}
+
+// A ready that comes before the host waits counts; a wait ends when the prompter closes or the
+// link goes, long before its limit.
+TEST_F(RemoteRolesTest, VoiceWaitsTakeAnEarlyReadyAndEndWithThePrompterOrTheLink) {
+  const VoiceScroll voice = enableVoice();
+  startRun(voice);
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  HostPrompterInterface* host = hostSide.controller->hostInterface();
+  host->resetReady();
+  host->handleVoiceScrollEvents(VoiceScrollEventCommand(VoiceScrollEvents::sendOrWaitReady).toJson());
+  QElapsedTimer timer;
+  timer.start();
+  QCoro::waitFor(host->handleSendOrWaitReady());
+  EXPECT_LT(timer.elapsed(), VoiceScrollMixin::waitStepMs);
+
+  auto waitInBackground = [](HostPrompterInterface* h, bool* done) -> QCoro::Task<> {
+    co_await h->handleSendOrWaitReady();
+    *done = true;
+  };
+  for (const bool byLink : {false, true}) {
+    if (byLink) {
+      controllerSide.controller->handleInput(InputRegistry::defaultCloseCommand());
+      ASSERT_TRUE(waitUntil([this] { return controllerSide.controller->isClosed(); }));
+      controllerSide = {};
+      hostSide.controller.reset();
+      hostSide.left = false;
+      startRun(voice);
+      host = hostSide.controller->hostInterface();
+    }
+    host->resetReady();
+    bool done = false;
+    spawn(waitInBackground(host, &done));
+    TestSupport::pump(300);
+    EXPECT_FALSE(done) << byLink;
+    timer.restart();
+    if (byLink) pair.controller->disconnectClient();
+    else closeSide(hostSide);
+    ASSERT_TRUE(waitUntil([&done] { return done; }, 2000)) << byLink;
+    EXPECT_LT(timer.elapsed(), 1000) << byLink;
+  }
 }

@@ -7,13 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <zip.h>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include "core/service_registry.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
-#include "services/speech_recognizer/audio_recorder.h"
+#include "services/speech_recognizer/fake_recorder.h"
 #include "services/speech_recognizer_service.h"
 #include "support/test_support.h"
 #include "vosk_bridge.h"
@@ -29,36 +31,38 @@ inline Json standInReport() {
   return report ? parseJson(std::string(report())) : Json();
 }
 
-// A microphone the test speaks into: each chunk is a command of the stand-in engine.
-class FakeRecorder : public AudioRecorder {
- public:
-  bool permission = true, pcm16 = true, device = true, refuseStart = false;
-  bool hasPermission() override { return permission; }
-  bool supportsPcm16() const override { return pcm16; }
-  bool hasInputDevice() const override { return device; }
-  void start() override {
-    if (refuseStart) {
-      Q_EMIT failed(QStringLiteral("The microphone could not be opened"));
-      return;
-    }
-    _set(State::recording);
-  }
-  void stop() override { _set(State::stopped); }
-  State state() const override { return _state; }
-  void say(const QByteArray& chunk) { Q_EMIT this->chunk(chunk); }
-  void endStream() {
-    _set(State::stopped);
-    Q_EMIT failed(QStringLiteral("The microphone stopped"));
-  }
-
- private:
-  void _set(State s) {
-    if (_state == s) return;
-    _state = s;
-    Q_EMIT stateChanged(s);
-  }
-  State _state = State::stopped;
+struct Entry {
+  QByteArray name;
+  QByteArray data;
+  bool link = false;
 };
+
+// A ZIP archive made with libzip, entries as given (names unchecked, links as Unix links).
+inline QByteArray makeZip(const QList<Entry>& entries) {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("a.zip"));
+  int error = 0;
+  zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  for (const Entry& e : entries) {
+    if (e.name.endsWith('/')) {
+      zip_dir_add(archive, e.name.constData(), ZIP_FL_ENC_UTF_8);
+      continue;
+    }
+    void* copy = malloc(size_t(e.data.size()) + 1);
+    memcpy(copy, e.data.constData(), size_t(e.data.size()));
+    zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(e.data.size()), 1);
+    const zip_int64_t index = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (e.link) zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+  }
+  zip_close(archive);
+  return TestSupport::readFile(QFile::decodeName(path));
+}
+
+// The archive of a language the stand-in engine accepts: its test recording says "hello world".
+inline QList<Entry> languageEntries(const QByteArray& expected = "hello world") {
+  return {{"model/", {}}, {"model/standin-model", "x"}, {"test/", {}}, {"test/check.pcm", "final:hello world"},
+          {"test/check.txt", expected}};
+}
 
 class ServiceFixture : public ::testing::Test {
  protected:

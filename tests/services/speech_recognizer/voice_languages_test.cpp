@@ -1,8 +1,6 @@
 // Voice languages against a stub vendor server on 127.0.0.1: listing, the offered list, downloads
 // with their checks, validation, deletion and the model cache.
 #include <QDirIterator>
-#include <sys/stat.h>
-#include <zip.h>
 #include "services/speech_recognizer/voice_language_archive.h"
 #include "speech_test_support.h"
 #include "support/http_test_server.h"
@@ -13,37 +11,10 @@ using TestSupport::HttpReply;
 using TestSupport::HttpTestServer;
 
 namespace {
-struct Entry {
-  QByteArray name;
-  QByteArray data;
-  bool link = false;
-};
+using SpeechTest::Entry;
+using SpeechTest::makeZip;
 
-// A ZIP archive made with libzip, entries as given (names unchecked, links as Unix links).
-QByteArray makeZip(const QList<Entry>& entries) {
-  QTemporaryDir dir;
-  const QByteArray path = QFile::encodeName(dir.filePath("a.zip"));
-  int error = 0;
-  zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  for (const Entry& e : entries) {
-    if (e.name.endsWith('/')) {
-      zip_dir_add(archive, e.name.constData(), ZIP_FL_ENC_UTF_8);
-      continue;
-    }
-    void* copy = malloc(size_t(e.data.size()) + 1);
-    memcpy(copy, e.data.constData(), size_t(e.data.size()));
-    zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(e.data.size()), 1);
-    const zip_int64_t index = zip_file_add(archive, e.name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (e.link) zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
-  }
-  zip_close(archive);
-  return TestSupport::readFile(QFile::decodeName(path));
-}
-
-QList<Entry> language(const QByteArray& expected = "hello world") {
-  return {{"model/", {}}, {"model/standin-model", "x"}, {"test/", {}}, {"test/check.pcm", "final:hello world"},
-          {"test/check.txt", expected}};
-}
+QList<Entry> language(const QByteArray& expected = "hello world") { return SpeechTest::languageEntries(expected); }
 
 // Every file and folder below root, as relative paths.
 QStringList tree(const QString& root) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
+#include "modules/prompter/models/voice_tints.h"
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/widgets/prompter_line_cache.h"
 #include <QPaintDevice>
@@ -80,9 +81,29 @@ QTransform itemTransform(const ScriptLayoutResult& layout, const LineRecord& lin
   return item;
 }
 
+
+// A picture of a line taller than this many screens would cost more memory than it saves time.
+constexpr double cachedScreens = 2.0;
+}  // namespace
+
 // clip, in the line's own coordinates, keeps a line taller than the screen from drawing every
 // visual line it wraps into.
-void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line, const QRectF& clip = {}) {
+void PrompterTextPainter::drawTint(QPainter& painter, const LineRecord& line, const std::vector<bool>* tint,
+                                   const QColor& tintColor, const QRectF& clip) {
+  if (!tint || tintColor.alpha() == 0) return;
+  const size_t count = std::min(tint->size(), line.subLineExtents.size());
+  for (size_t k = 0; k < count; ++k) {
+    if (!(*tint)[k]) continue;
+    const SubLineExtent& e = line.subLineExtents[k];
+    const QRectF box(0, e.yPos - line.yPos, line.width, e.yHeight);
+    if (clip.isNull() || box.intersects(clip)) painter.fillRect(box, tintColor);
+  }
+}
+
+void PrompterTextPainter::drawTextLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line,
+                                       const std::vector<bool>* tint, const QColor& tintColor, const QRectF& clip) {
+  drawTint(painter, line, tint, tintColor, clip);
+  if (!line.layout || line.text.isEmpty()) return;
   if (layout.textStyle) {
     painter.setPen(layout.textStyle->color());
     painter.setFont(layout.textStyle->font());
@@ -90,12 +111,9 @@ void drawLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRec
   line.layout->draw(&painter, QPointF(0, 0), {}, clip);
 }
 
-// A picture of a line taller than this many screens would cost more memory than it saves time.
-constexpr double cachedScreens = 2.0;
-}  // namespace
-
 std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
-                                               const QSizeF& window, PrompterLineCache* cache) {
+                                               const QSizeF& window, PrompterLineCache* cache,
+                                               const VoiceTints* tints) {
   painter.fillRect(QRectF(QPointF(0, 0), window), layout.backgroundColor);
   const QTransform box = boxTransform(layout, window);
   const Columns cols = columns(layout);
@@ -108,35 +126,66 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
   const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   // Pictures stay sharp only while the view is merely scaled and moved.
   const bool blit = cache && device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
-  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr);
+  const QColor tintColor = tints ? tints->color : QColor();
+  // With voice scroll each line keeps its text alone as well: the tints behind it change often,
+  // and a changed tint then costs putting the picture together again, not drawing the glyphs.
+  const bool layered = tints != nullptr;
+  if (blit) cache->prepare(layout, device.m11(), device.m22(), dpr, layered, tintColor);
   for (int i = first; i < last; ++i) {
     const LineRecord& line = layout.lines[size_t(i)];
-    if (!line.layout || line.text.isEmpty() || line.width <= 0) continue;
+    // A clear tint draws nothing.
+    const std::vector<bool>* tint = tints && tintColor.alpha() > 0 ? tints->find(i) : nullptr;
+    // A blank line only shows when it is tinted.
+    if (line.width <= 0 || ((!line.layout || line.text.isEmpty()) && !tint)) continue;
     const QTransform item = itemTransform(layout, line, cols.list);
     if (!blit || line.height > cachedScreens * cols.list.height()) {
       const QTransform placed = item * QTransform::fromTranslate(0, line.yPos - pos);
       bool invertible = false;
       const QTransform back = placed.inverted(&invertible);
       painter.setTransform(placed * device);
-      drawLine(painter, layout, line, invertible ? back.mapRect(cols.list) : QRectF());
+      drawTextLine(painter, layout, line, tint, tintColor, invertible ? back.mapRect(cols.list) : QRectF());
       continue;
     }
     // Drawn at the top of the range once; each frame only moves it to its row.
     const QTransform atTop = item * device;
     const QRectF area = atTop.mapRect(QRectF(0, 0, line.width, line.height));
     const QPointF origin(std::floor(area.left()), std::floor(area.top()));
-    QImage* picture = cache->find(i);
+    const QTransform inPicture = atTop * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const std::vector<bool> noTint;
+    const std::vector<bool>& key = tint ? *tint : noTint;
+    QImage* picture = cache->find(i, key);
     if (!picture) {
       const QSize size(int(std::ceil((area.right() - origin.x()) * dpr)), int(std::ceil((area.bottom() - origin.y()) * dpr)));
-      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-      image.fill(layout.backgroundColor);
-      image.setDevicePixelRatio(dpr);
-      QPainter p(&image);
-      p.setRenderHints(painter.renderHints());
-      p.setTransform(atTop * QTransform::fromTranslate(-origin.x(), -origin.y()));
-      drawLine(p, layout, line);
-      p.end();
-      picture = &cache->insert(i, std::move(image));
+      auto blank = [&](const QColor& fill) {
+        QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(fill);
+        image.setDevicePixelRatio(dpr);
+        return image;
+      };
+      QImage shown = blank(layout.backgroundColor);
+      QImage text;
+      if (!layered) {
+        QPainter p(&shown);
+        p.setRenderHints(painter.renderHints());
+        p.setTransform(inPicture);
+        drawTextLine(p, layout, line, nullptr, QColor());
+      } else {
+        const QImage* kept = cache->findText(i);
+        if (!kept) {
+          text = blank(Qt::transparent);
+          QPainter p(&text);
+          p.setRenderHints(painter.renderHints());
+          p.setTransform(inPicture);
+          drawTextLine(p, layout, line, nullptr, QColor());
+          kept = &text;
+        }
+        QPainter p(&shown);
+        p.setTransform(inPicture);
+        drawTint(p, line, tint, tintColor);
+        p.setTransform(QTransform());
+        p.drawImage(QPointF(0, 0), *kept);
+      }
+      picture = &cache->insert(i, std::move(shown), key, std::move(text));
     }
     painter.setTransform(QTransform());
     const double y = origin.y() + std::round((line.yPos - pos) * device.m22());

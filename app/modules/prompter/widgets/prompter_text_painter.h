@@ -2,6 +2,7 @@
 // Paints one frame of the prompter's text area from the cached line layouts: the box of the laid-out
 // view size scaled into the window, its margins, the cue marker and the lines on screen, each
 // mirrored about its own centre when the layout says so. Window-free, so benchmarks use it too.
+#include <QColor>
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
@@ -13,6 +14,7 @@ class PrompterLineCache;
 class QPainter;
 struct LineRecord;
 struct ScriptLayoutResult;
+struct VoiceTints;
 
 class APP_EXPORT PrompterTextPainter {
  public:
@@ -38,6 +40,15 @@ class APP_EXPORT PrompterTextPainter {
 
   // Background, lines and cue marker with the list scrolled to pos; answers the lines painted.
   // With a cache, lines are drawn once into pictures and blitted while the view is only scaled.
+  // With tints (voice scroll), each line's tint lies behind its text, drawn in the same pass; the
+  // cache then also keeps each line's text alone, so a changed tint never draws the glyphs again.
   static std::pair<int, int> paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
-                                   const QSizeF& window, PrompterLineCache* cache = nullptr);
+                                   const QSizeF& window, PrompterLineCache* cache = nullptr,
+                                   const VoiceTints* tints = nullptr);
+  // One line at the painter's transform (its own coordinates): the tint of each tinted sub-line,
+  // as wide as the line and as high as the sub-line, then the text.
+  static void drawTextLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line,
+                           const std::vector<bool>* tint, const QColor& tintColor, const QRectF& clip = {});
+  static void drawTint(QPainter& painter, const LineRecord& line, const std::vector<bool>* tint, const QColor& tintColor,
+                       const QRectF& clip = {});
 };

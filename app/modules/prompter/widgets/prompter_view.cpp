@@ -15,6 +15,11 @@ void PrompterView::setScriptLayout(const ScriptLayoutResult* layout) {
   update();
 }
 
+void PrompterView::setVoiceTints(const VoiceTints* tints) {
+  _tints = tints;
+  update();
+}
+
 void PrompterView::jumpTo(double pos) {
   if (pos == _pos) return;
   _pos = pos;
@@ -30,5 +35,5 @@ void PrompterView::paintEvent(QPaintEvent*) {
     _painted = {0, 0};
     return;
   }
-  _painted = PrompterTextPainter::paint(p, *_layout, _pos, QSizeF(size()), &_cache);
+  _painted = PrompterTextPainter::paint(p, *_layout, _pos, QSizeF(size()), &_cache, _tints);
 }

@@ -7,6 +7,7 @@
 #include "modules/prompter/widgets/prompter_line_cache.h"
 
 struct ScriptLayoutResult;
+struct VoiceTints;
 
 class APP_EXPORT PrompterView : public QWidget {
   Q_OBJECT
@@ -16,6 +17,8 @@ class APP_EXPORT PrompterView : public QWidget {
   // Not owned; the controller keeps it for as long as the view is built on it.
   void setScriptLayout(const ScriptLayoutResult* layout);
   const ScriptLayoutResult* scriptLayout() const { return _layout; }
+  // Not owned either; painted behind the text of the lines they name (none: no tints).
+  void setVoiceTints(const VoiceTints* tints);
 
   // The scroll position in laid-out pixels; repaints when it moves.
   void jumpTo(double pos);
@@ -32,6 +35,7 @@ class APP_EXPORT PrompterView : public QWidget {
 
  private:
   const ScriptLayoutResult* _layout = nullptr;
+  const VoiceTints* _tints = nullptr;
   double _pos = 0;
   PrompterLineCache _cache;
   std::pair<int, int> _painted{0, 0};

@@ -1,0 +1,41 @@
+#include "modules/settings/voice_scroll/widgets/voice_level_meter.h"
+
+#include <QPainter>
+#include "modules/settings/voice_scroll/settings_voice_scroll_values.h"
+
+namespace V = SettingsVoiceScrollValues;
+
+VoiceLevelMeter::VoiceLevelMeter(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("voiceLevelMeter"));
+  setFixedSize(meterWidth, meterHeight);
+}
+
+void VoiceLevelMeter::setLevel(double dbfs) {
+  _level = dbfs;
+  update();
+}
+
+double VoiceLevelMeter::fill() const { return _level ? V::levelFill(*_level) : 0.0; }
+
+QString VoiceLevelMeter::text() const { return _level ? V::levelText(*_level) : QStringLiteral("0 dB"); }
+
+void VoiceLevelMeter::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF bar = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x9E, 0x9E, 0x9E));
+  p.drawRoundedRect(bar, 4, 4);
+  if (fill() > 0) {
+    p.setBrush(QColor(0x43, 0xA0, 0x47));
+    p.setClipRect(QRectF(bar.left(), bar.top(), bar.width() * fill(), bar.height()));
+    p.drawRoundedRect(bar, 4, 4);
+    p.setClipping(false);
+  }
+  QFont font = p.font();
+  font.setPixelSize(12);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(rect(), Qt::AlignCenter, text());
+}
