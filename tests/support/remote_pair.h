@@ -36,8 +36,9 @@ inline RemoteTimings quickRemoteTimings() {
   return t;
 }
 
-inline std::unique_ptr<RemoteManagerService> loopbackService(const RemoteTimings& timings = quickRemoteTimings()) {
-  auto service = std::make_unique<RemoteManagerService>(nullptr);
+inline std::unique_ptr<RemoteManagerService> loopbackService(const RemoteTimings& timings = quickRemoteTimings(),
+                                                             AppLogger* logger = nullptr) {
+  auto service = std::make_unique<RemoteManagerService>(logger);
   service->setAddressProvider([] { return QStringLiteral("127.0.0.1"); });
   service->setTimings(timings);
   return service;

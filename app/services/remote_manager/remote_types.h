@@ -42,4 +42,9 @@ inline constexpr int serverNotActive = 4061;
 namespace RemoteLimits {
 // Larger frames are refused and the link closed (a whole document travels in one frame).
 inline constexpr quint64 maxFrameBytes = 16ull * 1024 * 1024;
+// Errors about peers logged per failure window, and the characters kept of each.
+inline constexpr int peerErrorsLogged = 20;
+inline constexpr int peerErrorChars = 300;
+// Links listed by name in the log's lines about them.
+inline constexpr int loggedConnections = 10;
 }  // namespace RemoteLimits
