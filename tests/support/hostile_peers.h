@@ -204,8 +204,7 @@ class HostileFrames {
   quint64 _turn = 0;
 };
 
-// Raw links under the WebSocket layer: what they write once connected, and whether they speak
-// the handshake first.
+// A bare TCP link to the host, for bytes below the WebSocket layer.
 struct RawTcpPeer {
   QTcpSocket socket;
   bool disconnected = false;
@@ -217,9 +216,9 @@ struct RawTcpPeer {
 
 // Everything the hostile load sent, and what became of it.
 struct HostileTally {
-  int textFrames = 0, binaryFrames = 0, rawWrites = 0, oversized = 0, connections = 0;
+  int textFrames = 0, binaryFrames = 0, rawWrites = 0, largeMessages = 0, connections = 0;
   int closedWith1009 = 0;
-  int total() const { return textFrames + binaryFrames + rawWrites + oversized + connections; }
+  int total() const { return textFrames + binaryFrames + rawWrites + largeMessages + connections; }
 };
 
 // Sends `frames` hostile frames at the host of `hostId` in batches, calling between() after each.
@@ -239,7 +238,7 @@ class HostileLoad {
       if (!big.open(_hostId)) continue;
       if (binary) big.socket.sendBinaryMessage(QByteArray(20 * 1024 * 1024, 'b'));
       else big.socket.sendTextMessage(QString(20 * 1024 * 1024, QLatin1Char('t')));
-      ++tally.oversized;
+      ++tally.largeMessages;
       for (int wait = 0; wait < 100 && !waitUntil([&] { return big.closed; }, 100); ++wait) between();
       if (big.closeCode == 1009) ++tally.closedWith1009;
     }
@@ -248,7 +247,7 @@ class HostileLoad {
       RawPeer near;
       if (near.open(_hostId)) {
         near.socket.sendTextMessage(QStringLiteral("[\"") + QString(15 * 1024 * 1024, QLatin1Char('q')));
-        ++tally.oversized;
+        ++tally.largeMessages;
         for (int wait = 0; wait < 20 && near.socket.bytesToWrite() > 0; ++wait) between();
         between();
       }

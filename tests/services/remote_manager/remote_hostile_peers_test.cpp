@@ -54,7 +54,7 @@ class PrivateHome {
 };
 }  // namespace
 
-TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsControllerDrivingAndNoFileWritten) {
+TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsControllerDrivingAndNoFileWrittenButShortLogLines) {
   PrivateHome home;
   const QString documents = AppContext::platformDocumentsFolder();
   ASSERT_TRUE(documents.startsWith(home.path())) << documents.toStdString();
@@ -75,6 +75,9 @@ TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsController
   };
   hooks.setupPrompter = [&hookCalls](const ClientRequestSetupCommand&) { ++hookCalls; };
   RemoteManagerService::setHooks(hooks);
+  struct ClearHooks {
+    ~ClearHooks() { RemoteManagerService::setHooks({}); }
+  } clearHooks;
 
   DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
   ASSERT_TRUE(driven.pair.pair());
@@ -123,7 +126,6 @@ TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsController
 
   EXPECT_FALSE(driven.pair.host->deactivateServer());
   EXPECT_TRUE(waitUntil([&] { return !driven.pair.controller->clientConnected(); }));
-  RemoteManagerService::setHooks({});
 }
 
 TEST(RemoteHostilePeersTest, ALinkDroppedForBreakingTheProtocolLeavesTheHostsList) {
