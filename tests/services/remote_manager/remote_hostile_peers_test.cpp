@@ -158,3 +158,33 @@ TEST(RemoteHostilePeersTest, ALinkDroppedForBreakingTheProtocolLeavesTheHostsLis
   }
   EXPECT_TRUE(driven.pair.host->isAccepted(driven.pair.host->serverConnections().first()));
 }
+
+TEST(RemoteHostilePeersTest, ErrorsAboutPeersAreLoggedTwentyAMinuteAndTheRestCounted) {
+  QTemporaryDir folder;
+  LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
+  output.initialize();
+  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
+  DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  qint64 now = 0;
+  driven.pair.host->setClock([&now] { return now; });
+  ASSERT_TRUE(driven.pair.pair());
+  auto count = [&output](const char* part) {
+    return int(TestSupport::readFile(output.path()).count(part));
+  };
+  TestSupport::RawPeer peer;
+  ASSERT_TRUE(peer.open(driven.pair.hostId));
+  for (int i = 0; i < 50; ++i) peer.socket.sendTextMessage(QStringLiteral("[\"") + QString(2000, QLatin1Char('q')));
+  peer.sayWhoIAm(QStringLiteral("192.168.1.20"));  // closed for it, once the 50 are read
+  ASSERT_TRUE(waitUntil([&] { return peer.closed; }));
+  EXPECT_EQ(count("frame dropped"), RemoteLimits::peerErrorsLogged);
+  EXPECT_EQ(count("further errors about peers are counted, not logged, for a while"), 1);
+  EXPECT_EQ(count(QString(400, QLatin1Char('q')).toLatin1().constData()), 0);  // cut short
+  EXPECT_GE(driven.roundTrip(), 0);
+
+  now += RemoteTimings{}.failureWindowMs;
+  TestSupport::RawPeer next;
+  ASSERT_TRUE(next.open(driven.pair.hostId));
+  next.socket.sendTextMessage(QStringLiteral("{"));
+  ASSERT_TRUE(waitUntil([&] { return count("frame dropped") == RemoteLimits::peerErrorsLogged + 1; }));
+  EXPECT_EQ(count("31 more errors about peers were not logged"), 1);
+}
