@@ -1,6 +1,7 @@
 #include "services/remote_manager/remote_connection.h"
 
 #include <QHostAddress>
+#include <QTimer>
 #include <QWebSocket>
 #include <stdexcept>
 #include "services/remote_manager/remote_manager_service.h"
@@ -64,10 +65,18 @@ RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QS
   connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
     // A peer that went away shows as an error and then as a close; the close tells the rest.
     if (_closed) return;
-    logPrintError(QStringLiteral("CONNECTION: onError: id: ") + id() + QStringLiteral(", error: ") + _socket->errorString());
+    if (_service) _service->_logPeerError(QStringLiteral("CONNECTION: onError: id: ") + id() + QStringLiteral(", error: ") + _socket->errorString());
     dispose();
   });
   connect(socket, &QWebSocket::disconnected, this, &RemoteSocketConnection::_onClose);
+  // A peer that breaks the WebSocket protocol (a frame that cannot be read, a bad opcode, text
+  // that is not UTF-8) is dropped by Qt without a signal; a link found closed that way goes as
+  // if it had closed, else it would stay listed, and could pass for the paired controller, for good.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] {
+    if (_socket->state() == QAbstractSocket::UnconnectedState) _onClose();
+  });
+  watch->start(service ? service->timings().pingIntervalMs : RemoteTimings{}.pingIntervalMs);
   registerConnection();
   if (afterConnect) afterConnect(this);
 }
@@ -82,6 +91,7 @@ void RemoteSocketConnection::dispose() { send(QString::fromLatin1(RemoteFrames::
 
 void RemoteSocketConnection::close(int code, const QString& reason) {
   if (_closed) return;
+  if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
   _socket->close(QWebSocketProtocol::CloseCode(code), reason);
 }
 

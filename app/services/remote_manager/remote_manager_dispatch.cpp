@@ -44,8 +44,30 @@ QString profileName() {
 bool is(const RemoteMessage& message, const char* action) { return message.action == QLatin1String(action); }
 }  // namespace
 
-void RemoteManagerService::_logFrameError(const QString& where, const QString& error) const {
-  if (_logger) _logger->e(QStringLiteral("ERROR -> ") + where + QStringLiteral(": frame dropped, error: ") + error);
+void RemoteManagerService::_logFrameError(const QString& where, const QString& error) {
+  _logPeerError(where + QStringLiteral(": frame dropped, error: ") + error);
+}
+
+void RemoteManagerService::_logPeerError(const QString& text) {
+  if (!_logger) return;
+  const qint64 now = _clock();
+  if (_peerLogWindowStart < 0 || now - _peerLogWindowStart >= _timings.failureWindowMs) {
+    if (_peerLogSkipped > 0)
+      _logger->e(QStringLiteral("ERROR -> %1 more errors about peers were not logged").arg(_peerLogSkipped));
+    _peerLogWindowStart = now;
+    _peerLogLines = 0;
+    _peerLogSkipped = 0;
+  }
+  if (_peerLogLines == RemoteLimits::peerErrorsLogged) {
+    ++_peerLogSkipped;
+    return;
+  }
+  ++_peerLogLines;
+  // A parser's message can quote a whole frame.
+  const QString line = text.size() > RemoteLimits::peerErrorChars ? text.left(RemoteLimits::peerErrorChars) + QStringLiteral("...") : text;
+  _logger->e(QStringLiteral("ERROR -> ") + line);
+  if (_peerLogLines == RemoteLimits::peerErrorsLogged)
+    _logger->e(QStringLiteral("ERROR -> further errors about peers are counted, not logged, for a while"));
 }
 
 void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
@@ -53,7 +75,7 @@ void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
   // A link that never says who it is could later pass for the first connection: it goes.
   QTimer::singleShot(_timings.clientInfoTimeoutMs, connection, [this, connection] {
     if (connection->hasClientInfo()) return;
-    if (_logger) _logger->e(QStringLiteral("ERROR -> SERVER: id: ") + connection->id() + QStringLiteral(", error: no client information"));
+    _logPeerError(QStringLiteral("SERVER: id: ") + connection->id() + QStringLiteral(", error: no client information"));
     connection->setRefused();
     connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("No client information"));
   });
@@ -90,9 +112,8 @@ void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const
   // The address the controller reports must be the one its link comes from.
   const QString claimed = requiredText(payload, "clientId");
   if (claimed != connection->peerAddress()) {
-    if (_logger)
-      _logger->e(QStringLiteral("ERROR -> SERVER: id: ") + connection->id() + QStringLiteral(", error: clientId ") + claimed +
-                 QStringLiteral(" differs from the link's address ") + connection->peerAddress());
+    _logPeerError(QStringLiteral("SERVER: id: ") + connection->id() + QStringLiteral(", error: clientId ") + claimed +
+                  QStringLiteral(" differs from the link's address ") + connection->peerAddress());
     connection->setRefused();
     connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("Client address differs"));
     return;

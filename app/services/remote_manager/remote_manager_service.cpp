@@ -276,9 +276,12 @@ QString RemoteManagerService::getServerConnectionsDisplayId() const {
 }
 
 QString RemoteManagerService::getServerConnectionsClientInfo() const {
+  // Written at each link's start and end: the listing stays short when many links are open.
   QStringList entries;
-  for (RemoteConnection* c : _connections)
+  for (RemoteConnection* c : _connections.mid(0, RemoteLimits::loggedConnections))
     entries.append(QStringLiteral("[id: ") + c->id() + QStringLiteral(", clientId: ") + c->clientId() +
                    QStringLiteral(", instanceId: ") + c->instanceId() + QLatin1Char(']'));
+  if (_connections.size() > RemoteLimits::loggedConnections)
+    entries.append(QStringLiteral("and %1 more").arg(_connections.size() - RemoteLimits::loggedConnections));
   return entries.join(QStringLiteral(", "));
 }

@@ -115,6 +115,9 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void _setServerActive(bool active);
   void _setClientConnected(bool connected);
   void _registerConnection(RemoteConnection* connection);
+  // Errors about what peers send or how they connect go to the log at a bounded rate, each cut
+  // to a line's length: a peer that floods the host cannot grow the log file without end.
+  void _logPeerError(const QString& text);
   void _unregisterConnection(RemoteConnection* connection);
   QString _nextConnectionId() { return QString::number(++_connectionIds); }
 
@@ -144,7 +147,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   QCoro::Task<> _clientSaveBack(Json payload);
   void _sendTo(const QString& connectionId, const RemoteMessage& message);
   void _clientSend(const RemoteMessage& message);
-  void _logFrameError(const QString& where, const QString& error) const;
+  void _logFrameError(const QString& where, const QString& error);
 
   AppLogger* _logger;
   QString _instanceId;
@@ -168,4 +171,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   const QObject* _serverListenerOwner = nullptr;
   const QObject* _clientListenerOwner = nullptr;
   UpdateHub _updateHub;
+  qint64 _peerLogWindowStart = -1;
+  int _peerLogLines = 0;
+  int _peerLogSkipped = 0;
 };

@@ -124,7 +124,8 @@ void RemoteSocketServer::_accept(QWebSocket* socket) {
   const bool refused = _failures.isRefused(peer);
   if (refused || !PairingCode::matches(offered, _pairingCode)) {
     if (!refused) _failures.recordFailure(peer);
-    logPrintError(QStringLiteral("SERVER: onOpen: id: ") + socketId + QStringLiteral(", peer: ") + peer +
+    if (_service)
+      _service->_logPeerError(QStringLiteral("SERVER: onOpen: id: ") + socketId + QStringLiteral(", peer: ") + peer +
                   (refused ? QStringLiteral(", error: address refused for a while") : QStringLiteral(", error: wrong pairing code")));
     connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Pairing refused"));

@@ -20,7 +20,7 @@ struct APP_EXPORT RemoteTimings {
   int serverStartMs = 1100;        // a started server settles before it becomes active
   int clientOpenTimeoutMs = 5000;  // a host that has not opened the link by then is unreachable
   int clientSettleMs = 1000;       // a connect answers no sooner, so that an early refusal is seen
-  int pingIntervalMs = 5000;
+  int pingIntervalMs = 5000;        // the controller pings; the host looks over its links as often
   int shouldDisconnectMs = 3000;   // before a refused controller is asked to leave
   int refusedCloseMs = 500;        // from that request to the host closing the link itself
   int clientInfoTimeoutMs = 10000; // a link that has not said who it is by then is closed
@@ -42,4 +42,9 @@ inline constexpr int serverNotActive = 4061;
 namespace RemoteLimits {
 // Larger frames are refused and the link closed (a whole document travels in one frame).
 inline constexpr quint64 maxFrameBytes = 16ull * 1024 * 1024;
+// Errors about peers logged per failure window, and the characters kept of each.
+inline constexpr int peerErrorsLogged = 20;
+inline constexpr int peerErrorChars = 300;
+// Links listed by name in the log's lines about them.
+inline constexpr int loggedConnections = 10;
 }  // namespace RemoteLimits

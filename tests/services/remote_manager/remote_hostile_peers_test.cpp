@@ -1,0 +1,190 @@
+// A host under a load of peers that do not behave, while its paired controller keeps driving it.
+#include <gtest/gtest.h>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QTemporaryDir>
+#include "core/app_context.h"
+#include "globals/controllers/app_logger.h"
+#include "support/hostile_peers.h"
+#include "support/test_support.h"
+
+using TestSupport::DrivenPair;
+using TestSupport::HostileLoad;
+using TestSupport::waitUntil;
+
+namespace {
+struct FileState {
+  qint64 size;
+  QDateTime changed;
+  bool operator==(const FileState&) const = default;
+};
+
+// Every file under the folder, hidden ones too, with its size and time of change.
+QMap<QString, FileState> filesUnder(const QString& folder) {
+  QMap<QString, FileState> files;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    files.insert(it.filePath(), {it.fileInfo().size(), it.fileInfo().lastModified()});
+  }
+  return files;
+}
+
+// The user's folders, moved into a temporary home for the length of a test.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+      _saved.push_back({name, qgetenv(name)});
+      const QString path = std::string_view(name) == "HOME" ? _dir.path() : _dir.filePath(QString::fromLatin1(name).toLower());
+      QDir().mkpath(path);
+      qputenv(name, path.toLocal8Bit());
+    }
+  }
+  ~PrivateHome() {
+    for (const auto& [name, value] : _saved) qputenv(name, value);
+  }
+  QString path() const { return _dir.path(); }
+
+ private:
+  QTemporaryDir _dir;
+  std::vector<std::pair<const char*, QByteArray>> _saved;
+};
+}  // namespace
+
+TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsControllerDrivingAndNoFileWrittenButShortLogLines) {
+  PrivateHome home;
+  const QString documents = AppContext::platformDocumentsFolder();
+  ASSERT_TRUE(documents.startsWith(home.path())) << documents.toStdString();
+  // The host logs as the application's does: to the console and a file in the documents folder.
+  LoggerOutput output(QDir(documents).filePath(QStringLiteral("kestrivane.log")));
+  output.initialize();
+  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
+
+  int hookCalls = 0;
+  RemoteManagerService::Hooks hooks;
+  hooks.hostDocument = [&hookCalls]() -> std::optional<std::pair<QString, int>> {
+    ++hookCalls;
+    return std::nullopt;
+  };
+  hooks.openDocumentFromRemote = [&hookCalls](Json) -> QCoro::Task<std::optional<QString>> {
+    ++hookCalls;
+    co_return std::nullopt;
+  };
+  hooks.setupPrompter = [&hookCalls](const ClientRequestSetupCommand&) { ++hookCalls; };
+  RemoteManagerService::setHooks(hooks);
+  struct ClearHooks {
+    ~ClearHooks() { RemoteManagerService::setHooks({}); }
+  } clearHooks;
+
+  DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  ASSERT_TRUE(driven.pair.pair());
+  RemoteConnection* paired = driven.pair.host->serverConnections().first();
+  ASSERT_GE(driven.roundTrip(), 0);
+  const QMap<QString, FileState> before = filesUnder(home.path());
+  const qint64 logBefore = QFileInfo(output.path()).size();
+
+  int roundTrips = 0, unanswered = 0;
+  HostileLoad load(driven.pair.hostId);
+  const TestSupport::HostileTally tally = load.run(10000, [&] {
+    ++roundTrips;
+    if (driven.roundTrip() < 0) ++unanswered;
+  });
+
+  EXPECT_GE(tally.total(), 10000);
+  EXPECT_EQ(tally.closedWith1009, 2);  // the 20 MB text and binary messages
+  EXPECT_EQ(unanswered, 0) << "of " << roundTrips;
+  // Only the paired controller's own keys reached the prompter; nothing else reached the editor.
+  EXPECT_EQ(driven.commandsAtHost, roundTrips + 1);
+  EXPECT_EQ(hookCalls, 0);
+  EXPECT_TRUE(driven.pair.host->serverActive());
+  EXPECT_TRUE(driven.pair.controller->clientConnected());
+  EXPECT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().size() == 1; }, 15000));
+  ASSERT_EQ(driven.pair.host->serverConnections().size(), 1);
+  EXPECT_EQ(driven.pair.host->serverConnections().first(), paired);
+  EXPECT_TRUE(driven.pair.host->isAccepted(paired));
+  EXPECT_GE(driven.roundTrip(), 0);
+
+  // Nothing but the log changed, and the log by little: each link has its lines, errors about
+  // peers come at a bounded rate, and no line quotes a frame.
+  QMap<QString, FileState> after = filesUnder(home.path());
+  after.remove(output.path());
+  QMap<QString, FileState> unchanged = before;
+  unchanged.remove(output.path());
+  EXPECT_EQ(after.keys(), unchanged.keys());
+  EXPECT_TRUE(after == unchanged);
+  QFile log(output.path());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(log.seek(logBefore));
+  const QByteArray written = log.readAll();
+  EXPECT_LT(written.size(), 2 * 1024 * 1024);
+  qsizetype longest = 0;
+  for (const QByteArray& line : written.split('\n')) longest = std::max(longest, line.size());
+  EXPECT_LT(longest, 2000);
+
+  EXPECT_FALSE(driven.pair.host->deactivateServer());
+  EXPECT_TRUE(waitUntil([&] { return !driven.pair.controller->clientConnected(); }));
+}
+
+TEST(RemoteHostilePeersTest, ALinkDroppedForBreakingTheProtocolLeavesTheHostsList) {
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.pingIntervalMs = 200;  // the host's look at its links; the links never say who they are
+  DrivenPair driven(timings);
+  ASSERT_TRUE(driven.pair.pair());
+  const QString hostId = driven.pair.hostId;
+  const quint16 port = quint16(QUrl(QStringLiteral("ws://") + hostId).port());
+  using TestSupport::clientFrame;
+  const struct {
+    const char* what;
+    QByteArray afterHandshake;
+  } cases[] = {
+      {"bytes that are no frame", QByteArray(64, 'r')},
+      {"text that is not UTF-8", clientFrame(0x1, "\xff\xfe\xc0\xaf")},
+      {"a length past any limit", clientFrame(0x2, "x", true, true, quint64(1) << 62)},
+      {"a new message inside an unfinished one", clientFrame(0x1, "a", false) + clientFrame(0x1, "b", false)},
+      {"a ping longer than a control frame may be", clientFrame(0x9, QByteArray(200, 'p'))},
+      {"a reserved opcode", clientFrame(0x3, "reserved")},
+  };
+  for (const auto& c : cases) {
+    TestSupport::RawTcpPeer peer(port);
+    const QByteArray bytes = TestSupport::upgradeRequest(hostId) + c.afterHandshake;
+    QObject::connect(&peer.socket, &QTcpSocket::connected, &peer.socket, [&peer, bytes] { peer.socket.write(bytes); });
+    ASSERT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().size() == 2; })) << c.what;
+    EXPECT_TRUE(waitUntil([&] { return peer.disconnected; })) << c.what;
+    EXPECT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().size() == 1; })) << c.what;
+    EXPECT_GE(driven.roundTrip(), 0) << c.what;
+  }
+  EXPECT_TRUE(driven.pair.host->isAccepted(driven.pair.host->serverConnections().first()));
+}
+
+TEST(RemoteHostilePeersTest, ErrorsAboutPeersAreLoggedTwentyAMinuteAndTheRestCounted) {
+  QTemporaryDir folder;
+  LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
+  output.initialize();
+  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
+  DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  qint64 now = 0;
+  driven.pair.host->setClock([&now] { return now; });
+  ASSERT_TRUE(driven.pair.pair());
+  auto count = [&output](const char* part) {
+    return int(TestSupport::readFile(output.path()).count(part));
+  };
+  TestSupport::RawPeer peer;
+  ASSERT_TRUE(peer.open(driven.pair.hostId));
+  for (int i = 0; i < 50; ++i) peer.socket.sendTextMessage(QStringLiteral("[\"") + QString(2000, QLatin1Char('q')));
+  peer.sayWhoIAm(QStringLiteral("192.168.1.20"));  // closed for it, once the 50 are read
+  ASSERT_TRUE(waitUntil([&] { return peer.closed; }));
+  EXPECT_EQ(count("frame dropped"), RemoteLimits::peerErrorsLogged);
+  EXPECT_EQ(count("further errors about peers are counted, not logged, for a while"), 1);
+  EXPECT_EQ(count(QString(400, QLatin1Char('q')).toLatin1().constData()), 0);  // cut short
+  EXPECT_GE(driven.roundTrip(), 0);
+
+  now += RemoteTimings{}.failureWindowMs;
+  TestSupport::RawPeer next;
+  ASSERT_TRUE(next.open(driven.pair.hostId));
+  next.socket.sendTextMessage(QStringLiteral("{"));
+  ASSERT_TRUE(waitUntil([&] { return count("frame dropped") == RemoteLimits::peerErrorsLogged + 1; }));
+  EXPECT_EQ(count("31 more errors about peers were not logged"), 1);
+}
