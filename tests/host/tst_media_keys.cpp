@@ -29,6 +29,7 @@
 #include "modules/prompter/widgets/prompter_view.h"
 #include "mpris_player.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "services/media_event_service.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -102,12 +103,7 @@ void TestMediaKeys::initTestCase() {
   WindowManager::instance().attach(window.get());
   navigator = std::make_unique<Navigator>(stack);
   Navigator::setInstance(navigator.get());
-  QVector<RouteDefinition> routes = AppPages::pages();
-  for (RouteDefinition& route : routes)
-    if (route.name == QLatin1String(PrompterController::routeName))
-      route.binding = PrompterController::binding([this](QObject* parent) { return ticker = new ManualFrameTicker(parent); });
-  routes.append({QStringLiteral("/test-editor"), [] { return new QLabel(QStringLiteral("Editor")); }, {}, RouteTransition::none});
-  navigator->setRoutes(routes);
+  navigator->setRoutes(TestSupport::appRoutesWithManualTicker(ticker, true));
   navigator->replace(QStringLiteral("/test-editor"));
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));

@@ -29,6 +29,7 @@
 #include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/prompter_view.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -60,11 +61,7 @@ class TestEditorPrompterRoundTrip : public QObject {
     Navigator navigator(stack);
     Navigator::setInstance(&navigator);
     QPointer<ManualFrameTicker> ticker;
-    QVector<RouteDefinition> routes = AppPages::pages();
-    for (RouteDefinition& route : routes)
-      if (route.name == QLatin1String(PrompterController::routeName))
-        route.binding = PrompterController::binding([&ticker](QObject* parent) { return ticker = new ManualFrameTicker(parent); });
-    navigator.setRoutes(routes);
+    navigator.setRoutes(TestSupport::appRoutesWithManualTicker(ticker, false));
     navigator.replace(QStringLiteral("/editor"));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -32,6 +32,7 @@
 #include "modules/prompter/widgets/prompter_view.h"
 #include "modules/prompter/script_layout_result.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -144,12 +145,7 @@ void TestPrompterRun::initTestCase() {
   Navigator::setInstance(navigator.get());
 
   // The application's "/prompter" route with a hand-stepped ticker; an editor stand-in below it.
-  QVector<RouteDefinition> routes = AppPages::pages();
-  for (RouteDefinition& route : routes)
-    if (route.name == QLatin1String(PrompterController::routeName))
-      route.binding = PrompterController::binding([this](QObject* parent) { return ticker = new ManualFrameTicker(parent); });
-  routes.append({QStringLiteral("/test-editor"), [] { return new QLabel(QStringLiteral("Editor")); }, {}, RouteTransition::none});
-  navigator->setRoutes(routes);
+  navigator->setRoutes(TestSupport::appRoutesWithManualTicker(ticker, true));
   navigator->replace(QStringLiteral("/test-editor"));
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
