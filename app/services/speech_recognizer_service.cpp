@@ -595,6 +595,25 @@ QCoro::Task<> SpeechRecognizerService::_startScript(QString modelPath, QMap<int,
   spawn(_scriptLoop(runId, std::move(run), std::move(queue)));
 }
 
+QCoro::Task<QString> SpeechRecognizerService::_heard(int runId, RecognizerPtr recognizer, QByteArray pcm) {
+  QPointer<SpeechRecognizerService> self(this);
+  QString answer;
+  QString engineError;
+  try {
+    std::function<QString()> feed = feedJob(std::move(recognizer), std::move(pcm));
+    answer = co_await _engine->run<QString>(std::move(feed));
+  } catch (const VoskEngineError& e) {
+    engineError = QString::fromUtf8(e.what());
+  }
+  // A run stopped meanwhile has nobody to tell.
+  if (!self || self->_runId != runId) co_return QString();
+  if (!engineError.isEmpty()) {
+    _logError(engineError);
+    co_return QString();
+  }
+  co_return textOf(answer);
+}
+
 QCoro::Task<> SpeechRecognizerService::_scriptLoop(int runId, std::shared_ptr<ScriptRun> run,
                                                    std::shared_ptr<ChunkQueue> queue) {
   QPointer<SpeechRecognizerService> self(this);
@@ -603,20 +622,10 @@ QCoro::Task<> SpeechRecognizerService::_scriptLoop(int runId, std::shared_ptr<Sc
   while (current()) {
     const std::optional<QByteArray> chunk = co_await queue->next();
     if (!chunk || !current()) co_return;
-    QString answer;
-    QString engineError;
-    try {
-      std::function<QString()> feed = feedJob(run->recognizer, *chunk);
-      answer = co_await _engine->run<QString>(std::move(feed));
-    } catch (const VoskEngineError& e) {
-      engineError = QString::fromUtf8(e.what());
-    }
+    RecognizerPtr recognizer = run->recognizer;
+    QByteArray pcm = *chunk;
+    const QString text = co_await _heard(runId, std::move(recognizer), std::move(pcm));
     if (!current()) co_return;
-    if (!engineError.isEmpty()) {
-      _logError(engineError);
-      continue;
-    }
-    const QString text = textOf(answer);
     if (text.isEmpty()) continue;
 
     const ScriptMatchState::Result result = run->state.process(text);
@@ -672,20 +681,10 @@ QCoro::Task<> SpeechRecognizerService::_audioLoop(int runId, RecognizerPtr recog
   while (current()) {
     const std::optional<QByteArray> chunk = co_await queue->next();
     if (!chunk || !current()) co_return;
-    QString answer;
-    QString engineError;
-    try {
-      std::function<QString()> feed = feedJob(recognizer, *chunk);
-      answer = co_await _engine->run<QString>(std::move(feed));
-    } catch (const VoskEngineError& e) {
-      engineError = QString::fromUtf8(e.what());
-    }
+    RecognizerPtr fed = recognizer;
+    QByteArray pcm = *chunk;
+    const QString text = co_await _heard(runId, std::move(fed), std::move(pcm));
     if (!current()) co_return;
-    if (!engineError.isEmpty()) {
-      _logError(engineError);
-      continue;
-    }
-    const QString text = textOf(answer);
     if (!text.isEmpty() && onText) onText(text);
   }
 }

@@ -129,6 +129,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   void _checkStartable(const QString& modelPath) const;
   QCoro::Task<> _startRecording(int runId, bool consultMute, std::function<void()> onStreamEnd);
   void _cancelAudio();
+  // Feeds one chunk of audio to the engine; what it heard, or an empty text when nothing or on an error (logged).
+  QCoro::Task<QString> _heard(int runId, std::shared_ptr<VoskBridgeRecognizer> recognizer, QByteArray pcm);
   QCoro::Task<> _scriptLoop(int runId, std::shared_ptr<ScriptRun> run, std::shared_ptr<ChunkQueue> queue);
   QCoro::Task<> _audioLoop(int runId, std::shared_ptr<VoskBridgeRecognizer> recognizer, std::shared_ptr<ChunkQueue> queue,
                            std::function<void(const QString&)> onText);
