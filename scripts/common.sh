@@ -15,8 +15,11 @@ configure() {
 configure_sanitized() {
   local extra=()
   [ -f "$sanitize_build/CMakeCache.txt" ] || extra+=(-G Ninja)
-  # UndefinedBehaviorSanitizer stops at the first finding, as AddressSanitizer does.
-  local flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  # UndefinedBehaviorSanitizer stops at the first finding, as AddressSanitizer does. Its check of
+  # calls through function pointers is left out: clang 14 cannot emit it beside the fuzzer's
+  # counters in coroutines ("Cannot represent a difference across sections").
+  local flags="-fsanitize=address,undefined -fno-sanitize=function -fsanitize=fuzzer-no-link"
+  flags+=" -fno-sanitize-recover=all -fno-omit-frame-pointer"
   cmake -S "$root" -B "$sanitize_build" "${extra[@]}" \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
@@ -27,6 +30,7 @@ configure_sanitized() {
 use_sanitizer_options() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/support/leak_suppressions.txt:print_suppressions=0}"
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,6 +1,9 @@
 // The DOCX import from an archive in memory: refused with a clear error, or read into lines that a
 // script opens; the lines written into the template read back to the same lines.
 #include <QFile>
+#include <QTextDocument>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <zip.h>
 #include "core/utils/docx_helper.h"
 #include "core/utils/import_file.h"
 #include "fuzz_support.h"
@@ -15,6 +18,27 @@ const QByteArray& templateBytes() {
     return file.readAll();
   }();
   return bytes;
+}
+
+// An archive holding xml as its word/document.xml, stored as it is: mutations of the archive itself
+// rarely survive its checksums, so most inputs reach the XML reader this way.
+QByteArray archiveOf(const std::string& xml) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_t* zip = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+  if (!zip) std::abort();
+  zip_source_keep(source);
+  zip_source_t* entry = zip_source_buffer(zip, xml.data(), xml.size(), 0);
+  const zip_int64_t index = zip_file_add(zip, "word/document.xml", entry, 0);
+  zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+  if (zip_close(zip) != 0 || zip_source_open(source) != 0) std::abort();
+  QByteArray out;
+  char chunk[4096];
+  for (zip_int64_t read; (read = zip_source_read(source, chunk, sizeof chunk)) > 0;) out.append(chunk, qsizetype(read));
+  zip_source_close(source);
+  zip_source_free(source);
+  return out;
 }
 
 // What XML 1.0 text can carry: the writer drops the rest.
@@ -35,9 +59,14 @@ QString carried(const QString& text) {
 }  // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
+  // The first byte: odd for an archive as it comes, even for the document's XML alone.
+  FuzzedDataProvider input(data, size);
+  const bool whole = input.ConsumeIntegral<uint8_t>() & 1;
+  const std::string rest = input.ConsumeRemainingBytesAsString();
+  const QByteArray docx = whole ? QByteArray::fromStdString(rest) : archiveOf(rest);
   QString text;
   try {
-    text = DocxHelper::textOf(FuzzSupport::bytes(data, size));
+    text = DocxHelper::textOf(docx);
   } catch (const std::runtime_error&) {
     return 0;
   }

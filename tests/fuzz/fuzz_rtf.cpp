@@ -1,5 +1,6 @@
 // The RTF import: a file is refused with a clear error, or read into the data of a script that opens;
 // its lines written as RTF read back to the same data.
+#include <QTextDocument>
 #include "core/utils/rtf_helper.h"
 #include "fuzz_support.h"
 #include "globals/models/properties.h"
