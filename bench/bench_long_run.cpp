@@ -31,18 +31,22 @@ class FrameWatch : public QObject {
   QElapsedTimer clock;
   qint64 lastPaintNs = -1;
   qint64 longestGapNs = 0;
+  qint64 longestAtMs = 0;
   qint64 frames = 0;
-  void restart() {
-    lastPaintNs = -1;
-    longestGapNs = 0;
-    frames = 0;
-  }
+  qint64 framesOver50Ms = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && qobject_cast<PrompterView*>(watched)) {
       const qint64 now = clock.nsecsElapsed();
-      if (lastPaintNs >= 0) longestGapNs = std::max(longestGapNs, now - lastPaintNs);
+      if (lastPaintNs >= 0) {
+        const qint64 gap = now - lastPaintNs;
+        if (gap > 50'000'000) ++framesOver50Ms;
+        if (gap > longestGapNs) {
+          longestGapNs = gap;
+          longestAtMs = now / 1'000'000;
+        }
+      }
       lastPaintNs = now;
       ++frames;
     }
@@ -101,14 +105,16 @@ void BM_LongRun(benchmark::State& state) {
       }
       if (watch.clock.elapsed() >= nextReportMs) {
         const double mb = residentMb();
+        std::printf("%4lld s: %.1f MB resident, %lld frames (%lld over 50 ms), longest %.1f ms at %.1f s, %d turns, position %.0f\n",
+                    (long long)(watch.clock.elapsed() / 1000), mb, (long long)watch.frames,
+                    (long long)watch.framesOver50Ms, double(watch.longestGapNs) / 1e6, double(watch.longestAtMs) / 1e3,
+                    turns, script.pos);
+        std::fflush(stdout);
         if (firstMinuteMb == 0) {
           firstMinuteMb = mb;
           firstMinuteLongestMs = double(watch.longestGapNs) / 1e6;
-          watch.longestGapNs = 0;  // the second half counts on its own
+          watch.longestGapNs = 0;  // what follows counts on its own
         }
-        std::printf("%4lld s: %.1f MB resident, %lld frames, %d turns, position %.0f\n",
-                    (long long)(watch.clock.elapsed() / 1000), mb, (long long)watch.frames, turns, script.pos);
-        std::fflush(stdout);
         nextReportMs += 60'000;
       }
     }
@@ -121,6 +127,7 @@ void BM_LongRun(benchmark::State& state) {
     state.counters["longestFrameFirstMinMs"] = firstMinuteLongestMs;
     state.counters["longestFrameAfterMs"] = double(watch.longestGapNs) / 1e6;
     state.counters["frames"] = double(watch.frames);
+    state.counters["framesOver50ms"] = double(watch.framesOver50Ms);
     state.counters["turns"] = turns;
     state.SetIterationTime(double(watch.clock.elapsed()) / 1e3);
     bench::shell()->navigator->back();

@@ -20,6 +20,7 @@ configure_sanitized() {
   # counters in coroutines ("Cannot represent a difference across sections").
   local flags="-fsanitize=address,undefined -fno-sanitize=function -fsanitize=fuzzer-no-link"
   flags+=" -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  flags+=" -fsanitize-ignorelist=$root/tests/support/sanitizer_ignore.txt"
   cmake -S "$root" -B "$sanitize_build" "${extra[@]}" \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
