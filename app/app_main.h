@@ -8,7 +8,7 @@ class AppApplication;
 class AppLogger;
 class QStackedWidget;
 
-// The root view: one stacked area where the navigator shows its pages.
+// The root view: one stacked area where the navigator shows its pages, inside the screen-scaling layer.
 class APP_EXPORT App : public QWidget {
   Q_OBJECT
  public:
@@ -21,6 +21,9 @@ class APP_EXPORT App : public QWidget {
 
 APP_EXPORT void unhandledAsyncError(const QString& error, const QString& stackTrace);
 APP_EXPORT void unhandledError(const QString& details, const QString& stackTrace);
+// Qt's critical and fatal messages become unhandled errors (logged and printed); the others keep
+// going to the console as before.
+APP_EXPORT void installQtMessageHandler();
 
 // Runs the start-up on the host's hidden window and then the event loop.
 APP_EXPORT int appMain(AppApplication& application, QWidget* window, const QStringList& arguments);

@@ -108,6 +108,13 @@ void FakePrompts::_finish(Open* open, PromptResult result) {
   keep->completion.finish(std::move(result));
 }
 
+bool FakePrompts::close(const PromptHandle& handle, PromptResult result) {
+  const auto it = std::find_if(_open.begin(), _open.end(), [&](const auto& p) { return p->request.handle == handle; });
+  if (it == _open.end()) return false;
+  _finish(it->get(), std::move(result));
+  return true;
+}
+
 void FakePrompts::closeTop(PromptResult result) {
   if (!_open.empty()) _finish(_open.back().get(), std::move(result));
 }

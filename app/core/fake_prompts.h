@@ -45,6 +45,7 @@ class APP_EXPORT FakePrompts : public Prompts {
   int pendingAnswers() const { return int(_answers.size()); }
 
   QCoro::Task<PromptResult> show(PromptRequest request) override;
+  bool close(const PromptHandle& handle, PromptResult result = std::nullopt) override;
   void closeTop(PromptResult result = std::nullopt) override;
   int openCount() const override { return int(_open.size()); }
   void showSnackbar(SnackbarRequest request) override { _snackbars.push_back(std::move(request)); }

@@ -4,8 +4,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cmath>
+#ifdef Q_OS_LINUX
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr double defaultFramesPerSecond = 60;
@@ -13,6 +19,16 @@ constexpr double defaultFramesPerSecond = 60;
 // timer keeps the ticks going until the display delivers again.
 constexpr int displaySilencePeriods = 4;
 constexpr qint64 nsPerMs = 1'000'000;
+
+qint64 monotonicNs() {
+#ifdef Q_OS_LINUX
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#else
+  return 0;
+#endif
+}
 }  // namespace
 
 void ManualFrameTicker::start() {
@@ -31,9 +47,26 @@ DisplayFrameTicker::DisplayFrameTicker(QWindow* window, QObject* parent, Pacing 
   _timer.setSingleShot(true);
   _timer.setTimerType(Qt::PreciseTimer);
   connect(&_timer, &QTimer::timeout, this, &DisplayFrameTicker::_onTimer);
+#ifdef Q_OS_LINUX
+  _timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (_timerFd >= 0) {
+    _timerNotifier = new QSocketNotifier(qintptr(_timerFd), QSocketNotifier::Read, this);
+    connect(_timerNotifier, &QSocketNotifier::activated, this, [this] {
+      quint64 expirations = 0;
+      [[maybe_unused]] const auto n = ::read(_timerFd, &expirations, sizeof expirations);
+      _onTimer();
+    });
+  }
+#endif
 }
 
-DisplayFrameTicker::~DisplayFrameTicker() { stop(); }
+DisplayFrameTicker::~DisplayFrameTicker() {
+  stop();
+#ifdef Q_OS_LINUX
+  delete _timerNotifier;
+  if (_timerFd >= 0) ::close(_timerFd);
+#endif
+}
 
 bool DisplayFrameTicker::platformPacesUpdates(const QString& platformName) {
   // Measured with Qt 6.4: xcb (also under Xvfb) and offscreen deliver update requests from a
@@ -53,6 +86,7 @@ void DisplayFrameTicker::start() {
   if (_active) return;
   _active = true;
   _sinceStart.start();
+  _startMonotonicNs = monotonicNs();
   _periodNs = static_cast<qint64>(1e9 / framesPerSecond());
   const bool displayWanted = _requested == Pacing::Display ||
                              (_requested == Pacing::Automatic && platformPacesUpdates(QGuiApplication::platformName()));
@@ -69,7 +103,7 @@ void DisplayFrameTicker::start() {
 void DisplayFrameTicker::stop() {
   if (!_active) return;
   _active = false;
-  _timer.stop();
+  _disarm();
   if (_window) _window->removeEventFilter(this);
 }
 
@@ -90,9 +124,30 @@ bool DisplayFrameTicker::eventFilter(QObject* watched, QEvent* event) {
 void DisplayFrameTicker::_tick() { Q_EMIT ticked(_sinceStart.elapsed()); }
 
 void DisplayFrameTicker::_scheduleTimer() {
+#ifdef Q_OS_LINUX
+  if (_timerFd >= 0) {
+    const qint64 deadline = _startMonotonicNs + _nextDeadlineNs;
+    itimerspec when{};
+    when.it_value.tv_sec = deadline / 1'000'000'000;
+    when.it_value.tv_nsec = deadline % 1'000'000'000;
+    if (timerfd_settime(_timerFd, TFD_TIMER_ABSTIME, &when, nullptr) == 0) return;
+  }
+#endif
   const qint64 remainingNs = std::max<qint64>(_nextDeadlineNs - _sinceStart.nsecsElapsed(), 0);
   // Rounded up so that a frame never comes early; the deadlines keep the mean rate exact.
   _timer.start(static_cast<int>((remainingNs + nsPerMs - 1) / nsPerMs));
+}
+
+void DisplayFrameTicker::_disarm() {
+  _timer.stop();
+#ifdef Q_OS_LINUX
+  if (_timerFd >= 0) {
+    const itimerspec off{};
+    timerfd_settime(_timerFd, 0, &off, nullptr);
+    quint64 expirations = 0;
+    [[maybe_unused]] const auto n = ::read(_timerFd, &expirations, sizeof expirations);  // a pending expiry goes too
+  }
+#endif
 }
 
 void DisplayFrameTicker::_onTimer() {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include "app_export.h"
 
+class QSocketNotifier;
 class QWindow;
 
 class APP_EXPORT FrameTicker : public QObject {
@@ -64,6 +65,7 @@ class APP_EXPORT DisplayFrameTicker : public FrameTicker {
   void _tick();
   void _scheduleTimer();
   void _onTimer();
+  void _disarm();
 
   QPointer<QWindow> _window;
   Pacing _requested;
@@ -71,6 +73,11 @@ class APP_EXPORT DisplayFrameTicker : public FrameTicker {
   bool _active = false;
   QElapsedTimer _sinceStart;
   QTimer _timer;
+  // Where the system has one, a timer file that wakes the event loop at the frame's deadline to the
+  // microsecond; Qt's own timers round to whole milliseconds.
+  int _timerFd = -1;
+  QSocketNotifier* _timerNotifier = nullptr;
+  qint64 _startMonotonicNs = 0;
   qint64 _periodNs = 0;
   qint64 _nextDeadlineNs = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/json_util.h"
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -14,8 +15,119 @@ QString fromStd(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Long plain strings (a file's Base64, a long text without escapes) are where the JSON library
+// spends its time, one character at a time. Above this size such a string is set aside, a short
+// marker stands in its place while the rest is written or read, and the string is put back as it
+// is: the text and the values are the same as without the detour.
+namespace {
+constexpr size_t longString = 1024;
+// "\u0001" in JSON text; as a value, a control character no peer or file sends in the clear.
+constexpr char markerEscape[] = "\\u0001";
+constexpr char markerHead = '\x01';
+
+// Printable ASCII without a quote or a backslash; branch-free per block so that it vectorises.
+bool isPlain(const char* p, size_t n) {
+  constexpr size_t block = 64;
+  size_t i = 0;
+  for (; i + block <= n; i += block) {
+    unsigned bad = 0;
+    for (size_t k = 0; k < block; ++k) {
+      const unsigned char c = static_cast<unsigned char>(p[i + k]);
+      bad |= unsigned(c < 0x20) | unsigned(c > 0x7E) | unsigned(c == '"') | unsigned(c == '\\');
+    }
+    if (bad) return false;
+  }
+  unsigned bad = 0;
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    bad |= unsigned(c < 0x20) | unsigned(c > 0x7E) | unsigned(c == '"') | unsigned(c == '\\');
+  }
+  return bad == 0;
+}
+
+bool hasLongPlainString(const Json& value) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    return text.size() >= longString && isPlain(text.data(), text.size());
+  }
+  if (value.is_structured())
+    for (const Json& item : value)
+      if (hasLongPlainString(item)) return true;
+  return false;
+}
+
+std::string markerFor(size_t index) { return std::string(1, markerHead) + std::to_string(index); }
+
+// A copy of value with every long plain string replaced by its marker; the strings go to aside.
+Json withMarkers(const Json& value, std::vector<const std::string*>& aside) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() < longString || !isPlain(text.data(), text.size())) return value;
+    aside.push_back(&text);
+    return markerFor(aside.size() - 1);
+  }
+  if (value.is_object()) {
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = withMarkers(it.value(), aside);
+    return out;
+  }
+  if (value.is_array()) {
+    Json out = Json::array();
+    for (const Json& item : value) out.push_back(withMarkers(item, aside));
+    return out;
+  }
+  return value;
+}
+
+bool restoreMarkers(Json& value, std::vector<std::string>& aside) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.empty() || text[0] != markerHead) return true;
+    size_t index = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      index = index * 10 + size_t(text[i] - '0');
+    }
+    if (text.size() < 2 || index >= aside.size()) return false;
+    value = std::move(aside[index]);
+    return true;
+  }
+  if (value.is_structured())
+    for (Json& item : value)
+      if (!restoreMarkers(item, aside)) return false;
+  return true;
+}
+
+std::string dumpPlain(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+}  // namespace
+
 std::string dumpJsonStd(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Most values hold no long plain string: they are written as they stand, without a copy.
+  if (!hasLongPlainString(value)) return dumpPlain(value);
+  std::vector<const std::string*> aside;
+  const Json marked = withMarkers(value, aside);
+  if (aside.empty()) return dumpPlain(value);
+  const std::string small = dumpPlain(marked);
+  // Each marker is written as "\u0001" and its digits; a text that holds the escape elsewhere
+  // goes the plain way.
+  size_t count = 0;
+  for (size_t at = small.find(markerEscape); at != std::string::npos; at = small.find(markerEscape, at + 1)) ++count;
+  if (count != aside.size()) return dumpPlain(value);
+  size_t total = small.size();
+  for (const std::string* s : aside) total += s->size();
+  std::string out;
+  out.reserve(total);
+  size_t from = 0;
+  for (size_t at = small.find(markerEscape); at != std::string::npos; at = small.find(markerEscape, from)) {
+    out.append(small, from, at - from);
+    size_t end = at + sizeof(markerEscape) - 1;
+    size_t index = 0;
+    while (end < small.size() && small[end] >= '0' && small[end] <= '9') index = index * 10 + size_t(small[end++] - '0');
+    out.append(*aside[index]);
+    from = end;
+  }
+  out.append(small, from, std::string::npos);
+  return out;
 }
 
 QString dumpJson(const Json& value) { return fromStd(dumpJsonStd(value)); }
@@ -122,7 +234,8 @@ class LimitedBuilder {
 };
 }  // namespace
 
-Json parseJson(const std::string& text, JsonLimits limits) {
+namespace {
+Json parseLimited(const std::string& text, JsonLimits limits) {
   Json result;
   LimitedBuilder builder(result, limits);
   try {
@@ -131,6 +244,66 @@ Json parseJson(const std::string& text, JsonLimits limits) {
     throw std::runtime_error(e.what());
   }
   return result;
+}
+}  // namespace
+
+Json parseJson(const std::string& text, JsonLimits limits) {
+  if (text.size() < longString || text.find(markerEscape) != std::string::npos) return parseLimited(text, limits);
+  // Lift the long plain strings out; everything else is read by the library as it stands.
+  std::vector<std::string> aside;
+  std::string small;
+  small.reserve(4096);
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    if (p[i] != '"') {
+      small.push_back(p[i++]);
+      continue;
+    }
+    // A string from its opening quote: its end is the first quote not escaped.
+    size_t end = i + 1;
+    bool escaped = false;
+    while (true) {
+      const void* q = std::memchr(p + end, '"', n - end);
+      if (!q) return parseLimited(text, limits);  // unterminated: the library reports it
+      const size_t quote = size_t(static_cast<const char*>(q) - p);
+      if (std::memchr(p + end, '\\', quote - end)) {
+        // Escapes: walk them to find the real end (rare in long strings, which are kept as they are).
+        escaped = true;
+        size_t k = end;
+        while (k < n && p[k] != '"') k += p[k] == '\\' ? 2 : 1;
+        if (k >= n) return parseLimited(text, limits);
+        end = k;
+        break;
+      }
+      end = quote;
+      break;
+    }
+    const size_t length = end - i - 1;
+    size_t next = end + 1;
+    while (next < n && (p[next] == ' ' || p[next] == '\t' || p[next] == '\n' || p[next] == '\r')) ++next;
+    const bool isKey = next < n && p[next] == ':';
+    if (!escaped && !isKey && length >= longString && isPlain(p + i + 1, length)) {
+      small += '"';
+      small += "\\u0001";
+      small += std::to_string(aside.size());
+      small += '"';
+      aside.emplace_back(p + i + 1, length);
+    } else {
+      small.append(p + i, end - i + 1);
+    }
+    i = end + 1;
+  }
+  if (aside.empty()) return parseLimited(text, limits);
+  Json value;
+  try {
+    value = parseLimited(small, limits);
+  } catch (const std::exception&) {
+    return parseLimited(text, limits);  // the error as the whole text gives it
+  }
+  if (!restoreMarkers(value, aside)) return parseLimited(text, limits);
+  return value;
 }
 
 Json parseJson(const QString& text, JsonLimits limits) { return parseJson(toStd(text), limits); }

@@ -22,11 +22,12 @@ QHash<QString, QPointer<KeyValueStore>>& openStores() {
   return stores;
 }
 
-// A JSON object, or none when the bytes are not one; JSON null counts as an empty object.
-std::optional<Json> decodeObject(const QByteArray& bytes) {
+// A JSON object, or none when the bytes are not one. In the backup JSON null counts as an empty
+// object; in the main file it means a damaged store, so the backup is consulted.
+std::optional<Json> decodeObject(const QByteArray& bytes, bool nullIsEmpty) {
   try {
     Json value = Json::parse(bytes.constBegin(), bytes.constEnd());
-    if (value.is_null()) return Json::object();
+    if (value.is_null() && nullIsEmpty) return Json::object();
     if (value.is_object()) return value;
   } catch (const std::exception&) {
   }
@@ -74,7 +75,7 @@ void KeyValueStore::load() {
 
   const std::optional<QByteArray> mainBytes = readAll(mainPath());
   if (mainBytes && !mainBytes->isEmpty()) {
-    if (std::optional<Json> decoded = decodeObject(*mainBytes)) {
+    if (std::optional<Json> decoded = decodeObject(*mainBytes, false)) {
       _map = std::move(*decoded);
       // A write cut short between the two files leaves the backup one change behind, and each
       // further cut would leave it one more: it catches up before anything else is written.
@@ -90,29 +91,46 @@ void KeyValueStore::load() {
   }
   const bool mainDamaged = !mainBytes || !mainBytes->isEmpty();
   if (mainDamaged) qWarning().noquote() << "Corrupted box, recovering backup file";
+  // Whatever the backup holds, the damaged main file is put aside before anything is written,
+  // so what it held can still be looked at.
+  if (mainDamaged) {
+    if (mainBytes) _keepUnreadableCopy(mainPath(), *mainBytes);
+    else _moveUnreadableAside(mainPath());
+  }
 
   // An empty main file may be a write cut short, so a good backup is preferred over starting afresh.
   const std::optional<QByteArray> backupBytes = readAll(backupPath());
   if (backupBytes && !backupBytes->trimmed().isEmpty()) {
-    if (std::optional<Json> decoded = decodeObject(*backupBytes)) {
-      if (mainDamaged && mainBytes) _keepUnreadableCopy(mainPath(), *mainBytes);
+    if (std::optional<Json> decoded = decodeObject(*backupBytes, true)) {
+      const bool wasNull = decoded->empty() && !backupBytes->trimmed().startsWith('{');
       _map = std::move(*decoded);
       // The main file becomes the backup's exact bytes; the backup already holds them.
-      _writeFiles(*backupBytes, *backupBytes);
+      if (wasNull) flush();
+      else _writeFiles(*backupBytes, *backupBytes);
       return;
     }
     _keepUnreadableCopy(backupPath(), *backupBytes);
   }
-  if (mainDamaged) {
-    qWarning().noquote() << "Can not recover Corrupted box";
-    if (mainBytes) _keepUnreadableCopy(mainPath(), *mainBytes);
-  }
+  if (mainDamaged) qWarning().noquote() << "Can not recover Corrupted box";
   flush();
 }
 
-void KeyValueStore::_keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
+QString KeyValueStore::_keptName(const QString& path) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-  const QString copy = path + QStringLiteral(".unreadable-") + stamp;
+  return path + QStringLiteral(".unreadable-") + stamp;
+}
+
+void KeyValueStore::_moveUnreadableAside(const QString& path) {
+  // A file that cannot even be read cannot be copied: it is renamed, and nothing is written over it
+  // when that fails too.
+  const QString kept = _keptName(path);
+  if (!QFile::rename(path, kept))
+    throw std::runtime_error("Cannot read the store file " + path.toStdString() + " nor put it aside");
+  qWarning().noquote() << "Kept the unreadable store file as" << kept;
+}
+
+void KeyValueStore::_keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
+  const QString copy = _keptName(path);
   try {
     writeAtomically(copy, bytes);
     qWarning().noquote() << "Kept the unreadable store file as" << copy;

@@ -20,7 +20,8 @@ class APP_EXPORT KeyValueStore : public QObject {
   // The same folder and name always give the same store during a run.
   static KeyValueStore* open(const QString& folder, const QString& name);
 
-  // Reads the main file, falling back to the backup when the main file is empty or unreadable.
+  // Reads the main file, falling back to the backup when the main file is empty, unreadable or
+  // not a JSON object (null included). A damaged main file is kept beside the store first.
   // A fresh store, or one that could not be recovered, is written as "{}" at once; a backup that
   // differs from a good main file is brought up to date, and copies that writes cut short by a
   // crash left behind are removed.
@@ -52,6 +53,8 @@ class APP_EXPORT KeyValueStore : public QObject {
   std::unique_ptr<QLockFile> _lock() const;
   void _removeCutShortWrites();
   void _keepUnreadableCopy(const QString& path, const QByteArray& bytes);
+  void _moveUnreadableAside(const QString& path);
+  static QString _keptName(const QString& path);
 
   QString _folder;
   QString _name;

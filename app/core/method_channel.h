@@ -30,9 +30,17 @@ class APP_EXPORT MethodChannel {
   explicit MethodChannel(QString name, Side side = Side::app);
   const QString& name() const { return _name; }
 
-  // Runs the other side's handler; throws PlatformException or MissingPluginException.
+  // Runs the other side's handler; throws PlatformException or MissingPluginException (no
+  // handler on the other side, or one that answers notImplemented()).
   QVariant invokeMethod(const QString& method, const QVariant& arguments = {}) const;
+  // An empty handler removes this side's.
   void setMethodCallHandler(Handler handler);
+  // Whether the other side has a handler at all.
+  bool hasOtherSide() const;
+
+  // What a handler answers for a method it does not know.
+  static QVariant notImplemented();
+  static bool isNotImplemented(const QVariant& answer);
 
  private:
   QString _name;

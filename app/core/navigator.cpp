@@ -1,5 +1,7 @@
 #include "core/navigator.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QStackedWidget>
 #include <stdexcept>
@@ -86,8 +88,45 @@ void Navigator::_close(Entry& entry) {
   if (entry.binding.unbind) entry.binding.unbind();
 }
 
+namespace {
+// Runs once, when the watched widget is first shown.
+class OnFirstShow : public QObject {
+ public:
+  OnFirstShow(QWidget* watched, QObject* owner, std::function<void()> run)
+      : QObject(owner), _watched(watched), _run(std::move(run)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == _watched && event->type() == QEvent::Show) {
+      _watched->removeEventFilter(this);
+      std::function<void()> run = std::move(_run);
+      deleteLater();
+      run();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> _watched;
+  std::function<void()> _run;
+};
+}  // namespace
+
 void Navigator::_animate(QWidget* page, RouteTransition transition) {
-  if (transition == RouteTransition::none || !_stackWidget->isVisible()) return;
+  if (transition == RouteTransition::none) return;
+  if (!_stackWidget->isVisible()) {
+    // The first route opens before the window is shown: its transition plays when the window appears.
+    const QPointer<QWidget> target(page);
+    // It starts once the stack has laid the page out, which would otherwise undo its first step.
+    new OnFirstShow(_stackWidget, page, [this, target, transition] {
+      QTimer::singleShot(0, target, [this, target, transition] {
+        if (target && currentPage() == target) _animate(target, transition);
+      });
+    });
+    return;
+  }
   if (transition == RouteTransition::adaptive && _stackWidget->width() > wideWidth) return;
   // The rectangle is taken from the stack at every step, so a window resized meanwhile
   // still ends with the page filling it. Zoom grows the page from its centre; the narrow

@@ -10,6 +10,11 @@ Prompts*& installedSlot() {
 }
 }  // namespace
 
+PromptHandle::PromptHandle() {
+  static quint64 last = 0;
+  _id = ++last;
+}
+
 Prompts::~Prompts() {
   if (installedSlot() == this) installedSlot() = nullptr;
 }

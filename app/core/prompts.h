@@ -25,6 +25,18 @@ class APP_EXPORT PromptContext {
   virtual QString inputText() const = 0;  // empty for prompts without a field
 };
 
+// Names one shown prompt, so that the code that showed it closes that one and never another
+// prompt opened above it meanwhile. Every handle made is new; copies name the same prompt.
+class APP_EXPORT PromptHandle {
+ public:
+  PromptHandle();
+  quint64 id() const { return _id; }
+  bool operator==(const PromptHandle& other) const { return _id == other._id; }
+
+ private:
+  quint64 _id;
+};
+
 struct APP_EXPORT PromptButton {
   QString label;
   // A button does not close the prompt by itself; its action does when it wants to.
@@ -41,6 +53,7 @@ struct APP_EXPORT PromptRequest {
   bool enableDrag = true;          // sheets: dragged down to close
   QString initialText;             // input
   QString helperText;              // input
+  PromptHandle handle;             // what close() names this prompt by
 };
 
 struct APP_EXPORT SnackbarRequest {
@@ -61,6 +74,8 @@ class APP_EXPORT Prompts {
 
   // Shows the prompt and completes with its result when it closes.
   virtual QCoro::Task<PromptResult> show(PromptRequest request) = 0;
+  // Closes the prompt shown with this handle, wherever it stands; false when it is not open.
+  virtual bool close(const PromptHandle& handle, PromptResult result = std::nullopt) = 0;
   // The back step for prompts: closes the topmost open one (no-op when none is open).
   virtual void closeTop(PromptResult result = std::nullopt) = 0;
   virtual int openCount() const = 0;

@@ -12,6 +12,7 @@
 
 struct WidgetPrompts::Open : PromptContext {
   WidgetPrompts* owner = nullptr;
+  PromptHandle handle;
   QPointer<PromptOverlay> overlay;
   QPointer<QLineEdit> input;
   PromptsCompletion completion;
@@ -46,6 +47,7 @@ QCoro::Task<PromptResult> WidgetPrompts::show(PromptRequest request) {
   }
   auto open = std::make_shared<Open>();
   open->owner = this;
+  open->handle = request.handle;
   Open* raw = open.get();
 
   QWidget* panel = nullptr;
@@ -79,6 +81,13 @@ QCoro::Task<PromptResult> WidgetPrompts::show(PromptRequest request) {
                    [raw, dismissible = request.barrierDismissible] {
                      if (dismissible) raw->close(std::nullopt);
                    });
+  // Escape is the way out of what a tap outside closes, and it is Cancel where a Cancel button answers
+  // the question (a confirmation or an input); a prompt that must be answered stays.
+  QObject::connect(overlay, &PromptOverlay::escapePressed, &raw->completion,
+                   [raw, dismissible = request.barrierDismissible, kind = request.kind] {
+                     if (dismissible || kind == PromptKind::confirmation || kind == PromptKind::input)
+                       raw->close(std::nullopt);
+                   });
   // Closing the window takes the prompt with it; its caller still gets an answer.
   QObject::connect(overlay, &QObject::destroyed, &raw->completion, [raw] { raw->close(std::nullopt); });
   _open.push_back(open);
@@ -99,6 +108,13 @@ void WidgetPrompts::_finish(Open* open, PromptResult result) {
     overlay->deleteLater();
   }
   keep->completion.finish(std::move(result));
+}
+
+bool WidgetPrompts::close(const PromptHandle& handle, PromptResult result) {
+  const auto it = std::find_if(_open.begin(), _open.end(), [&](const auto& p) { return p->handle == handle; });
+  if (it == _open.end()) return false;
+  _finish(it->get(), std::move(result));
+  return true;
 }
 
 void WidgetPrompts::closeTop(PromptResult result) {

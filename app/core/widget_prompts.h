@@ -18,6 +18,7 @@ class APP_EXPORT WidgetPrompts : public Prompts {
   ~WidgetPrompts() override;
 
   QCoro::Task<PromptResult> show(PromptRequest request) override;
+  bool close(const PromptHandle& handle, PromptResult result = std::nullopt) override;
   void closeTop(PromptResult result = std::nullopt) override;
   int openCount() const override { return int(_open.size()); }
   void showSnackbar(SnackbarRequest request) override;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include "core/async.h"
@@ -36,9 +37,14 @@ QCoro::Task<> WindowManager::_askThenClose() {
   const bool mayClose = co_await guard();
   _asking = false;
   if (!mayClose || !_window) co_return;
-  _closeConfirmed = true;
-  _window->close();
-  _closeConfirmed = false;
+  // A guard that answers at once answers inside the first close, which refuses a second one: close
+  // again on the next turn.
+  QTimer::singleShot(0, _window, [this] {
+    if (!_window) return;
+    _closeConfirmed = true;
+    _window->close();
+    _closeConfirmed = false;
+  });
 }
 
 void WindowManager::setMinimumSize(QSize size) {

@@ -15,6 +15,8 @@
 #include "modules/editor/editor_page.h"
 #include "modules/account/account_binding.h"
 #include "modules/account/account_page.h"
+#include "modules/remote/remote_controller.h"
+#include "modules/remote/remote_page.h"
 #include "routes/placeholder_page.h"
 #include "translations/app_translations.h"
 
@@ -33,10 +35,6 @@ QVector<RouteDefinition> pages() {
       return new AppScaffold(std::move(options));
     };
   };
-  const QString editorTitle = GlobalController::hasAppProfile() &&
-                                      GlobalController::appProfile().profileMode == ProfileModes::remote
-                                  ? QStringLiteral("document")
-                                  : QStringLiteral("editor");
   // A route's controller lives in the registry while its route is on the stack.
   auto controllerBinding = []<typename T>(T*) {
     return RouteBinding{[] { ServiceRegistry::instance().put(std::make_unique<T>()); },
@@ -58,13 +56,8 @@ QVector<RouteDefinition> pages() {
                                      if (auto* c = ServiceRegistry::instance().tryFind<EditorController>()) c->onClose();
                                      ServiceRegistry::instance().remove<EditorController>();
                                    }};
-  auto editorPage = [editorTitle]() -> QWidget* {
-    AppScaffoldOptions options;
-    options.titleAlignment = Qt::AlignCenter;
-    options.title = tr_(editorTitle);
-    options.body = new EditorPage(ServiceRegistry::instance().find<EditorController>());
-    return new AppScaffold(std::move(options));
-  };
+  // The editor screen puts its own title row and actions into the frame's bar.
+  auto editorPage = []() -> QWidget* { return EditorPage::createFramed(ServiceRegistry::instance().find<EditorController>()); };
   // The binding has created the route's controller when the page is built. Closing hands the
   // reading position back to the editor.
   auto prompterPage = []() -> QWidget* {
@@ -78,7 +71,8 @@ QVector<RouteDefinition> pages() {
       {QStringLiteral("/"), splashPage, controllerBinding(static_cast<SplashController*>(nullptr)), RouteTransition::zoom},
       {QStringLiteral("/account"), &AccountPage::createFramed, AccountBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/editor"), editorPage, editorBinding, RouteTransition::adaptive},
-      {QStringLiteral("/remote"), framed(QStringLiteral("remote")), {}, RouteTransition::adaptive},
+      {QStringLiteral("/remote"), [] { return RemotePage::createFramed(ServiceRegistry::instance().find<RemoteController>()); },
+       RemoteBinding::binding(), RouteTransition::adaptive},
       {QStringLiteral("/settings"), framed(QStringLiteral("settings")), {}, RouteTransition::adaptive},
       {QStringLiteral("/settings/voiceScroll"), framed(QStringLiteral("voiceScrollSettings"), true), {},
        RouteTransition::adaptive},

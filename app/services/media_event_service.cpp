@@ -12,6 +12,11 @@ std::string typeOf(const char* operation) { return std::string("media_event_serv
 
 MediaEventService::MediaEventService(AppLogger* logger, QObject* parent) : QObject(parent), _logger(logger) {}
 
+MediaEventService::~MediaEventService() {
+  QObject::disconnect(_ownerGone);
+  if (_handlerInstalled) channel().setMethodCallHandler({});
+}
+
 void MediaEventService::_logError(const char* operation, const QString& code, const QString& message) {
   if (_logger)
     _logger->e(Json{{"type", typeOf(operation)},
@@ -48,6 +53,8 @@ QCoro::Task<std::optional<QString>> MediaEventService::askPermission() {
 }
 
 QCoro::Task<bool> MediaEventService::isAvailable() {
+  if (!channel().hasOtherSide()) co_return false;
+  QPointer<MediaEventService> self(this);
   const auto [granted, error] = co_await isPermissionGranted();
   if (error) {
     MiscHelper::showSnackbar(QStringLiteral("Error initializing Media Events: ") + *error, MiscHelperSnackbarTypes::error);
@@ -55,27 +62,53 @@ QCoro::Task<bool> MediaEventService::isAvailable() {
   }
   if (!granted) {
     co_await MiscHelper::showInfoDialog(tr_(QStringLiteral("mediaEventAskPermissionText")));
-    co_await askPermission();
+    if (self) co_await self->askPermission();
   }
   co_return granted;
 }
 
-QCoro::Task<std::optional<QString>> MediaEventService::startListening(Callback callback) {
+QCoro::Task<std::optional<QString>> MediaEventService::startListening(QObject* owner, Callback callback) {
   const std::optional<QString> error = _invoke("startListening", "startListening executed");
   if (error) co_return error;
-  MethodChannel handlerSide = channel();
-  handlerSide.setMethodCallHandler([this, callback](const QString& method, const QVariant& arguments) -> QVariant {
-    if (method != QLatin1String("onMediaEvent")) return {};
-    const QString name = arguments.toMap().value(QStringLiteral("mediaEventType")).toString();
-    if (_logger) _logger->d(Json{{"type", typeOf("onMediaEvent")}, {"message", toStd(QStringLiteral("mediaEventType: ") + name)}});
-    const std::optional<MediaEventTypes> type = enumTryFromName<MediaEventTypes>(name);
-    if (!type) throw PlatformException(QStringLiteral("UNKNOWNEVENT"), QStringLiteral("Unknown mediaEventType: ") + name);
-    if (callback) callback(*type);
-    return {};
-  });
+  QObject::disconnect(_ownerGone);
+  _owner = owner;
+  _callback = std::move(callback);
+  if (owner)
+    _ownerGone = connect(owner, &QObject::destroyed, this, [this] {
+      _forget();
+      try {
+        _invoke("stopListening", "stopListening executed");
+      } catch (const std::exception& e) {
+        // Nobody is left to tell; the host went away before the listener did.
+        if (_logger) _logger->e(Json{{"type", typeOf("stopListening")}, {"error", e.what()}});
+      }
+    });
+  channel().setMethodCallHandler(
+      [this](const QString& method, const QVariant& arguments) { return _onHostCall(method, arguments); });
+  _handlerInstalled = true;
   co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> MediaEventService::stopListening() {
+  _forget();
   co_return _invoke("stopListening", "stopListening executed");
+}
+
+void MediaEventService::_forget() {
+  QObject::disconnect(_ownerGone);
+  _owner = nullptr;
+  _callback = nullptr;
+}
+
+QVariant MediaEventService::_onHostCall(const QString& method, const QVariant& arguments) {
+  if (method != QLatin1String("onMediaEvent")) return {};
+  const QString name = arguments.toMap().value(QStringLiteral("mediaEventType")).toString();
+  if (_logger) _logger->d(Json{{"type", typeOf("onMediaEvent")}, {"message", toStd(QStringLiteral("mediaEventType: ") + name)}});
+  const std::optional<MediaEventTypes> type = enumTryFromName<MediaEventTypes>(name);
+  if (!type) throw PlatformException(QStringLiteral("UNKNOWNEVENT"), QStringLiteral("Unknown mediaEventType: ") + name);
+  // Copies: the callback may stop or restart listening, which replaces both.
+  const QPointer<QObject> owner = _owner;
+  const Callback callback = _callback;
+  if (callback && owner) callback(*type);
+  return {};
 }

@@ -328,6 +328,10 @@ const TranslationTable& AppTranslations::enUs() {
       {"fileDialogFilterDocx", "Word document"},
       {"fileDialogFilterJson", "JSON file"},
       {"fileDialogFilterLog", "Log file"},
+      // The remote link's own messages.
+      {"remoteErrorHostIdInvalid", "The Host ID is not valid: enter it as shown on the Host, for example 192.168.1.20:9060/K7Q4XZ"},
+      {"remoteErrorHostUnreachable", "The Host did not answer: check the Host ID and that both devices are on the same network"},
+      {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
   });
   return table;
 }

@@ -328,6 +328,10 @@ const TranslationTable& AppTranslations::esES() {
       {"fileDialogFilterDocx", "Documento de Word"},
       {"fileDialogFilterJson", "Archivo JSON"},
       {"fileDialogFilterLog", "Archivo de registro"},
+      // The remote link's own messages.
+      {"remoteErrorHostIdInvalid", "El ID del host no es válido: introdúzcalo tal como se muestra en el host, por ejemplo 192.168.1.20:9060/K7Q4XZ"},
+      {"remoteErrorHostUnreachable", "El host no respondió: compruebe el ID del host y que ambos dispositivos estén en la misma red"},
+      {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
   });
   return table;
 }

@@ -328,6 +328,10 @@ const TranslationTable& AppTranslations::frFR() {
       {"fileDialogFilterDocx", "Document Word"},
       {"fileDialogFilterJson", "Fichier JSON"},
       {"fileDialogFilterLog", "Fichier journal"},
+      // The remote link's own messages.
+      {"remoteErrorHostIdInvalid", "L'ID de l'hôte n'est pas valide : saisissez-le tel qu'il est affiché sur l'hôte, par exemple 192.168.1.20:9060/K7Q4XZ"},
+      {"remoteErrorHostUnreachable", "L'hôte n'a pas répondu : vérifiez l'ID de l'hôte et que les deux appareils sont sur le même réseau"},
+      {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
   });
   return table;
 }

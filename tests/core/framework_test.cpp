@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 #include "core/method_channel.h"
@@ -26,6 +28,34 @@ TEST(Navigator, ReplacePushBackAndBindingLifetimes) {
   EXPECT_EQ(events, (QStringList{"bind /", "unbind /", "bind /editor", "bind /prompter", "unbind /prompter"}));
   EXPECT_THROW(nav.replace("/nowhere"), std::runtime_error);
   EXPECT_EQ(stack.count(), 1);
+}
+
+TEST(Navigator, TheFirstRouteZoomsInOnceTheWindowIsShown) {
+  QStackedWidget stack;
+  stack.resize(960, 720);
+  Navigator nav(&stack);
+  nav.setRoutes({RouteDefinition{"/", nullptr, {}, RouteTransition::zoom}});
+  nav.replace("/");  // before the window shows, as at start-up
+  QWidget* page = nav.currentPage();
+  // Every size the page takes on the way: it grows from its centre and ends filling the stack.
+  QList<QRect> steps;
+  struct Recorder : QObject {
+    QList<QRect>* steps;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Resize) *steps << static_cast<QWidget*>(o)->geometry();
+      return false;
+    }
+  } recorder;
+  recorder.steps = &steps;
+  page->installEventFilter(&recorder);
+  stack.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < Navigator::transitionMs + 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_GT(steps.size(), 2);
+  EXPECT_LT(steps[1].width(), 960);
+  EXPECT_EQ(steps[1].center(), stack.rect().center());
+  EXPECT_EQ(page->geometry(), stack.rect());
 }
 
 TEST(MethodChannel, EachSideAnswersTheOther) {

@@ -87,6 +87,41 @@ TEST_F(KeyValueStoreTest, BothFilesBadGiveAnEmptyStoreAndKeepCopies) {
   EXPECT_TRUE(kept.contains("{\"also\": garbage"));
 }
 
+TEST_F(KeyValueStoreTest, MainFileHoldingNullIsDamagedAndTheBackupIsUsedAndKept) {
+  const QByteArray good = R"({"appSettings":"{\"eulaAccepted\":true}"})";
+  put(main(), "null");
+  put(backup(), good);
+  auto store = load();
+  EXPECT_EQ(store->read(QStringLiteral("appSettings")), Json("{\"eulaAccepted\":true}"));
+  EXPECT_EQ(contentOf(main()), good);
+  EXPECT_EQ(contentOf(backup()), good);
+  const QStringList copies = unreadableCopies(dir.path());
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(contentOf(dir.filePath(copies.first())), "null");
+}
+
+TEST_F(KeyValueStoreTest, BackupHoldingNullGivesAnEmptyStore) {
+  put(main(), "{broken");
+  put(backup(), "null");
+  auto store = load();
+  EXPECT_TRUE(store->contents().empty());
+  EXPECT_EQ(contentOf(main()), "{}");
+}
+
+TEST_F(KeyValueStoreTest, MainFileThatCannotBeReadIsPutAsideBeforeAnythingIsWritten) {
+  // A folder in the main file's place cannot be opened for reading, even by root.
+  ASSERT_TRUE(QDir().mkpath(main()));
+  put(main() + QStringLiteral("/inside"), "what the user had");
+  put(backup(), "{\"also\": garbage");
+  auto store = load();
+  EXPECT_TRUE(store->contents().empty());
+  EXPECT_EQ(contentOf(main()), "{}");
+  const QStringList kept = QDir(dir.path()).entryList({QStringLiteral(".kestrivane.db.gs.unreadable-*")},
+                                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contentOf(dir.filePath(kept.first() + QStringLiteral("/inside"))), "what the user had");
+}
+
 TEST_F(KeyValueStoreTest, FilesAreReplacedNotOverwrittenInPlace) {
   auto store = load();
   QFile before(main());

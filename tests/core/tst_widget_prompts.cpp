@@ -24,10 +24,16 @@ class TstWidgetPrompts : public QObject {
 
   QWidget* _panel() const { return _prompts->topPanel(); }
   QWidget* _barrier() const { return _panel() ? _panel()->parentWidget() : nullptr; }
-  QPushButton* _button(const QString& label) const {
+  // Buttons are found by their translation keys (or their own labels) and show their texts.
+  QPushButton* _button(const QString& key) const {
     for (auto* button : _panel()->findChildren<QPushButton*>())
-      if (button->text() == label) return button;
+      if (button->text() == tr_(key)) return button;
     return nullptr;
+  }
+  static QStringList _texts(const QStringList& keys) {
+    QStringList out;
+    for (const QString& key : keys) out << tr_(key);
+    return out;
   }
   QStringList _labels() const {
     QStringList out;
@@ -46,8 +52,7 @@ class TstWidgetPrompts : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    // Buttons are named by their keys: no interface language.
-    AppTranslations::setCurrentLocale(std::nullopt);
+    TestSupport::loadTranslations();
     GlobalController::resetStaticForTesting();
     auto profile = std::make_unique<AppProfile>();
     profile->appTitle = QStringLiteral("Kestrivane");
@@ -85,9 +90,10 @@ class TstWidgetPrompts : public QObject {
     auto task = MiscHelper::showInfoDialog(QStringLiteral("The document was saved.\nIt can be opened again from the file menu."));
     QVERIFY(_panel());
     QCOMPARE(_title(), QStringLiteral("Kestrivane"));
-    QCOMPARE(_labels(), QStringList({"ok"}));
+    QCOMPARE(_labels(), _texts({"ok"}));
     _save(QStringLiteral("prompt_info.png"));
     _tapOutside();
+    QTest::keyClick(_button(QStringLiteral("ok")), Qt::Key_Escape);
     QTest::qWait(50);
     QVERIFY(!task.isReady());
     QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
@@ -97,7 +103,7 @@ class TstWidgetPrompts : public QObject {
   void confirmAnswersTrueOrNone() {
     auto yes = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"), QStringLiteral("Open"));
     QCOMPARE(_title(), QStringLiteral("Open"));
-    QCOMPARE(_labels(), QStringList({"cancel", "ok"}));
+    QCOMPARE(_labels(), _texts({"cancel", "ok"}));
     _save(QStringLiteral("prompt_confirm.png"));
     QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
     QTRY_VERIFY(yes.isReady());
@@ -107,6 +113,15 @@ class TstWidgetPrompts : public QObject {
     QTest::mouseClick(_button(QStringLiteral("cancel")), Qt::LeftButton);
     QTRY_VERIFY(no.isReady());
     QCOMPARE(QCoro::waitFor(no), std::optional<bool>());
+
+    // A tap outside does not answer the question; Escape is Cancel.
+    auto escaped = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"));
+    _tapOutside();
+    QTest::qWait(50);
+    QVERIFY(!escaped.isReady());
+    QTest::keyClick(_button(QStringLiteral("ok")), Qt::Key_Escape);
+    QTRY_VERIFY(escaped.isReady());
+    QCOMPARE(QCoro::waitFor(escaped), std::optional<bool>());
   }
 
   void inputSelectsTheTextAndAnswersTheField() {
@@ -122,6 +137,13 @@ class TstWidgetPrompts : public QObject {
     QTRY_VERIFY(task.isReady());
     QCOMPARE(QCoro::waitFor(task), std::optional<QString>(QString()));
 
+    // Return in the field confirms it.
+    auto typed = MiscHelper::showInputDialog(QStringLiteral("Weather"), QStringLiteral("Rename"));
+    auto* again = _panel()->findChild<QLineEdit*>(QStringLiteral("promptInput"));
+    QTest::keyClick(again, Qt::Key_Return);
+    QTRY_VERIFY(typed.isReady());
+    QCOMPARE(QCoro::waitFor(typed), std::optional<QString>(QStringLiteral("Weather")));
+
     auto outside = MiscHelper::showInputDialog(QStringLiteral("x"), std::nullopt);
     QCOMPARE(_title(), QStringLiteral("Kestrivane"));
     _tapOutside();
@@ -129,15 +151,47 @@ class TstWidgetPrompts : public QObject {
     QCOMPARE(QCoro::waitFor(outside), std::optional<QString>());
   }
 
-  void progressStaysUntilTheBackStep() {
-    auto task = MiscHelper::showProgressDialog(QStringLiteral("Downloading the voice language..."));
+  void progressStaysUntilItsCallerClosesIt() {
+    PromptHandle progress;
+    auto task = MiscHelper::showProgressDialog(QStringLiteral("Downloading the voice language..."), nullptr, progress);
     QVERIFY(_labels().isEmpty());
     _save(QStringLiteral("prompt_progress.png"));
     _tapOutside();
     QTest::qWait(50);
     QVERIFY(!task.isReady());
-    MiscHelper::closeDialog();
+    // A question that opened above the progress stays when the progress is closed by its caller.
+    auto question = MiscHelper::showConfirmDialog(QStringLiteral("Keep the download?"));
+    QWidget* questionPanel = _panel();
+    MiscHelper::closeDialog(progress);
     QTRY_VERIFY(task.isReady());
+    QVERIFY(!question.isReady());
+    QCOMPARE(_prompts->openCount(), 1);
+    QCOMPARE(_panel(), questionPanel);
+    MiscHelper::closeDialog(progress);  // closed already: nothing else goes
+    QCOMPARE(_prompts->openCount(), 1);
+    QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
+    QTRY_VERIFY(question.isReady());
+  }
+
+  void textsFromOutsideShowAsTheyAre() {
+    const QString message = QStringLiteral("<b>Update</b> <a href=\"http://x\">now</a> & <i>restart</i>");
+    auto info = MiscHelper::showInfoDialog(message);
+    const auto labels = _panel()->findChildren<QLabel*>();
+    const bool shownAsWritten = std::any_of(labels.begin(), labels.end(), [&](QLabel* l) {
+      return l->text() == message && l->textFormat() == Qt::PlainText;
+    });
+    QVERIFY(shownAsWritten);
+    for (QLabel* l : labels) QVERIFY2(l->textFormat() == Qt::PlainText || l->text().isEmpty(), qPrintable(l->text()));
+    QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
+    QTRY_VERIFY(info.isReady());
+
+    MiscHelper::showSnackbar(QStringLiteral("Cannot open <i>notes</i>.kvnd"), MiscHelperSnackbarTypes::error);
+    Snackbar* snackbar = _prompts->currentSnackbar();
+    QVERIFY(snackbar);
+    for (QLabel* l : snackbar->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) QCOMPARE(l->textFormat(), Qt::PlainText);
+    snackbar->dismiss();
+    QTRY_VERIFY(!_prompts->currentSnackbar());
   }
 
   void customDialogButtonsAndTitle() {
@@ -155,7 +209,7 @@ class TstWidgetPrompts : public QObject {
         body, std::nullopt, false, {{QStringLiteral("Other"), [&](PromptContext&) { ++other; }}},
         QStringLiteral("cancel"), QStringLiteral("Save"), [](PromptContext& p) { p.close(QVariant(QStringLiteral("saved"))); });
     QCOMPARE(_title(), QStringLiteral("Kestrivane"));
-    QCOMPARE(_labels(), QStringList({"Other", "cancel", "Save"}));
+    QCOMPARE(_labels(), QStringList({"Other", "cancel", "Save"}));  // labels given as they stand
     QVERIFY(_panel()->height() < _window->height());
     _save(QStringLiteral("prompt_custom.png"));
     _tapOutside();

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include "translations/app_translations.h"
 
 namespace TestSupport {
 
@@ -29,6 +30,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 void useTestPaths() { QStandardPaths::setTestModeEnabled(true); }
+
+void loadTranslations() { AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
 }  // namespace TestSupport
 

@@ -20,6 +20,8 @@ QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 // Puts QStandardPaths in test mode so nothing touches the user's folders.
 void useTestPaths();
+// Shows the interface texts in English, as the application does, so pictures show texts, not keys.
+void loadTranslations();
 }
 
 namespace TestSupport {

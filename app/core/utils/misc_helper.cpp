@@ -32,9 +32,11 @@ QByteArray cipherKey() { return StringCipher::keyFromBase64(AppContext::current(
 QCoro::Task<PromptResult> MiscHelper::showCustomDialog(QWidget* content, std::optional<QString> title,
                                                        bool barrierDismissible, QList<DialogAction> customActions,
                                                        std::optional<QString> textCancel,
-                                                       std::optional<QString> textConfirm, Action onConfirm) {
+                                                       std::optional<QString> textConfirm, Action onConfirm,
+                                                       PromptHandle handle) {
   PromptRequest request;
   request.kind = PromptKind::custom;
+  request.handle = handle;
   request.title = titleOrAppTitle(title);
   request.content = content;
   request.barrierDismissible = barrierDismissible;
@@ -85,9 +87,10 @@ QCoro::Task<std::optional<QString>> MiscHelper::showInputDialog(QString initialT
   co_return result->toString();
 }
 
-QCoro::Task<> MiscHelper::showProgressDialog(std::optional<QString> text, QWidget* widget) {
+QCoro::Task<> MiscHelper::showProgressDialog(std::optional<QString> text, QWidget* widget, PromptHandle handle) {
   PromptRequest request;
   request.kind = PromptKind::progress;
+  request.handle = handle;
   request.title = appTitle();
   request.message = text ? *text : tr_(QStringLiteral("labelPleaseWait"));
   request.content = widget;
@@ -95,10 +98,14 @@ QCoro::Task<> MiscHelper::showProgressDialog(std::optional<QString> text, QWidge
   co_await Prompts::instance().show(std::move(request));
 }
 
-void MiscHelper::closeDialog(PromptResult result) { Prompts::instance().closeTop(std::move(result)); }
+void MiscHelper::closeDialog(const PromptHandle& handle, PromptResult result) {
+  Prompts::instance().close(handle, std::move(result));
+}
 
-QCoro::Task<PromptResult> MiscHelper::showBottomSheet(QWidget* content, bool enableDrag, bool isDismissible) {
+QCoro::Task<PromptResult> MiscHelper::showBottomSheet(QWidget* content, bool enableDrag, bool isDismissible,
+                                                      PromptHandle handle) {
   PromptRequest request;
+  request.handle = handle;
   request.kind = PromptKind::bottomSheet;
   request.content = content;
   request.enableDrag = enableDrag;

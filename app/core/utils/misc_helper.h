@@ -27,18 +27,22 @@ class APP_EXPORT MiscHelper {
   static QCoro::Task<PromptResult> showCustomDialog(QWidget* content, std::optional<QString> title = std::nullopt,
                                                     bool barrierDismissible = true, QList<DialogAction> customActions = {},
                                                     std::optional<QString> textCancel = std::nullopt,
-                                                    std::optional<QString> textConfirm = std::nullopt, Action onConfirm = {});
+                                                    std::optional<QString> textConfirm = std::nullopt, Action onConfirm = {},
+                                                    PromptHandle handle = {});
   static QCoro::Task<> showInfoDialog(QString message);
   // True for "ok"; none for "cancel".
   static QCoro::Task<std::optional<bool>> showConfirmDialog(QString message, std::optional<QString> title = std::nullopt);
   // The field's text for "ok" (possibly empty); none for "cancel" or a tap outside.
   static QCoro::Task<std::optional<QString>> showInputDialog(QString initialText, std::optional<QString> title,
                                                              std::optional<QString> helperText = std::nullopt);
-  // Completes when closed by closeDialog(); the text defaults to the translated "labelPleaseWait".
-  static QCoro::Task<> showProgressDialog(std::optional<QString> text = std::nullopt, QWidget* widget = nullptr);
-  // The back step for the topmost dialog or sheet.
-  static void closeDialog(PromptResult result = std::nullopt);
-  static QCoro::Task<PromptResult> showBottomSheet(QWidget* content, bool enableDrag = true, bool isDismissible = true);
+  // Completes when closed by closeDialog(handle); the text defaults to the translated "labelPleaseWait".
+  static QCoro::Task<> showProgressDialog(std::optional<QString> text = std::nullopt, QWidget* widget = nullptr,
+                                          PromptHandle handle = {});
+  // Closes the caller's own dialog or sheet, the one shown with handle, even when another one has
+  // opened above it; nothing happens when it is closed already.
+  static void closeDialog(const PromptHandle& handle, PromptResult result = std::nullopt);
+  static QCoro::Task<PromptResult> showBottomSheet(QWidget* content, bool enableDrag = true, bool isDismissible = true,
+                                                   PromptHandle handle = {});
   static void showSnackbar(const QString& message, MiscHelperSnackbarTypes type);
 
   // Assets; each throws std::runtime_error when the asset is missing or unreadable.

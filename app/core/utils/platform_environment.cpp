@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
@@ -21,7 +22,10 @@ std::optional<QString> readSystemFile(const QString& path) {
   return QString::fromUtf8(file.readAll());
 }
 
-QCoro::Task<CommandResult> runSystemCommand(QString program, QStringList arguments) {
+}  // namespace
+
+QCoro::Task<CommandResult> PlatformEnvironment::runSystemCommand(QString program, QStringList arguments,
+                                                                 std::chrono::milliseconds timeLimit) {
   auto process = std::make_unique<QProcess>();
 #ifdef Q_OS_WIN
   process->setCreateProcessArgumentsModifier(
@@ -32,10 +36,22 @@ QCoro::Task<CommandResult> runSystemCommand(QString program, QStringList argumen
   const auto failedToStart = [&process, &program] {
     return std::runtime_error(toStd(QStringLiteral("Cannot run ") + program + QStringLiteral(": ") + process->errorString()));
   };
+  // A program that hangs must not hold its caller (the start-up among them) for ever.
+  bool timedOut = false;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, process.get(), [&timedOut, p = process.get()] {
+    timedOut = true;
+    p->kill();
+  });
   process->start();
   if (process->state() == QProcess::NotRunning) throw failedToStart();
+  limit.start(timeLimit);
   // Waiting on the state rather than on "finished" also ends the wait when the program cannot start.
   while (process->state() != QProcess::NotRunning) co_await qCoro(process.get(), &QProcess::stateChanged);
+  limit.stop();
+  if (timedOut)
+    throw std::runtime_error(toStd(QStringLiteral("%1 did not finish within %2 s").arg(program).arg(timeLimit.count() / 1000.0)));
   if (process->error() == QProcess::FailedToStart) throw failedToStart();
   CommandResult result;
   result.standardOutput = QString::fromLocal8Bit(process->readAllStandardOutput());
@@ -43,13 +59,14 @@ QCoro::Task<CommandResult> runSystemCommand(QString program, QStringList argumen
   result.exitCode = process->exitCode();
   co_return result;
 }
-}  // namespace
 
 PlatformEnvironment PlatformEnvironment::system() {
   PlatformEnvironment env;
   env.os = buildPlatformOs();
   env.readTextFile = readSystemFile;
-  env.runCommand = runSystemCommand;
+  env.runCommand = [](QString program, QStringList arguments) {
+    return runSystemCommand(std::move(program), std::move(arguments), commandTimeLimit);
+  };
   env.computerName = [] { return QSysInfo::machineHostName(); };
   env.numberOfCores = [] { return QThread::idealThreadCount(); };
   env.chooseAddress = [](QStringList addresses) { return IpAddressChooser::choose(std::move(addresses)); };

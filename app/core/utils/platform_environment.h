@@ -2,6 +2,7 @@
 // What PlatformHelper asks of the running system; tests replace each part to drive every branch.
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -19,7 +20,8 @@ struct APP_EXPORT PlatformEnvironment {
   PlatformOs os = PlatformOs::other;
   // The text of a file, none when it cannot be read.
   std::function<std::optional<QString>(const QString& path)> readTextFile;
-  // Runs a program without a console and waits for it to end; throws when it cannot start.
+  // Runs a program without a console and waits for it to end, at most commandTimeLimit; throws
+  // when it cannot start or is stopped.
   std::function<QCoro::Task<CommandResult>(QString program, QStringList arguments)> runCommand;
   std::function<QString()> computerName;
   std::function<int()> numberOfCores;
@@ -31,4 +33,11 @@ struct APP_EXPORT PlatformEnvironment {
 
   // The real system this binary runs on.
   static PlatformEnvironment system();
+
+  // How long the real system's commands may run before they are stopped.
+  static constexpr std::chrono::milliseconds commandTimeLimit{10000};
+  // Runs a program without a console; throws when it cannot start or does not end within timeLimit
+  // (it is stopped then).
+  static QCoro::Task<CommandResult> runSystemCommand(QString program, QStringList arguments,
+                                                     std::chrono::milliseconds timeLimit);
 };

@@ -77,6 +77,10 @@ QPushButton::menu-indicator { subcontrol-position: right center; subcontrol-orig
 QToolButton { background-color: transparent; color: @onSurface; border: none; border-radius: 4px; padding: 4px; }
 QToolButton:hover { background-color: @hover; }
 QToolButton:pressed, QToolButton:checked { background-color: @selectedSoft; }
+QToolButton[popupMode="2"] { padding-right: 22px; }
+QToolButton::menu-indicator { image: url(@arrowDown); subcontrol-origin: padding; subcontrol-position: center right;
+  width: 10px; height: 10px; right: 6px; }
+QToolButton::menu-indicator:disabled { image: url(@arrowDisabledDown); }
 QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
   background-color: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 4px;
   padding: @fieldVpx 8px; selection-background-color: @primary; selection-color: @onPrimary; }
@@ -235,6 +239,8 @@ QString ThemeApplier::styleSheet(const AppThemeData& theme) {
   };
   return fill(QString::fromLatin1(sheetTemplate), values);
 }
+
+bool ThemeApplier::isApplied() { return !styleSlot().isNull(); }
 
 void ThemeApplier::apply(const AppThemeData& theme, QApplication* application) {
   if (!application) application = qobject_cast<QApplication*>(QCoreApplication::instance());

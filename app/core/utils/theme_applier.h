@@ -18,4 +18,6 @@ class APP_EXPORT ThemeApplier {
 
   // Applies the theme to every widget of the application and makes it the current theme.
   static void apply(const AppThemeData& theme, QApplication* application = nullptr);
+  // Whether a theme has been applied to the application yet.
+  static bool isApplied();
 };

@@ -34,6 +34,8 @@ QScrollArea* scrollable(QWidget* content, QWidget* parent) {
 
 QLabel* messageLabel(const QString& text) {
   auto* label = new QLabel(text);
+  // Messages carry server notices, file names and other texts from outside: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -41,7 +43,8 @@ QLabel* messageLabel(const QString& text) {
 }
 
 int hintHeight(const QWidget* w, int width) {
-  return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+  // A content that asks for a minimum height (a text view of its own) gets it.
+  return std::max(w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height(), w->minimumHeight());
 }
 }  // namespace
 
@@ -53,6 +56,7 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
   if (!request.title.isEmpty()) {
     auto* title = new QLabel(request.title, this);
     title->setObjectName(QStringLiteral("promptTitle"));
+    title->setTextFormat(Qt::PlainText);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);
     title->setFont(font);
@@ -95,6 +99,10 @@ QWidget* PromptDialog::_body(const PromptRequest& request) {
       _input = new QLineEdit(request.initialText, box);
       _input->setObjectName(QStringLiteral("promptInput"));
       _input->selectAll();
+      // Return confirms, as in any dialog that asks for a text: the last button is the confirming one.
+      connect(_input, &QLineEdit::returnPressed, this, [this] {
+        if (!_buttons.isEmpty()) Q_EMIT buttonPressed(int(_buttons.size()) - 1);
+      });
       column->addWidget(_input);
       if (!request.helperText.isEmpty()) {
         auto* helper = new LineLimitedLabel(request.helperText, maxTextLines, box);

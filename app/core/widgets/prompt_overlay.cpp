@@ -88,7 +88,7 @@ void PromptOverlay::mousePressEvent(QMouseEvent* event) {
 }
 
 void PromptOverlay::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) Q_EMIT barrierTapped();
+  if (event->key() == Qt::Key_Escape) Q_EMIT escapePressed();
   event->accept();
 }
 

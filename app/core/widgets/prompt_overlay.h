@@ -21,6 +21,7 @@ class APP_EXPORT PromptOverlay : public QWidget {
  Q_SIGNALS:
   // A press outside the panel, or Escape.
   void barrierTapped();
+  void escapePressed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

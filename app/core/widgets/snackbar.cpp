@@ -56,7 +56,11 @@ Snackbar::Snackbar(const SnackbarRequest& request, QWidget* window)
   auto* message = new QLabel(request.message, this);
   message->setObjectName(QStringLiteral("snackbarMessage"));
   message->setWordWrap(true);
-  for (QLabel* label : {title, message}) label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  for (QLabel* label : {title, message}) {
+    // Messages carry file names and texts from outside: never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  }
   texts->addWidget(title);
   texts->addWidget(message);
   row->addLayout(texts, 1);

@@ -39,23 +39,21 @@ void LoggerOutput::initialize() {
   const QByteArray bytes = in.readAll();
   in.close();
 
+  // Bytes that are not UTF-8 text (a write cut short, a stray NUL) are replaced, and the readable
+  // lines around them are kept.
   auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decoder.decode(bytes);
-  const bool isText = !decoder.hasError() && !bytes.contains('\0');
+  QString text = decoder.decode(bytes);
+  const bool repaired = decoder.hasError() || text.contains(QChar(u'\0'));
+  if (repaired) text.replace(QChar(u'\0'), QChar::ReplacementCharacter);
 
-  QStringList lines;
-  if (isText) {
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  }
-  if (!isText || lines.size() > maxLines) {
+  QStringList lines = text.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  if (repaired || lines.size() > maxLines) {
     QFile out(_path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw std::runtime_error("Cannot rewrite log file: " + toStd(_path) + ": " + toStd(out.errorString()));
-    if (isText) {
-      const QStringList kept = lines.mid(lines.size() - maxLines);
-      out.write((kept.join(u'\n') + u'\n').toUtf8());
-    }
+    const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - maxLines));
+    if (!kept.isEmpty()) out.write((kept.join(u'\n') + u'\n').toUtf8());
     out.flush();
     out.close();
   }

@@ -18,7 +18,7 @@ class APP_EXPORT LoggerOutput {
   const QString& path() const { return _path; }
 
   // Creates the file when missing and keeps only its last 500 lines. Throws when the
-  // file cannot be created or rewritten; a file that is not text is started afresh.
+  // file cannot be created or rewritten; bytes that are not UTF-8 text are replaced.
   void initialize();
   void output(const QStringList& lines);
 

@@ -4,6 +4,8 @@
 #include "core/utils/string_cipher.h"
 #include "globals/controllers/build_settings.h"
 #include "core/utils/app_fonts.h"
+#include "globals/models/rich_text_codec.h"
+#include "translations/app_translations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +15,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <stdexcept>
 #include "core/app_context.h"
 #include "core/key_value_store.h"
@@ -305,10 +312,26 @@ QString GlobalController::decipheredAsset(const QString& name) {
   return StringCipher::decrypt(QString::fromLatin1(file.readAll()), StringCipher::keyFromBase64(BuildSettings::cipherKey()));
 }
 
+const QMap<QString, QString>& GlobalController::demoTemplates(bool voiceProfile) {
+  // Language key to the template's enciphered asset, one map per kind of profile.
+  static const QMap<QString, QString> others{
+      {QStringLiteral("en_US"), QStringLiteral("demo-template.kvnd")},
+      {QStringLiteral("fr_FR"), QStringLiteral("demo-template-fr_FR.kvnd")},
+      {QStringLiteral("es_ES"), QStringLiteral("demo-template-es_ES.kvnd")},
+  };
+  static const QMap<QString, QString> voice{
+      {QStringLiteral("en_US"), QStringLiteral("demo-template-voice.kvnd")},
+      {QStringLiteral("fr_FR"), QStringLiteral("demo-template-voice-fr_FR.kvnd")},
+      {QStringLiteral("es_ES"), QStringLiteral("demo-template-voice-es_ES.kvnd")},
+  };
+  return voiceProfile ? voice : others;
+}
+
 QString GlobalController::getDecryptedDemoDocumentTemplate() const {
-  // One template per profile kind, in English for every interface language.
   const bool voice = hasAppProfile() && appProfile().profileMode == ProfileModes::voice;
-  return decipheredAsset(voice ? QStringLiteral("demo-template-voice.kvnd") : QStringLiteral("demo-template.kvnd"));
+  const QMap<QString, QString>& templates = demoTemplates(voice);
+  const QString language = AppTranslations::getLanguageKey(appSettings.locale.toQLocale());
+  return decipheredAsset(templates.value(language, templates.value(QStringLiteral("en_US"))));
 }
 
 QString GlobalController::getDemoDocument() const {
@@ -325,4 +348,34 @@ QString GlobalController::getDemoDocument() const {
   doc.replace(QStringLiteral("[VERSION]"), escaped(version));
   doc.replace(QStringLiteral("[APPDOCUMENTEXTENSION]"), QStringLiteral("kvnd"));
   return doc;
+}
+
+// --- developer aid
+
+void GlobalController::dumpQuillDocument(const QTextDocument& document) {
+  AppLogger* logger = appLogger();
+  if (!logger) return;
+  const Json operations = RichTextCodec::toOperations(document);
+  logger->d(QStringLiteral("===== Delta JSON: ====="));
+  logger->d(QStringLiteral("\n") +
+            fromStd(operations.dump(2, ' ', false, Json::error_handler_t::replace)));
+  // Top-level nodes: each line of text, and each frame (table, framed block) as one node.
+  QStringList nodes;
+  for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+    if (QTextFrame* frame = it.currentFrame()) {
+      const QTextCursor first = frame->firstCursorPosition();
+      const QTextCursor last = frame->lastCursorPosition();
+      QTextCursor span(first);
+      span.setPosition(last.position(), QTextCursor::KeepAnchor);
+      nodes << QStringLiteral("Block -> ") + span.selection().toPlainText().replace(QChar::ParagraphSeparator, u'\n');
+    } else {
+      const QTextBlock block = it.currentBlock();
+      QString text = QStringLiteral("Line -> ") + block.text() + QStringLiteral("\u23CE");
+      const QString attributes = block.blockFormat().stringProperty(RichTextCodec::lineAttributesProperty);
+      if (!attributes.isEmpty() && attributes != QLatin1String("{}")) text += u' ' + attributes;
+      nodes << text;
+    }
+  }
+  logger->d(QStringLiteral("===== Document Root childCount: %1 =====").arg(nodes.size()));
+  for (int i = 0; i < nodes.size(); ++i) logger->d(QStringLiteral("%1 -> ").arg(i) + nodes[i]);
 }

@@ -2,6 +2,7 @@
 // The application-wide controller: process-wide values, settings, start-up and the current route.
 #include <QFont>
 #include <QLocale>
+#include <QMap>
 #include <QUrl>
 #include <chrono>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include "core/json_util.h"
 #include "globals/models/app_settings.h"
 
+class QTextDocument;
 struct AppProfile;
 class AppLogger;
 class LoggerOutput;
@@ -118,6 +120,10 @@ class APP_EXPORT GlobalController : public QObject {
   static QString decipheredAsset(const QString& name);
   QString getDemoDocument() const;
   QString getDecryptedDemoDocumentTemplate() const;
+  static const QMap<QString, QString>& demoTemplates(bool voiceProfile);
+
+  // Developer aid: the document's operations and its top-level blocks, written to the log.
+  static void dumpQuillDocument(const QTextDocument& document);
 
  Q_SIGNALS:
   // Views that listen to the controller rebuild.

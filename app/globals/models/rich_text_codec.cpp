@@ -452,6 +452,10 @@ std::optional<Json> RichTextCodec::embedOf(const QTextCharFormat& format) {
   return std::nullopt;
 }
 
+Json RichTextCodec::inlineAttributesOf(const QTextCharFormat& format) {
+  return mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys());
+}
+
 std::optional<QString> RichTextCodec::bookmarkDataOf(const QTextCharFormat& format) {
   if (format.objectType() != bookmarkObjectType) return std::nullopt;
   const auto embed = embedOf(format);

@@ -46,6 +46,9 @@ class APP_EXPORT RichTextCodec {
   static QTextCharFormat embedFormat(const Json& insert, const Json& attributes = Json::object());
   // The embed's insert object of a char format, or none when the format is no embed.
   static std::optional<Json> embedOf(const QTextCharFormat& format);
+  // The inline attributes a char format stands for, as they would be written (a value keeps the
+  // spelling it arrived with while the format still says the same).
+  static Json inlineAttributesOf(const QTextCharFormat& format);
   // The data text of a bookmark's stand-in, or none.
   static std::optional<QString> bookmarkDataOf(const QTextCharFormat& format);
 

@@ -54,6 +54,12 @@ void UniversalDocument::close() {
   for (const auto& s : scripts) s->close();
 }
 
+void UniversalDocument::linkLevels(std::shared_ptr<Properties> parent) {
+  if (parent && properties) properties->parent = std::move(parent);
+  for (const auto& script : scripts)
+    if (script->properties) script->properties->parent = properties;
+}
+
 Json UniversalDocument::toJson() const {
   Json j = Json::object();
   j["properties"] = properties->toJson();

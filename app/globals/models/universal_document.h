@@ -32,6 +32,10 @@ class APP_EXPORT UniversalDocument {
   // Closes the script's content, then removes it; throws std::out_of_range for a bad index.
   void removeScript(int index);
   void close();
+  // Links the levels as empty() and addScript() do: every script inherits from this document's
+  // level, and the document from parent when one is given. A file read back carries copies of the
+  // levels above each one; once linked, an edit of the document's level reaches its scripts.
+  void linkLevels(std::shared_ptr<Properties> parent);
 
   Json toJson() const;
   // Compact UTF-8 JSON without byte-order mark: the file content and the text sent to peers.

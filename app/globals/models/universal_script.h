@@ -35,6 +35,8 @@ class APP_EXPORT UniversalScript {
   // The rich-text content, made from the stored operations when first asked for: reading and
   // writing a document whose scripts nobody opens never pays the text component's cost per line.
   QTextDocument* document() const;
+  // The content when it has been made, else none (and nothing is made).
+  QTextDocument* loadedDocument() const { return _document.get(); }
 
  private:
   friend class UniversalDocument;

@@ -78,21 +78,24 @@ AboutDialog::AboutDialog(QWidget* drawer, QWidget* parent) : QWidget(parent), _d
   top->addLayout(column, 1);
   layout->addLayout(top);
 
-  auto* mailRow = new QHBoxLayout;
-  mailRow->setSpacing(8);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("email"), 20, palette().color(QPalette::WindowText),
-                                        devicePixelRatioF()));
-  mailRow->addWidget(icon);
-  mailRow->addWidget(label(QStringLiteral("Email us at: "), QStringLiteral("aboutEmailLabel"), this));
-  auto* address = label(profile().email, QStringLiteral("aboutEmail"), this);
-  address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  QPalette accent = address->palette();
-  accent.setColor(QPalette::WindowText, AppThemes::currentTheme().primary);
-  address->setPalette(accent);
-  mailRow->addWidget(address);
-  mailRow->addStretch(1);
-  layout->addLayout(mailRow);
+  // A build without a contact address shows no line for it.
+  if (!profile().email.isEmpty()) {
+    auto* mailRow = new QHBoxLayout;
+    mailRow->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("email"), 20, palette().color(QPalette::WindowText),
+                                          devicePixelRatioF()));
+    mailRow->addWidget(icon);
+    mailRow->addWidget(label(QStringLiteral("Email us at: "), QStringLiteral("aboutEmailLabel"), this));
+    auto* address = label(profile().email, QStringLiteral("aboutEmail"), this);
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette accent = address->palette();
+    accent.setColor(QPalette::WindowText, AppThemes::currentTheme().primary);
+    address->setPalette(accent);
+    mailRow->addWidget(address);
+    mailRow->addStretch(1);
+    layout->addLayout(mailRow);
+  }
 
   auto* gesture = new TapLongPressFilter(build);
   connect(gesture, &TapLongPressFilter::tapped, this, [this] { ++_buildTaps; });
@@ -103,7 +106,7 @@ void AboutDialog::_onBuildLongPress() {
   if (_buildTaps != 3) return;
   const QPointer<QWidget> drawer = _drawer;
   // Closing the box deletes this view: nothing of it is used afterwards.
-  Prompts::instance().closeTop();
+  MiscHelper::closeDialog(_handle);
   spawn(openEditorThenEaster(drawer));
 }
 
@@ -119,9 +122,9 @@ QCoro::Task<> AboutDialog::show(QPointer<QWidget> drawer) {
          if (LoggerOutput* output = GlobalController::loggerOutput()) spawn(output->exportLog());
        }},
   };
-  co_await MiscHelper::showCustomDialog(new AboutDialog(drawer), QString(), true, actions, std::nullopt,
-                                        tr_(QStringLiteral("dialogClose")),
-                                        [](PromptContext& prompt) { prompt.close(); });
+  auto* box = new AboutDialog(drawer);
+  co_await MiscHelper::showCustomDialog(box, QString(), true, actions, std::nullopt, tr_(QStringLiteral("dialogClose")),
+                                        [](PromptContext& prompt) { prompt.close(); }, box->_handle);
 }
 
 QCoro::Task<> AboutDialog::showChangeLog() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
+#include "core/prompts.h"
 
 class APP_EXPORT AboutDialog : public QWidget {
   Q_OBJECT
@@ -27,5 +28,6 @@ class APP_EXPORT AboutDialog : public QWidget {
   void _onBuildLongPress();
 
   QPointer<QWidget> _drawer;
+  PromptHandle _handle;  // the dialog that shows this box
   int _buildTaps = 0;
 };

@@ -70,6 +70,9 @@ AppDrawerHeader::AppDrawerHeader(const QString& displayName, const QString& emai
   layout->addWidget(name);
   auto* mail = new QLabel(email, this);
   mail->setObjectName(QStringLiteral("accountEmail"));
+  // The account's name and address come from the identity service: never read as markup.
+  name->setTextFormat(Qt::PlainText);
+  mail->setTextFormat(Qt::PlainText);
   layout->addWidget(mail);
   // On the drawer and on the page background alike: the primary text colour, as the entries.
   for (QLabel* label : {name, mail}) {

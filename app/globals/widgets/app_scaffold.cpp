@@ -204,14 +204,21 @@ void AppScaffold::showEvent(QShowEvent* event) {
 
 QWidget* AppScaffold::_buildTitle() {
   if (_options.titleWidget) return _options.titleWidget;
-  auto* row = new QWidget;
+  return defaultTitle(_options.title);
+}
+
+QWidget* AppScaffold::remoteIndicator(int size, QWidget* parent) {
+  return indicatorFactory() ? indicatorFactory()(size, parent) : nullptr;
+}
+
+QWidget* AppScaffold::defaultTitle(const QString& title, QWidget* parent) {
+  auto* row = new QWidget(parent);
   row->setObjectName(QStringLiteral("appScaffoldTitle"));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  if (indicatorFactory())
-    if (QWidget* indicator = indicatorFactory()(20, row)) layout->addWidget(indicator);
-  layout->addWidget(titleText(appTitle() + QStringLiteral(" - ") + _options.title, row), 1);
+  if (QWidget* indicator = remoteIndicator(20, row)) layout->addWidget(indicator);
+  layout->addWidget(titleText(appTitle() + QStringLiteral(" - ") + title, row), 1);
   return row;
 }
 

@@ -25,6 +25,10 @@ class APP_EXPORT AppScaffold : public QWidget {
 
   // A title text in the bar's style, for screens that replace the title row.
   static QWidget* titleText(const QString& text, QWidget* parent = nullptr);
+  // The default title row: the remote indicator and the application title, " - " and title.
+  static QWidget* defaultTitle(const QString& title, QWidget* parent = nullptr);
+  // The remote indicator at a size, or null while none is set.
+  static QWidget* remoteIndicator(int size, QWidget* parent = nullptr);
   // The frame a view lies in, or null.
   static AppScaffold* of(QWidget* view);
 

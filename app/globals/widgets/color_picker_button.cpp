@@ -25,20 +25,16 @@ QCoro::Task<> ColorPickerButton::pick() {
   if (_open) co_return;  // one dialog per button
   _open = true;
   QPointer<ColorPickerButton> self(this);
-  QWidget* screen = WindowManager::instance().window() ? WindowManager::instance().window() : window();
-  auto* picker = new MaterialColorPicker(_color, QSizeF(screen->size()));
-  connect(picker, &MaterialColorPicker::colorChange, picker,
-          [](const QColor& color) { MiscHelper::closeDialog(QVariant::fromValue(color)); });
-  PromptResult result;
+  std::optional<QColor> result;
   try {
-    result = co_await MiscHelper::showCustomDialog(picker, QString(), true);
+    result = co_await MaterialColorPicker::pick(_color);
   } catch (...) {
     if (self) self->_open = false;
     throw;
   }
   if (!self) co_return;
   self->_open = false;
-  if (result && result->canConvert<QColor>()) Q_EMIT self->colorChanged(result->value<QColor>());
+  if (result) Q_EMIT self->colorChanged(*result);
 }
 
 void ColorPickerButton::paintEvent(QPaintEvent*) {

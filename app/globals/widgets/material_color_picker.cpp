@@ -7,7 +7,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+#include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/window_manager.h"
 #include "core/values/material_palette.h"
 
 namespace {
@@ -217,4 +219,18 @@ void MaterialColorPicker::_tapShade(int shade) {
   _shadeGroup = _group;
   _shadeStrip->setColors(list, _shade);
   Q_EMIT colorChange(QColor::fromRgba(list[shade]));
+}
+
+QCoro::Task<std::optional<QColor>> MaterialColorPicker::pick(QColor selectedColor, std::optional<QString> title) {
+  QWidget* screen = WindowManager::instance().window();
+  const QSizeF available = screen ? QSizeF(screen->size()) : QSizeF(960, 720);
+  auto* picker = new MaterialColorPicker(selectedColor, available);
+  const PromptHandle handle;
+  connect(picker, &MaterialColorPicker::colorChange, picker,
+          [handle](const QColor& color) { MiscHelper::closeDialog(handle, QVariant::fromValue(color)); });
+  const QString shownTitle = title.value_or(QString());
+  const PromptResult result =
+      co_await MiscHelper::showCustomDialog(picker, shownTitle, true, {}, std::nullopt, std::nullopt, {}, handle);
+  if (result && result->canConvert<QColor>()) co_return result->value<QColor>();
+  co_return std::nullopt;
 }

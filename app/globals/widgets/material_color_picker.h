@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QWidget>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include "app_export.h"
 
 class QScrollArea;
@@ -26,6 +27,10 @@ class APP_EXPORT MaterialColorPicker : public QWidget {
   // The picker takes half of the available width and height; it stands in landscape when the
   // available size is wider than high.
   MaterialColorPicker(const QColor& selectedColor, QSizeF available, QWidget* parent = nullptr);
+
+  // Shows the picker in a dialog over the window; the dialog closes before the chosen colour is
+  // answered, none when it was closed without a choice. Title: none gives no title.
+  static QCoro::Task<std::optional<QColor>> pick(QColor selectedColor, std::optional<QString> title = std::nullopt);
 
   bool isLandscape() const { return _landscape; }
   int selectedGroup() const { return _group; }

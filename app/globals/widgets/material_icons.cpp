@@ -36,6 +36,8 @@ const QHash<QString, char32_t>& builtInCodePoints() {
       {"arrow_forward", 0xe5c8}, {"arrow_upward", 0xe5d8},   {"bookmark", 0xe866},
       {"bookmark_border", 0xe867}, {"check", 0xe5ca},        {"chevron_left", 0xe5cb},
       {"chevron_right", 0xe5cc}, {"close", 0xe5cd},          {"delete", 0xe872},
+      {"cloud_upload", 0xe2c3},  {"content_copy", 0xe14d},
+      {"control_camera", 0xe074},
       {"edit", 0xe3c9},          {"expand_less", 0xe5ce},    {"expand_more", 0xe5cf},
       {"fast_forward", 0xe01f},  {"fast_rewind", 0xe020},    {"find_replace", 0xe881},
       {"flip", 0xe3e8},          {"format_size", 0xe245},    {"fullscreen", 0xe5d0},

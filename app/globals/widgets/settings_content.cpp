@@ -526,7 +526,8 @@ QCoro::Task<> SettingsContent::askCustomValue(QString key) {
   field->setText(textOf(_properties->_resolveValue(key).value));
   field->selectAll();
   boxLayout->addWidget(field);
-  connect(field, &QLineEdit::returnPressed, field, [field] { MiscHelper::closeDialog(QVariant(field->text())); });
+  const PromptHandle handle;
+  connect(field, &QLineEdit::returnPressed, field, [field, handle] { MiscHelper::closeDialog(handle, QVariant(field->text())); });
   QTimer::singleShot(0, field, [field] {
     field->setFocus(Qt::PopupFocusReason);
     field->selectAll();
@@ -534,7 +535,7 @@ QCoro::Task<> SettingsContent::askCustomValue(QString key) {
   const PromptResult result = co_await MiscHelper::showCustomDialog(
       box, title, true, {}, tr_(QStringLiteral("cancel")), tr_(QStringLiteral("ok")),
       // The buttons live in the dialog that holds the field, so the field is there when one is pressed.
-      [field](PromptContext& prompt) { prompt.close(QVariant(field->text())); });
+      [field](PromptContext& prompt) { prompt.close(QVariant(field->text())); }, handle);
   if (!self || !result) co_return;
   const QString text = result->toString();
   if (const std::optional<QString> error = V::validateCustom(text, range)) {

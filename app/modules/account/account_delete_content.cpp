@@ -91,7 +91,7 @@ AccountDeleteContent::AccountDeleteContent(QWidget* parent) : QWidget(parent) {
   connect(_deleteButton, &QPushButton::clicked, this, [self] {
     if (self) spawn(self->deleteAccount());
   });
-  connect(_cancelButton, &QPushButton::clicked, this, [] { MiscHelper::closeDialog(); });
+  connect(_cancelButton, &QPushButton::clicked, this, [this] { MiscHelper::closeDialog(_handle); });
 }
 
 int AccountDeleteContent::heightForWidth(int width) const {
@@ -115,6 +115,6 @@ QCoro::Task<> AccountDeleteContent::deleteAccount() {
   // A failure keeps the sheet open, beside the error snackbar.
   if (!deleted) co_return;
   // The sheet goes first, so the editor opens with nothing above it.
-  MiscHelper::closeDialog();
+  MiscHelper::closeDialog(_handle);
   co_await AppDrawer::navigateTo(nullptr, QStringLiteral("/editor"));
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
+#include "core/prompts.h"
 
 class QPushButton;
 class QScrollArea;
@@ -19,6 +20,8 @@ class APP_EXPORT AccountDeleteContent : public QWidget {
   QPushButton* cancelButton() const { return _cancelButton; }
 
   QCoro::Task<> deleteAccount();
+  // The sheet that shows this content is opened under this handle, so that the content closes its own sheet.
+  const PromptHandle& handle() const { return _handle; }
 
   // All of the texts and both buttons; the sheet may be given less, and the texts then scroll.
   bool hasHeightForWidth() const override { return true; }
@@ -30,4 +33,5 @@ class APP_EXPORT AccountDeleteContent : public QWidget {
   QPushButton* _deleteButton;
   QPushButton* _cancelButton;
   bool _busy = false;
+  PromptHandle _handle;
 };

@@ -130,5 +130,7 @@ QCoro::Task<> AccountPage::signOut() {
 }
 
 QCoro::Task<> AccountPage::openDeleteSheet() {
-  co_await MiscHelper::showBottomSheet(new AccountDeleteContent, true, true);
+  auto* content = new AccountDeleteContent;
+  const PromptHandle handle = content->handle();
+  co_await MiscHelper::showBottomSheet(content, true, true, handle);
 }

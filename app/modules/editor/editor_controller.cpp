@@ -3,6 +3,7 @@
 #include "modules/prompter/prompter_controller.h"
 
 #include <QFile>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_remote_link.h"
+#include "modules/editor/editor_tab_controller.h"
 #include "services/remote_manager/remote_manager_service.h"
 #include "translations/app_translations.h"
 
@@ -63,17 +65,12 @@ void EditorController::setDocumentDirty(bool dirty) {
   Q_EMIT updated({idDirty});
 }
 
-void EditorController::onEditorDocumentChanged(const QString& scriptId, bool hasUndo) {
-  _scriptDirtyFlags[scriptId] = hasUndo;
+void EditorController::onEditorDocumentChanged(const QString& scriptId, bool changed) {
+  _scriptDirtyFlags[scriptId] = changed;
   Q_EMIT updated({idDirty});
 }
 
-void EditorController::setActiveScriptIndex(int index) {
-  if (!_document || index < 0 || index >= int(_document->scripts.size())) return;
-  _document->activeScriptIndex = index;
-}
-
-void EditorController::registerEditor(int scriptIndex, QTextEdit* editor) {
+void EditorController::registerEditorDocumentController(int scriptIndex, QTextEdit* editor) {
   _log(QStringLiteral("EditorController registerEditorDocumentController: scriptIndex=") + QString::number(scriptIndex));
   _editors.insert(scriptIndex, editor);
 }
@@ -109,6 +106,7 @@ void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, st
                                             bool keepDocument) {
   if (!keepDocument) {
     if (_document) Q_EMIT documentClosing();
+    _disposeTabController();
     _editors.clear();
     if (_document) {
       _document->close();
@@ -119,6 +117,8 @@ void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, st
         QFile::remove(*_remoteCachePath);
     }
     _document = std::move(document);
+    ++_documentSerial;
+    formFindReplaceReset();
   }
   _documentPath = std::move(documentPath);
   _remotePath = std::move(remotePath);
@@ -127,7 +127,12 @@ void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, st
   _documentDirty = false;
   _scriptDirtyFlags.clear();
   if (_document)
-    for (const auto& script : _document->scripts) _scriptDirtyFlags[script->id] = false;
+    for (const auto& script : _document->scripts) {
+      _scriptDirtyFlags[script->id] = false;
+      // The state the marks compare with: undoing back to it clears a script's mark again.
+      if (QTextDocument* content = script->loadedDocument()) content->setModified(false);
+    }
+  if (!keepDocument && _document) _adjustTabController(_document->activeScriptIndex.value_or(0));
 }
 
 QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content, std::optional<QString> path,
@@ -159,6 +164,9 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
       document->activeScriptIndex = 0;
     } else {
       document = UniversalDocument::fromText(*content);
+      // The document's sheet edits its own level: the scripts must inherit from that object, not
+      // from the copies of it the file carries. The document keeps the settings it was saved with.
+      document->linkLevels(nullptr);
       documentPath = path;
       if (!document->activeScriptIndex && !document->scripts.empty()) document->activeScriptIndex = 0;
     }
@@ -221,23 +229,3 @@ QCoro::Task<bool> EditorController::confirmLeave() {
   co_return co_await _confirmIfDirty(QStringLiteral("editorConfirmCloseDocumentFromDirty"));
 }
 
-void EditorController::syncFromPrompter(int scriptIndex, int offset) {
-  QTimer::singleShot(100, this, [this, scriptIndex, offset] {
-    if (!_document || scriptIndex < 0 || scriptIndex >= int(_document->scripts.size())) return;
-    if (_document->activeScriptIndex != scriptIndex) {
-      _document->activeScriptIndex = scriptIndex;
-      Q_EMIT updated({});
-    }
-    QTimer::singleShot(200, this, [this, scriptIndex, offset] {
-      _log(QStringLiteral("EditorController syncFromPrompter: scriptIndex=") + QString::number(scriptIndex) +
-           QStringLiteral(", offset=") + QString::number(offset));
-      QTextEdit* view = editor(scriptIndex);
-      if (!view) return;
-      QTextCursor cursor = view->textCursor();
-      const int last = std::max(0, view->document()->characterCount() - 1);
-      cursor.setPosition(std::clamp(offset, 0, last));
-      view->setTextCursor(cursor);
-      view->setFocus();
-    });
-  });
-}

@@ -1,6 +1,7 @@
 #pragma once
 // The editor screen's controller and the owner of the open document: new, open and import, save,
-// export, close, documents from and to other devices, and the prompter's hand-back.
+// export, close, documents from and to other devices; the scripts as tabs, the live script editors
+// and their unsaved marks, the properties sheets, find and replace, and the hand-off to the prompter.
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,10 @@
 #include "core/json_util.h"
 #include "globals/controllers/global_controller.h"
 #include "modules/editor/editor_remote_link.h"
+#include "modules/editor/editor_tab_controller.h"
 #include "services/remote_manager/remote_manager_service.h"
 
+class QTextDocument;
 class QTextEdit;
 class UniversalDocument;
 class UniversalScript;
@@ -49,24 +52,53 @@ class APP_EXPORT EditorController : public QObject {
   // For the drawer: whether the editor may be left, asking first when something is unsaved.
   QCoro::Task<bool> confirmLeave();
   QCoro::Task<> launchEaster();
+
+  // Scripts. The first script of a document is added without a question; later ones ask a name.
+  QCoro::Task<> addScript(std::optional<QString> documentData = std::nullopt, bool markDirty = true);
+  QCoro::Task<> renameScript();
+  QCoro::Task<> removeScript();
+  // The properties sheets over the active script's level and over the document's level.
+  QCoro::Task<> scriptProperties();
+  QCoro::Task<> documentProperties();
+  // Tabs of the open document; none while no document is open.
+  ScriptTabController* tabController() const { return _tabController; }
+
+  // The prompter on a document (the open one, or the host's); without an offset the active
+  // editor's cursor is handed over when the cursor is synchronised.
+  void startPrompter(const UniversalDocument* document, std::optional<int> editorCursorOffset = std::nullopt);
+  QCoro::Task<> startPrompterOnHost();
+  // Called by the prompter when it closes: shows that script and puts its cursor at offset.
   void syncFromPrompter(int scriptIndex, int offset);
 
+  // Find and replace on the active script.
+  void formFindReplaceFindText(const QString& text, int currentIndex);
+  void formFindReplaceCycleResults(int currentIndex, bool forward);
+  void formFindReplaceHighlightText(int index);
+  void formFindReplaceReplaceText(const QString& replacement, int currentIndex);
+  // One undo step; the form asks first.
+  void formFindReplaceReplaceAllText(const QString& replacement);
+  void formFindReplaceReset();
+  const QString& findText() const { return _findText; }
+  const QList<int>& findResults() const { return _findResults; }
+
   bool isDocumentOpenedFromRemote(const std::optional<QString>& location) const;
+  GlobalController* globalController() const { return _global; }
 
   UniversalDocument* activeDocument() const { return _document.get(); }
   const std::optional<QString>& documentPath() const { return _documentPath; }
   bool documentDirty() const { return _documentDirty; }
   bool activeDocumentDirty() const;
   void setDocumentDirty(bool dirty);
-  void onEditorDocumentChanged(const QString& scriptId, bool hasUndo);
-  void setActiveScriptIndex(int index);
+  void onEditorDocumentChanged(const QString& scriptId, bool changed);
+  void editorDocumentFocusListener(bool hasFocus);
   const QString& lastExportBaseName() const { return _lastExportBaseName; }
   const std::optional<QString>& remotePath() const { return _remotePath; }
   const std::optional<QString>& remoteCachePath() const { return _remoteCachePath; }
   const QString& cacheRemoteDirectory() const { return _cacheRemoteDirectory; }
 
-  // The live editor of a script; the cursor hand-back moves its cursor.
-  void registerEditor(int scriptIndex, QTextEdit* editor);
+  // The live editor of a script (replacing an earlier one of that index); the prompter start, find
+  // and replace and the cursor hand-back work through it.
+  void registerEditorDocumentController(int scriptIndex, QTextEdit* editor);
   QTextEdit* editor(int scriptIndex) const;
 
   // The link to the remote service; by default an adapter over the registered service.
@@ -87,6 +119,10 @@ class APP_EXPORT EditorController : public QObject {
   void updated(const QStringList& ids);
   // The open document is about to be dropped: views let go of its scripts.
   void documentClosing();
+  // A script is about to be removed: its view lets go of its content.
+  void scriptRemoving(const QString& scriptId);
+  // What the find form shows: whether a result is on display, the match count and the current one.
+  void findStateChanged(bool performed, int count, int index);
 
  private:
   QCoro::Task<bool> _confirmIfDirty(QString key);
@@ -101,6 +137,20 @@ class APP_EXPORT EditorController : public QObject {
   QCoro::Task<> _sendToHost(QString location);
   bool _isHostConnected();
   bool _isRemoteProfile() const;
+  void _adjustTabController(int index);
+  void _disposeTabController();
+  void _tabControllerListener();
+  void _removeScriptAt(int index);
+  QTextEdit* _activeEditor() const;
+  QTextDocument* _activeScriptDocument() const;
+  // A new search for the last search's text, its first match selected.
+  void _findAgain();
+  // Selects a result; false when it had gone stale and a new search took its place.
+  bool _highlight(int index);
+  void _handlePropertiesChanged(const QString& key);
+  QCoro::Task<> _showProperties(bool scriptLevel);
+  // Whether a step scheduled for document serial still applies: that document is still open.
+  bool _stillOpen(quint64 serial) const { return _document && serial == _documentSerial; }
   void _log(const QString& text) const;
   void _logError(const QString& text) const;
 
@@ -113,6 +163,13 @@ class APP_EXPORT EditorController : public QObject {
   bool _documentDirty = false;
   std::map<QString, bool> _scriptDirtyFlags;
   QHash<int, QPointer<QTextEdit>> _editors;
+  QPointer<ScriptTabController> _tabController;
+  // Counts the documents opened in this controller, so that delayed steps know theirs.
+  quint64 _documentSerial = 0;
+  // The document the running prompter was started on (0: another device's).
+  quint64 _prompterDocumentSerial = 0;
+  QString _findText;
+  QList<int> _findResults;
   QString _lastExportBaseName;
   std::optional<QString> _remotePath;
   std::optional<QString> _remoteCachePath;

@@ -112,6 +112,6 @@ QCoro::Task<> EditorController::launchEaster() {
   const QString text = EasterDocument::text();
   if (!co_await _openDocument(text, std::nullopt, std::nullopt) || !self) co_return;
   QTimer::singleShot(500, this, [this] {
-    if (_document && prompterStarter) prompterStarter(*_document, -1);
+    if (_document) startPrompter(_document.get());
   });
 }

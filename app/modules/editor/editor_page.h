@@ -1,48 +1,113 @@
 #pragma once
-// A plain editor screen for the document flows: the document menu, the script tabs and the active
-// script's text. The full editor screen replaces its body later.
+// The editor screen: the open document's title with its unsaved mark and actions, the script tabs
+// with one script view per tab, the find panel and the script panel; without a document, the
+// start body with New, Open, Open Host and Demo. Wide above 800 pixels (a document bar above the
+// tabs), narrow otherwise (the title row and actions in the page frame's bar).
+#include <QHash>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include "app_export.h"
 
 class EditorController;
+class EditorDocument;
+class PopupFormFindReplace;
 class QAction;
 class QLabel;
+class QStackedWidget;
 class QTabBar;
 class QTextEdit;
-class QTextDocument;
 class QToolButton;
+class ScriptTabController;
+class SlidePanel;
 
 class APP_EXPORT EditorPage : public QWidget {
   Q_OBJECT
  public:
-  explicit EditorPage(EditorController* controller, QWidget* parent = nullptr);
+  static constexpr int wideWidth = 800;
+  static constexpr int tabBarHeight = 38;
+  static constexpr const char* findPanelKey = "editorFindReplacePanel";
+  static constexpr const char* scriptPanelKey = "editorScriptPanel";
 
+  explicit EditorPage(EditorController* controller, QWidget* parent = nullptr);
+  ~EditorPage() override;
+
+  // The page inside its frame, whose bar shows the page's own title row.
+  static QWidget* createFramed(EditorController* controller);
+  // The row the frame's bar shows: the centred title, or the document's title and actions (narrow).
+  QWidget* titleSlot() const { return _titleSlot; }
+
+  bool isWide() const { return _wide; }
   QTabBar* tabBar() const { return _tabs; }
-  QTextEdit* textEdit() const { return _text; }
-  QToolButton* menuButton() const { return _menuButton; }
-  // The menu entry of a translation key ("editorSave"), or null.
+  // The view of the active script (built when its tab is first shown), and its editor.
+  EditorDocument* activeDocumentView() const;
+  EditorDocument* documentView(int scriptIndex) const;
+  QTextEdit* textEdit() const;
+  PopupFormFindReplace* findForm() const { return _findForm; }
+  SlidePanel* findPanel() const { return _findPanel; }
+  SlidePanel* scriptPanel() const { return _scriptPanel; }
+  // The document menu button of the current layout, and an entry of its menu by translation key.
+  QToolButton* menuButton() const;
   QAction* action(const QString& key) const;
+  // Buttons by object name ("editorSave", "editorAddScript", ...), in whichever bar shows them.
+  QWidget* control(const QString& name) const;
+  // The body on display: "start", "remote", "empty" or "document".
+  QString bodyName() const;
+  bool dirtyIndicatorShown() const;
 
  protected:
-  // Shown again when a page above it closes (the prompter): the next keystroke lands in the text.
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void _build();
   void _rebuild();
   void _refreshDirty();
-  void _detach();
-  // Menu entries run once the menu has closed.
+  void _applyWidth();
+  void _rebuildBars();
+  void _rebuildTabs();
+  void _showTab(int index, bool focus);
+  void _followScriptBackground();
+  void _dropViews(const QString& scriptId = {});
+  void _fillDocumentMenu(QMenu* menu, bool narrow);
+  void _fillDeveloperEntries(QMenu* menu);
+  QWidget* _buildStartBody(bool remote);
+  QWidget* _buildEmptyBody();
+  QWidget* _buildTitleRow(bool narrow, QWidget* parent);
+  QWidget* _buildActions(bool narrow, QWidget* parent);
+  QWidget* _buildScriptActions(bool narrow, QWidget* parent);
+  QString _locationText() const;
+  QString _titleText() const;
+  void _toggleFindPanel();
+  // Menu entries that open a dialog start once the menu has closed.
   void _later(std::function<void()> operation);
 
   QPointer<EditorController> _controller;
-  QToolButton* _menuButton;
-  QToolButton* _startButton;
-  QLabel* _location;
-  QLabel* _dirtyMark;
-  QTabBar* _tabs;
-  QTextEdit* _text;
-  QTextDocument* _placeholder;
-  QList<QAction*> _documentActions;  // need an open document
+  QPointer<ScriptTabController> _connectedTabs;
+  bool _wide = true;
+  bool _built = false;
   bool _rebuilding = false;
+  QPointer<QWidget> _titleSlot;
+  QStackedWidget* _bodies = nullptr;
+  QWidget* _startBody = nullptr;
+  QWidget* _documentBody = nullptr;
+  QWidget* _documentBar = nullptr;
+  QWidget* _scriptBar = nullptr;
+  QTabBar* _tabs = nullptr;
+  QWidget* _tabStrip = nullptr;
+  QWidget* _scriptActions = nullptr;
+  QWidget* _scriptsArea = nullptr;
+  QStackedWidget* _scripts = nullptr;
+  QWidget* _emptyBody = nullptr;
+  QHash<QString, QPointer<EditorDocument>> _views;
+  PopupFormFindReplace* _findForm = nullptr;
+  SlidePanel* _findPanel = nullptr;
+  SlidePanel* _scriptPanel = nullptr;
+  QList<QPointer<QWidget>> _dirtyMarks;
+  QPointer<QToolButton> _menuButton;
+  QPointer<QMenu> _menu;
+  // The document shown at the last rebuild (compared only): a new one gives its editor the keyboard.
+  const void* _shownDocument = nullptr;
 };

@@ -9,30 +9,56 @@
 RemoteServiceLink::RemoteServiceLink(RemoteManagerService* service, QObject* parent)
     : EditorRemoteLink(parent), _service(service) {
   if (service) {
-    connect(service, &RemoteManagerService::stateChanged, this, [this] {
-      if (!isConnected()) Q_EMIT connectionLost();
+    connect(service, &RemoteManagerService::clientConnectedChanged, this, [this](bool connected) {
+      if (!connected) Q_EMIT connectionLost();
     });
+    connect(service, &RemoteManagerService::stateChanged, this, [this] { Q_EMIT stateChanged(); });
   }
 }
 
-bool RemoteServiceLink::isConnected() const { return _service && _service->isClientConnected(); }
+bool RemoteServiceLink::isConnected() const { return _service && _service->clientConnected(); }
 
-// The service has no network side yet: every request is answered at once as if the link had gone.
 void RemoteServiceLink::requestDocument(DocumentListener listener) {
+  if (!isConnected()) {
+    QTimer::singleShot(0, this, [this] { Q_EMIT connectionLost(); });
+    return;
+  }
   _documentListener = std::move(listener);
-  QTimer::singleShot(0, this, [this] { Q_EMIT connectionLost(); });
+  _service->documentListener = [self = QPointer<RemoteServiceLink>(this)](std::optional<QString> json, std::optional<int> offset) {
+    if (!self || !self->_documentListener) return;
+    const DocumentListener listener = self->_documentListener;  // the listener may clear itself
+    listener(std::move(json), offset.value_or(-1));
+  };
+  _service->clientSendDocumentRequest();
 }
 
-void RemoteServiceLink::sendDocument(Json, SendListener listener) {
+void RemoteServiceLink::sendDocument(Json payload, SendListener listener) {
+  if (!isConnected()) {
+    QTimer::singleShot(0, this, [this] { Q_EMIT connectionLost(); });
+    return;
+  }
   _sendListener = std::move(listener);
-  QTimer::singleShot(0, this, [this] { Q_EMIT connectionLost(); });
+  _service->remoteSendDocumentListener = [self = QPointer<RemoteServiceLink>(this)](std::optional<QString> error) {
+    if (!self || !self->_sendListener) return;
+    const SendListener listener = self->_sendListener;
+    listener(std::move(error));
+  };
+  _service->clientRemoteSendDocumentRequest(payload);
 }
 
-void RemoteServiceLink::sendSaveRequest(Json) {
-  if (AppLogger* logger = GlobalController::appLogger()) logger->d("RemoteServiceLink: no connection to send the saved document to");
+void RemoteServiceLink::sendSaveRequest(Json payload) {
+  if (!_service || !_service->hasAcceptedConnections()) {
+    if (AppLogger* logger = GlobalController::appLogger()) logger->d("RemoteServiceLink: no connection to send the saved document to");
+    return;
+  }
+  _service->serverSaveRemoteRemoteDocumentRequest(payload);
 }
 
 void RemoteServiceLink::clearListeners() {
   _documentListener = {};
   _sendListener = {};
+  if (_service) {
+    _service->clientRemoveDocumentListener();
+    _service->clientRemoveRemoteSendDocumentListener();
+  }
 }

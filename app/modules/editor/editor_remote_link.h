@@ -29,6 +29,8 @@ class APP_EXPORT EditorRemoteLink : public QObject {
 
  Q_SIGNALS:
   void connectionLost();
+  // The connection to a host came or went: the Open Host entries change their icon.
+  void stateChanged();
 };
 
 class APP_EXPORT RemoteServiceLink : public EditorRemoteLink {

@@ -7,7 +7,7 @@
 ProgressGuard::ProgressGuard(EditorRemoteLink* link, int timeoutMs, QString lostMessage, QString overdueMessage,
                              QObject* parent)
     : QObject(parent), _link(link), _lostMessage(std::move(lostMessage)), _overdueMessage(std::move(overdueMessage)) {
-  spawn(MiscHelper::showProgressDialog());
+  spawn(MiscHelper::showProgressDialog(std::nullopt, nullptr, _dialog));
   _timer.setSingleShot(true);
   connect(&_timer, &QTimer::timeout, this, [this] {
     _close(_overdueMessage);
@@ -40,6 +40,6 @@ void ProgressGuard::fail(const QString& message) {
 void ProgressGuard::_close(const QString& message) {
   _open = false;
   _timer.stop();
-  MiscHelper::closeDialog();
+  MiscHelper::closeDialog(_dialog);
   if (!message.isEmpty()) MiscHelper::showSnackbar(message, MiscHelperSnackbarTypes::error);
 }

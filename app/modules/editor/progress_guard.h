@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include "app_export.h"
+#include "core/prompts.h"
 
 class EditorRemoteLink;
 
@@ -31,6 +32,7 @@ class APP_EXPORT ProgressGuard : public QObject {
   void _close(const QString& message);
 
   QPointer<EditorRemoteLink> _link;
+  PromptHandle _dialog;
   QTimer _timer;
   QString _lostMessage;
   QString _overdueMessage;

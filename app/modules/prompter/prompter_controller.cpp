@@ -18,7 +18,10 @@
 #include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
+#include "modules/prompter/controller_prompter_interface.h"
+#include "modules/prompter/host_prompter_interface.h"
 #include "modules/prompter/script_layout.h"
+#include "translations/app_translations.h"
 #include "services/media_event_service.h"
 #include "services/remote_manager/remote_manager_service.h"
 #include "services/speech_recognizer_service.h"
@@ -90,6 +93,8 @@ PrompterController::~PrompterController() {
   _wakeLock->disable();
 }
 
+void PrompterController::setRemoteManagerService(RemoteManagerService* service) { _remoteManagerService = service; }
+
 AppSettings* PrompterController::_appSettings() const {
   GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>();
   return global ? &global->appSettings : nullptr;
@@ -97,7 +102,7 @@ AppSettings* PrompterController::_appSettings() const {
 
 void PrompterController::onInit() {
   _wakeLock->enable();
-  _remoteManagerService = ServiceRegistry::instance().tryFind<RemoteManagerService>();
+  if (!_remoteManagerService) _remoteManagerService = ServiceRegistry::instance().tryFind<RemoteManagerService>();
   _speechRecognizerService = ServiceRegistry::instance().tryFind<SpeechRecognizerService>();
   _ticker = _tickerFactory ? _tickerFactory(this) : nullptr;
   if (!_ticker) {
@@ -114,10 +119,8 @@ void PrompterController::onInit() {
     _failAndClose(QStringLiteral("Unable to start the Prompter: ") + QString::fromUtf8(e.what()));
     return;
   }
-  // Paired roles need a connection to the peer; without one (the host role is not built yet
-  // either) this is a stand-alone run or an error.
-  if (_remoteManagerService && _remoteManagerService->isClientConnected()) _prompterMode = PrompterModes::controller;
-  _prompterInterface = this;
+  _chooseRole();
+  if (_closing) return;
   _buildPrompterActions();
   _registerInputs(true);
 }
@@ -162,6 +165,49 @@ void PrompterController::_failAndClose(const QString& error) {
   QTimer::singleShot(0, this, [this] { _closePrompter(); });
 }
 
+// Host when opened for a paired controller; controller while this device's client is connected;
+// stand-alone otherwise. A paired run closes when its link goes.
+void PrompterController::_chooseRole() {
+  RemoteManagerService* service = _remoteManagerService;
+  if (_prompterMode != PrompterModes::host && service && service->clientConnected()) _prompterMode = PrompterModes::controller;
+  if (_prompterMode == PrompterModes::standAlone) {
+    _prompterInterface = this;
+    return;
+  }
+  if (!service) {
+    _failAndClose(tr_(QStringLiteral("prompterErrorBrokenConnection")));
+    return;
+  }
+  if (_prompterMode == PrompterModes::controller) {
+    _linkWatches.append(connect(service, &RemoteManagerService::clientConnectedChanged, this, [this](bool connected) {
+      if (!connected) _onLinkLost();
+    }));
+    _controllerInterface = new ControllerPrompterInterface(this, service);
+    _prompterInterface = _controllerInterface;
+    return;
+  }
+  _linkWatches.append(connect(service, &RemoteManagerService::serverActiveChanged, this, [this](bool active) {
+    if (!active) _onLinkLost();
+  }));
+  _linkWatches.append(connect(service, &RemoteManagerService::serverConnectionsChanged, this, [this] {
+    if (_remoteManagerService && _remoteManagerService->serverConnections().isEmpty()) _onLinkLost();
+  }));
+  _hostInterface = new HostPrompterInterface(this, service);
+  _prompterInterface = _hostInterface;
+}
+
+void PrompterController::_onLinkLost() {
+  for (const QMetaObject::Connection& c : std::as_const(_linkWatches)) disconnect(c);
+  _linkWatches.clear();
+  if (_closing) return;
+  _errorText = tr_(QStringLiteral("prompterErrorBrokenConnection"));
+  _closePrompter();
+}
+
+void PrompterController::resetActiveScriptIndex() {
+  if (_document) _document->activeScriptIndex = -1;
+}
+
 void PrompterController::onReady() {
   if (_closing) return;
   _ticker->start();
@@ -177,19 +223,13 @@ QCoro::Task<> PrompterController::_listenToMediaKeys() {
   if (!service) co_return;
   _mediaEventService = service;
   const bool available = co_await service->isAvailable();
-  if (!self || self->_closing || !available) co_return;
-  // The service keeps the last callback after stopListening: it must not reach a closed prompter.
+  if (!self || self->_closing || !available || !self->_mediaEventService) co_return;
+  // Bound to this prompter: once it is gone the service drops the events and stops the host.
   // A named callback, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
   const MediaEventService::Callback callback = [self](MediaEventTypes type) {
     if (self && !self->_closing) self->handleInput(std::make_shared<MediaInputCommand>(type));
   };
-  const std::optional<QString> error = co_await service->startListening(callback);
-  if (!self) co_return;
-  self->_mediaListening = !error;
-  if (self->_closing && self->_mediaListening) {
-    self->_mediaListening = false;
-    co_await service->stopListening();
-  }
+  co_await self->_mediaEventService->startListening(self, callback);
 }
 
 QSizeF PrompterController::_layoutViewSize() const {
@@ -206,7 +246,7 @@ void PrompterController::configure() {
   }
   _bottomPanelHeight.reset();
   if (_prompterMode != PrompterModes::standAlone) {
-    _failAndClose(QStringLiteral("Unexpected prompterMode: ") + enumName(_prompterMode));
+    _configureRole();
     return;
   }
   _configureFullScreenMode(true);
@@ -224,6 +264,31 @@ void PrompterController::configure() {
     _configureState = ConfigureStates::start;
     configure();
   });
+}
+
+// A paired run: the controller asks its host for the run; the host shows it full screen and
+// reports the size it has then.
+void PrompterController::_configureRole() {
+  if (_prompterMode == PrompterModes::controller && _controllerInterface) {
+    updateMarkDirty();
+    QTimer::singleShot(startDelayMs, this, [this] {
+      if (_closing || _configureState != ConfigureStates::loading || !_controllerInterface || !_document) return;
+      _controllerInterface->clientRequestSetup(QString::fromUtf8(_document->toText()), _editorCursorOffset,
+                                               enumName(_fullScreenMode), _voiceScroll.toJsonText());
+    });
+    return;
+  }
+  if (_prompterMode == PrompterModes::host && _hostInterface) {
+    _configureFullScreenMode(true);
+    updateMarkDirty();
+    QTimer::singleShot(startDelayMs, this, [this] {
+      if (_closing || !_hostInterface) return;
+      const QSizeF size = PlatformHelper::getDeviceSize();  // the window as it has settled
+      _hostInterface->serverResponseDimension(size.width(), size.height());
+    });
+    return;
+  }
+  _failAndClose(QStringLiteral("Unexpected prompterMode: ") + enumName(_prompterMode));
 }
 
 void PrompterController::_configureFullScreenMode(bool maximise) {
@@ -248,6 +313,8 @@ void PrompterController::didChangeMetrics() {
   if (_windowGuard || _closing) return;
   // Before the start the pending start lays out for the settled size itself.
   if (_startPending && _configureState == ConfigureStates::loading) return;
+  // A paired run lays its script out during the hand-shake, for the size it has then.
+  if (_prompterMode != PrompterModes::standAlone && _configureState == ConfigureStates::loading) return;
   if (PlatformHelper::isNativeMobile()) {
     const bool landscape = PlatformHelper::isLandscape();
     if (landscape == _lastLandscape) return;
@@ -278,9 +345,11 @@ QCoro::Task<> PrompterController::onClose() {
   _closing = true;
   if (_prompterMode != PrompterModes::host && !_calledFromInterface && _document)
     _prompterInterface->processInput(*InputRegistry::defaultCloseCommand(), std::nullopt);
-  if (_mediaEventService && _mediaListening) {
-    _mediaListening = false;
-    co_await _mediaEventService->stopListening();
+  if (QPointer<MediaEventService> media = _mediaEventService) {
+    const bool available = co_await media->isAvailable();
+    if (!self) co_return;
+    // Another prompter may have started listening meanwhile; its keys stay on.
+    if (available && media && (!media->listener() || media->listener() == this)) co_await media->stopListening();
     if (!self) co_return;
   }
   // The recognizer and its mute flag join here with voice scroll.
@@ -288,6 +357,8 @@ QCoro::Task<> PrompterController::onClose() {
   _configureFullScreenMode(false);
   _syncEditorCursorOffset();
   _prompterInterface->cleanup();
+  for (const QMetaObject::Connection& c : std::as_const(_linkWatches)) disconnect(c);
+  _linkWatches.clear();
   if (_ticker) {
     _ticker->disconnect(this);
     _ticker->deleteLater();

@@ -36,8 +36,10 @@
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/scroll_engine.h"
 
+class ControllerPrompterInterface;
 class FrameTicker;
 class GlobalController;
+class HostPrompterInterface;
 class MediaEventService;
 class RemoteManagerService;
 class SpeechRecognizerService;
@@ -79,6 +81,8 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   // editor provides EditorController::syncFromPrompter the application sets this hook.
   using CursorSyncHandler = std::function<void(int scriptIndex, int offset)>;
   void setCursorSyncHandler(CursorSyncHandler handler) { _cursorSyncHandler = std::move(handler); }
+  // The remote service of a paired run; by default the registered one.
+  void setRemoteManagerService(RemoteManagerService* service);
   // Leaves the route; by default Navigator::back() when "/prompter" is on top, else onClose().
   void setLeaveRouteHandler(std::function<void()> handler) { _leaveRoute = std::move(handler); }
 
@@ -133,6 +137,15 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   UpdateHub& updateHub() { return _updateHub; }
   const WakeLock& wakeLock() const { return *_wakeLock; }
   FrameTicker* ticker() const { return _ticker; }
+  // The paired roles, while this run has one (none stand-alone).
+  HostPrompterInterface* hostInterface() const { return _hostInterface; }
+  ControllerPrompterInterface* controllerInterface() const { return _controllerInterface; }
+  PrompterInterface* prompterInterface() const { return _prompterInterface; }
+  // Controller role: the host's screen, which the scripts are laid out for.
+  void setHostDeviceSize(QSizeF size) { _hostDeviceSize = size; }
+  std::optional<QSizeF> hostDeviceSize() const { return _hostDeviceSize; }
+  // Controller role, before it asks the host for a script.
+  void resetActiveScriptIndex();
   bool isSpeechRecognizerActivated() const { return _voiceScroll.modelId.has_value(); }
   bool isSpeechRecognizerListener() const;
   bool voiceMuted() const { return false; }  // voice scroll is not built yet
@@ -184,6 +197,10 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   // prompter_controller.cpp: lifecycle
   void _readArguments();
   void _failAndClose(const QString& error);
+  void _chooseRole();
+  void _onLinkLost();
+  void _configureRole();
+  bool _handsCursorBack() const;
   void _configureFullScreenMode(bool maximise);
   QCoro::Task<> _listenToMediaKeys();
   QSizeF _layoutViewSize() const;
@@ -219,10 +236,13 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   VoiceScroll _voiceScroll;
   PrompterModes _prompterMode = PrompterModes::standAlone;
   PrompterInterface* _prompterInterface = this;
+  HostPrompterInterface* _hostInterface = nullptr;              // a child, in the host role
+  ControllerPrompterInterface* _controllerInterface = nullptr;  // a child, in the controller role
+  QList<QMetaObject::Connection> _linkWatches;
+  std::optional<QSizeF> _hostDeviceSize;
   QPointer<RemoteManagerService> _remoteManagerService;
   QPointer<SpeechRecognizerService> _speechRecognizerService;
   QPointer<MediaEventService> _mediaEventService;
-  bool _mediaListening = false;
   ActionAssignments _actionAssignments;  // as they were when the run started
   std::map<int, ScriptState> _scriptStates;
   std::optional<ScriptLayoutResult> _layout;

@@ -7,6 +7,9 @@
 #include "globals/models/universal_document.h"
 #include "modules/prompter/prompter_controller.h"
 #include "modules/prompter/script_layout.h"
+#include "globals/controllers/app_profile.h"
+#include "services/remote_manager/remote_connection.h"
+#include "services/remote_manager/remote_manager_service.h"
 
 namespace {
 // The cue-marker name must be one of the offered images; the screen draws it by that name
@@ -39,6 +42,7 @@ bool PrompterController::setupScript(int scriptIndex, const std::optional<Json>&
   in.document = _document.get();
   in.scriptIndex = scriptIndex;
   in.localViewSize = _layoutViewSize();
+  in.hostDeviceSize = _prompterMode == PrompterModes::controller ? _hostDeviceSize : std::nullopt;
   in.fullScreenMode = enumName(_fullScreenMode);
   in.editorCursorOffset = _editorCursorOffset;
   in.voiceScrollOn = _voiceScroll.modelId.has_value();
@@ -116,8 +120,21 @@ void PrompterController::_onTick() {
   _engine.tick(state, viewport(), isScrollViewAttached(), _configureState == ConfigureStates::start);
 }
 
+// Not on a controller of the remote profile (it has no editor of its own), nor on a host whose
+// controller is a full instance (the run is the controller's document).
+bool PrompterController::_handsCursorBack() const {
+  if (_editorCursorOffset == -1) return false;
+  if (_prompterMode == PrompterModes::controller)
+    return !GlobalController::hasAppProfile() || GlobalController::appProfile().profileMode != ProfileModes::remote;
+  if (_prompterMode == PrompterModes::host && _remoteManagerService && !_remoteManagerService->serverConnections().isEmpty()) {
+    const QString profile = _remoteManagerService->serverConnections().first()->profileMode();
+    return profile != QLatin1String("main") && profile != QLatin1String("voice");
+  }
+  return true;
+}
+
 void PrompterController::_syncEditorCursorOffset() {
-  if (_editorCursorOffset == -1 || !_layout || !isScriptStateReady()) return;
+  if (!_handsCursorBack() || !_layout || !isScriptStateReady()) return;
   const double pos = scriptState().pos;
   const std::vector<LineRecord>& lines = _layout->lines;
   auto contains = [pos](const SubLineExtent& e) { return e.yPos <= pos && pos <= e.yPos + e.yHeight; };

@@ -1,10 +1,14 @@
 #include "modules/splash/splash_controller.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <QTextBrowser>
 #include <QTimer>
+#include "core/app_context.h"
 #include "core/async.h"
 #include "core/navigator.h"
+#include "core/window_manager.h"
 #include "core/service_registry.h"
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
@@ -14,6 +18,21 @@
 #include "globals/controllers/global_controller.h"
 #include "services/media_event_service.h"
 #include "translations/app_translations.h"
+
+namespace {
+// The agreement's text, as tall as the window allows, so that it can be read without squinting.
+QTextBrowser* licenceView(const QString& markdown) {
+  auto* view = new QTextBrowser;
+  view->setObjectName(QStringLiteral("licenceText"));
+  view->setMarkdown(markdown);
+  view->setOpenExternalLinks(false);
+  view->setFrameShape(QFrame::NoFrame);
+  const QWidget* window = WindowManager::instance().window();
+  const int windowHeight = window ? window->height() : 720;
+  view->setMinimumSize(520, std::clamp(windowHeight - 260, 200, 640));
+  return view;
+}
+}  // namespace
 
 SplashController::SplashController(QObject* parent) : QObject(parent) {}
 
@@ -38,7 +57,16 @@ QCoro::Task<> SplashController::onAnimationEnd() {
   GlobalController::ProgressCallback progress = [self](const QString& text, bool spinner) {
     if (self) self->updateProgress(text, spinner);
   };
-  const bool ok = co_await global->initialize(progress);
+  bool ok = false;
+  try {
+    ok = co_await global->initialize(progress);
+  } catch (...) {
+    // The splash says what stopped the start instead of spinning on; the log has it with its stack.
+    const QString error = currentExceptionText();
+    reportAsyncError(error, currentStackTrace());
+    if (self) self->updateProgress(error, false);
+    co_return;
+  }
   if (!ok || !self) co_return;
   if (Navigator* nav = Navigator::instance()) nav->replace(GlobalController::appProfile().routeAfterSplash);
   QTimer::singleShot(500, global, [] { spawn(afterFirstScreen()); });
@@ -55,14 +83,18 @@ QCoro::Task<> SplashController::showLicenceAgreement() {
   auto* global = ServiceRegistry::instance().tryFind<GlobalController>();
   if (!global) co_return;
   const QString text = co_await MiscHelper::getAssetString(GlobalController::appProfile().eulaName);
-  auto* view = new QTextBrowser;
-  view->setMarkdown(text);
-  view->setOpenExternalLinks(false);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setMinimumSize(520, 260);
-  view->setMaximumHeight(260);
-  co_await MiscHelper::showCustomDialog(view, std::nullopt, false, {}, std::nullopt, tr_(QStringLiteral("eulaAgreeButton")),
-                                        [](PromptContext& context) { context.close(true); });
-  global->appSettings.eulaAccepted = true;
-  co_await global->persistAppSettings();
+  const QPointer<GlobalController> owner(global);
+  // Only the agree button accepts. Closed in any other way (every prompt closed at once, the window
+  // taking its prompts along), the agreement comes back until the application goes.
+  while (true) {
+    const PromptResult result = co_await MiscHelper::showCustomDialog(
+        licenceView(text), std::nullopt, false, {}, std::nullopt, tr_(QStringLiteral("eulaAgreeButton")),
+        [](PromptContext& context) { context.close(QVariant(true)); });
+    if (!owner || QCoreApplication::closingDown()) co_return;
+    if (result && result->toBool()) break;
+    co_await delay(0);  // the closing finishes first
+    if (!owner || QCoreApplication::closingDown()) co_return;
+  }
+  owner->appSettings.eulaAccepted = true;
+  co_await owner->persistAppSettings();
 }

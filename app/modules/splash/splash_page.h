@@ -14,6 +14,10 @@ class APP_EXPORT SplashPage : public QWidget {
  public:
   explicit SplashPage(SplashController* controller, QWidget* parent = nullptr);
   static constexpr int fadeMs = 1500;
+  static constexpr double logoDesignWidth = 640;  // design pixels, scaled with the window width
+  static constexpr int columnFallbackMs = 250;
+  SvgLogoView* logo() const { return _logo; }
+  QLabel* progressLabel() const { return _progress; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,13 +26,15 @@ class APP_EXPORT SplashPage : public QWidget {
  private:
   void _rebuild();
   void _updateProgress();
+  void _scale();
+  void _buildColumn();
   SplashController* _controller;
-  QWidget* _column;
-  QGraphicsOpacityEffect* _opacity;
-  SvgLogoView* _logo;
-  QLabel* _version;
-  DualRingSpinner* _spinner;
-  QWidget* _spinnerSpace;
-  QLabel* _progress;
+  QWidget* _column = nullptr;
+  QGraphicsOpacityEffect* _opacity = nullptr;
+  SvgLogoView* _logo = nullptr;
+  QLabel* _version = nullptr;
+  DualRingSpinner* _spinner = nullptr;
+  QWidget* _spinnerSpace = nullptr;
+  QLabel* _progress = nullptr;
   bool _faded = false;
 };

@@ -1,3 +1,284 @@
 #include "services/remote_manager/remote_manager_service.h"
 
-RemoteManagerService::RemoteManagerService(AppLogger* logger, QObject* parent) : QObject(parent), _logger(logger) {}
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+#include "core/navigator.h"
+#include "core/prompts.h"
+#include "core/utils/network_address.h"
+#include "core/utils/platform_helper.h"
+#include "globals/controllers/app_logger.h"
+#include "services/remote_manager/remote_client.h"
+#include "services/remote_manager/remote_connection.h"
+#include "services/remote_manager/remote_server.h"
+#include "translations/app_translations.h"
+
+namespace {
+RemoteManagerService::Hooks& hookSlot() {
+  static RemoteManagerService::Hooks hooks;
+  return hooks;
+}
+
+RemoteError translated(const char* key) { return RemoteError{tr_(QString::fromLatin1(key))}; }
+}  // namespace
+
+void RemoteManagerService::setHooks(Hooks hooks) { hookSlot() = std::move(hooks); }
+const RemoteManagerService::Hooks& RemoteManagerService::hooks() { return hookSlot(); }
+
+RemoteManagerService::RemoteManagerService(AppLogger* logger, QObject* parent)
+    : QObject(parent), _logger(logger), _instanceId(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      _addressProvider(&NetworkAddress::localIpv4), _clock(steadyClock()) {}
+
+RemoteManagerService::~RemoteManagerService() {
+  // The transport objects call back into the service while they go: they go first.
+  _client.reset();
+  _server.reset();
+  for (RemoteConnection* c : _connections) c->disconnect(this);
+}
+
+void RemoteManagerService::setServerBusy(bool busy) {
+  if (_serverBusy == busy) return;
+  _serverBusy = busy;
+  Q_EMIT serverBusyChanged(busy);
+  Q_EMIT stateChanged();
+}
+
+void RemoteManagerService::setClientBusy(bool busy) {
+  if (_clientBusy == busy) return;
+  _clientBusy = busy;
+  Q_EMIT clientBusyChanged(busy);
+  Q_EMIT stateChanged();
+}
+
+void RemoteManagerService::setClientHostId(const QString& hostId) {
+  if (_clientHostId == hostId) return;
+  _clientHostId = hostId;
+  Q_EMIT clientHostIdChanged(hostId);
+  Q_EMIT stateChanged();
+}
+
+void RemoteManagerService::_setServerActive(bool active) {
+  if (_serverActive == active) return;
+  _serverActive = active;
+  Q_EMIT serverActiveChanged(active);
+  Q_EMIT stateChanged();
+}
+
+void RemoteManagerService::_setClientConnected(bool connected) {
+  if (_clientConnected == connected) return;
+  _clientConnected = connected;
+  Q_EMIT clientConnectedChanged(connected);
+  Q_EMIT stateChanged();
+}
+
+void RemoteManagerService::_registerConnection(RemoteConnection* connection) {
+  if (connectionById(connection->id())) return;
+  _connections.append(connection);
+  _updateHub.update(QString::fromLatin1(widgetIdServerConnectionsDirty));
+  Q_EMIT serverConnectionsChanged();
+  Q_EMIT stateChanged();
+}
+
+void RemoteManagerService::_unregisterConnection(RemoteConnection* connection) {
+  if (!_connections.removeOne(connection)) return;
+  _updateHub.update(QString::fromLatin1(widgetIdServerConnectionsDirty));
+  Q_EMIT serverConnectionsChanged();
+  Q_EMIT stateChanged();
+}
+
+RemoteConnection* RemoteManagerService::connectionById(const QString& id) const {
+  for (RemoteConnection* c : _connections)
+    if (c->id() == id) return c;
+  return nullptr;
+}
+
+bool RemoteManagerService::isAccepted(const RemoteConnection* connection) const {
+  if (!connection || !connection->hasClientInfo() || connection->isRefused()) return false;
+  if (connection->instanceId() == _instanceId) return false;
+  for (RemoteConnection* c : _connections)
+    if (!c->isRefused()) return c->instanceId() == connection->instanceId();
+  return false;
+}
+
+bool RemoteManagerService::hasAcceptedConnections() const {
+  for (RemoteConnection* c : _connections)
+    if (isAccepted(c)) return true;
+  return false;
+}
+
+QCoro::Task<std::pair<QString, RemoteResult>> RemoteManagerService::activateServer(QString ipAddress) {
+  using Answer = std::pair<QString, RemoteResult>;
+  if (_server && _server->holdsServer() && _serverActive) co_return Answer{QString(), translated("remoteErrorHostAlreadyActivated")};
+  if (_client && _client->holdsSocket() && _clientConnected)
+    co_return Answer{QString(), translated("remoteErrorCannotSimulaneouslyActivateHostController")};
+  if (_server) co_return Answer{QString(), translated("remoteErrorHostAlreadyActivated")};  // one is starting
+  QPointer<RemoteManagerService> self(this);
+  _server = RemoteServer::create(this);
+  RemoteServer* server = _server.get();
+  // Named callbacks, copied into the call: GCC 12 destroys a coroutine's temporary arguments twice.
+  const RemoteConnection::Callback afterConnect = [this](RemoteConnection* c) { _onServerAfterConnect(c); };
+  const RemoteConnection::Callback beforeDisconnect;
+  const RemoteConnection::MessageCallback incoming = [this](RemoteConnection* c, const QString& frame) {
+    _onServerIncomingMessage(c, frame);
+  };
+  auto answer = co_await server->activate(ipAddress, afterConnect, beforeDisconnect, incoming);
+  if (!self) co_return answer;
+  if (answer.second) {
+    if (_server.get() == server) _server.reset();
+    co_return Answer{QString(), answer.second};
+  }
+  _serverHostId = answer.first;
+  Q_EMIT serverHostIdChanged(_serverHostId);
+  Q_EMIT stateChanged();
+  co_return answer;
+}
+
+RemoteResult RemoteManagerService::deactivateServer() {
+  if (!_server || !_server->holdsServer() || !_serverActive) return translated("remoteErrorHostAlreadyDeactivated");
+  if (RemoteResult error = _server->deactivate()) return error;
+  // The server object goes on the next turn: its timers may still be delivering.
+  _server.release()->deleteLater();
+  _serverHostId.clear();
+  Q_EMIT serverHostIdChanged(_serverHostId);
+  Q_EMIT stateChanged();
+  return std::nullopt;
+}
+
+QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
+  if (_clientConnecting || (_client && _client->holdsSocket())) co_return translated("remoteErrorClientAlreadyConnected");
+  if (_serverActive || _server) co_return translated("remoteErrorCannotSimulaneouslyActivateHostController");
+  if (hostId.trimmed().isEmpty()) co_return translated("remoteErrorEnterHostId");
+  QPointer<RemoteManagerService> self(this);
+  _clientConnecting = true;
+  if (_client) _client.release()->deleteLater();  // a link that has closed
+  _client = RemoteClient::create(this);
+  RemoteClient* client = _client.get();
+  // Named callbacks, copied into the call: GCC 12 destroys a coroutine's temporary arguments twice.
+  const RemoteClient::Callback afterConnect;
+  const RemoteClient::Callback beforeDisconnect = [this](RemoteClient* closed) {
+    // A link that closes after it was made is dropped here; a failed connect drops its own.
+    QTimer::singleShot(0, this, [this, closed] {
+      if (!_clientConnecting && _client.get() == closed) _client.release()->deleteLater();
+    });
+  };
+  const RemoteClient::MessageCallback incoming = [this](RemoteClient*, const QString& frame) {
+    _onClientIncomingMessage(frame);
+  };
+  const RemoteResult error = co_await client->connect(hostId, afterConnect, beforeDisconnect, incoming);
+  if (!self) co_return error;
+  _clientConnecting = false;
+  if (error && _client.get() == client) _client.release()->deleteLater();
+  co_return error;
+}
+
+RemoteResult RemoteManagerService::disconnectClient() {
+  if (!_client || !_client->holdsSocket() || !_clientConnected) return translated("remoteErrorClientAlreadyDisconnected");
+  // The client is dropped when the close arrives; clientConnected falls then.
+  return _client->disconnect();
+}
+
+QCoro::Task<std::pair<QString, RemoteResult>> RemoteManagerService::getId() {
+  QString address = _addressProvider ? _addressProvider() : QString();
+#ifdef Q_OS_WIN
+  if (address.isEmpty()) address = co_await PlatformHelper::windowsTroubleshootGetId();
+#endif
+  if (address.isEmpty()) co_return std::pair<QString, RemoteResult>{QString(), translated("remoteErrorWifiIpNotAvailable")};
+  co_return std::pair<QString, RemoteResult>{address, std::nullopt};
+}
+
+void RemoteManagerService::_sendTo(const QString& connectionId, const RemoteMessage& message) {
+  if (RemoteConnection* c = connectionById(connectionId)) c->send(message.toJson());
+}
+
+void RemoteManagerService::_clientSend(const RemoteMessage& message) {
+  if (!_client) throw std::runtime_error("Client is already disconnected");
+  _client->send(message.toJson());
+}
+
+namespace {
+RemoteMessage commandMessage(const QString& data) {
+  Json payload = Json::object();
+  payload["command"] = RemoteActions::prompterCommand;
+  payload["data"] = toStd(data);
+  return {QString::fromLatin1(RemoteActions::prompterCommand), payload};
+}
+}  // namespace
+
+void RemoteManagerService::serverSendCommand(const QString& data) {
+  const QString text = commandMessage(data).toJson();
+  for (RemoteConnection* c : _connections)
+    if (isAccepted(c)) c->send(text);
+}
+
+void RemoteManagerService::clientSendCommand(const QString& data) { _clientSend(commandMessage(data)); }
+
+void RemoteManagerService::serverSendTickValues(bool isPaused, int speedIndex, bool isMoveDownward, double pos) {
+  const QString frame = RemoteFrames::encodeTickValues({isPaused, speedIndex, isMoveDownward, pos});
+  for (RemoteConnection* c : _connections)
+    if (isAccepted(c)) c->send(frame);
+}
+
+void RemoteManagerService::clientSendDocumentRequest() {
+  _clientSend({QString::fromLatin1(RemoteActions::documentRequest), Json::object()});
+}
+
+void RemoteManagerService::clientRemoteSendDocumentRequest(const Json& payload) {
+  _clientSend({QString::fromLatin1(RemoteActions::remoteSendDocumentRequest), payload});
+  if (payload.is_object() && payload.contains("path") && payload["path"].is_string())
+    _sentDocumentPaths.insert(fromStd(payload["path"].get<std::string>()));
+}
+
+void RemoteManagerService::serverSaveRemoteRemoteDocumentRequest(const Json& payload) {
+  const QString text = RemoteMessage{QString::fromLatin1(RemoteActions::serverSaveRemoteDocumentRequest), payload}.toJson();
+  for (RemoteConnection* c : _connections)
+    if (isAccepted(c)) c->send(text);
+}
+
+void RemoteManagerService::serverSetPrompterCommandListener(const QObject* owner,
+                                                            std::function<void(const QString&)> listener) {
+  serverPrompterCommandListener = std::move(listener);
+  _serverListenerOwner = owner;
+}
+
+void RemoteManagerService::serverRemovePrompterCommandListener(const QObject* owner) {
+  if (owner && owner != _serverListenerOwner) return;
+  serverPrompterCommandListener = {};
+  _serverListenerOwner = nullptr;
+}
+
+void RemoteManagerService::clientAddPrompterCommandListener(CommandListener commandListener,
+                                                            TickValuesListener tickValuesListener, const QObject* owner) {
+  _clientPrompterCommandListener = std::move(commandListener);
+  _clientTickValuesListener = std::move(tickValuesListener);
+  _clientListenerOwner = owner;
+}
+
+void RemoteManagerService::clientRemovePrompterCommandListener(const QObject* owner) {
+  if (owner && owner != _clientListenerOwner) return;
+  _clientPrompterCommandListener = {};
+  _clientTickValuesListener = {};
+  _clientListenerOwner = nullptr;
+}
+
+bool RemoteManagerService::closePrompterIfOpened() {
+  Navigator* navigator = Navigator::instance();
+  if (!navigator || navigator->currentRoute() != QLatin1String("/prompter")) return false;
+  for (int open = Prompts::instance().openCount(); open > 0; --open) Prompts::instance().closeTop();
+  navigator->back();
+  return true;
+}
+
+QString RemoteManagerService::getServerConnectionsDisplayId() const {
+  if (_connections.isEmpty()) return tr_(QStringLiteral("placeholderNone"));
+  QStringList ids;
+  for (RemoteConnection* c : _connections) ids.append(c->clientId());
+  return ids.join(QStringLiteral(", "));
+}
+
+QString RemoteManagerService::getServerConnectionsClientInfo() const {
+  QStringList entries;
+  for (RemoteConnection* c : _connections)
+    entries.append(QStringLiteral("[id: ") + c->id() + QStringLiteral(", clientId: ") + c->clientId() +
+                   QStringLiteral(", instanceId: ") + c->instanceId() + QLatin1Char(']'));
+  return entries.join(QStringLiteral(", "));
+}

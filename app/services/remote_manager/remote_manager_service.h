@@ -1,24 +1,171 @@
 #pragma once
-// Pairs this instance with another on the local network, as host or as controller.
-// Until the network side joins, neither mode can be switched on.
+// The hub of remote control: Host Mode (this device is driven through its server) or Controller
+// Mode (this device drives another through its client), never both; the state the screens watch;
+// the remote actions, their dispatch and the listener slots of the prompter and the editor.
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <qcoro/qcorotask.h>
 #include "app_export.h"
+#include "core/clock.h"
+#include "core/json_util.h"
+#include "core/update_hub.h"
+#include "services/remote_manager/remote_message.h"
+#include "services/remote_manager/remote_types.h"
 
 class AppLogger;
+class ClientRequestSetupCommand;
+class RemoteClient;
+class RemoteConnection;
+class RemoteServer;
 
 class APP_EXPORT RemoteManagerService : public QObject {
   Q_OBJECT
  public:
-  explicit RemoteManagerService(AppLogger* logger, QObject* parent = nullptr);
+  static constexpr const char* widgetIdServerConnectionsDirty = "widgetIdServerConnectionsDirty";
 
-  bool isServerActive() const { return false; }
-  bool isClientConnected() const { return false; }
-  QString hostId() const { return {}; }
+  explicit RemoteManagerService(AppLogger* logger, QObject* parent = nullptr);
+  ~RemoteManagerService() override;
+
+  // What the host side asks of screens this service does not know; the application sets them.
+  struct Hooks {
+    // The open document's JSON text and the active script's cursor offset; none without a document.
+    std::function<std::optional<std::pair<QString, int>>()> hostDocument;
+    // Opens a document sent by the controller; none when opened, else the reason.
+    std::function<QCoro::Task<std::optional<QString>>(Json payload)> openDocumentFromRemote;
+    // Opens the host's prompter for a controller's run.
+    std::function<void(const ClientRequestSetupCommand& command)> setupPrompter;
+  };
+  static void setHooks(Hooks hooks);
+  static const Hooks& hooks();
+
+  // Seams, set before a mode starts: this device's address ("" when none), the waits, the clock.
+  using AddressProvider = std::function<QString()>;
+  void setAddressProvider(AddressProvider provider) { _addressProvider = std::move(provider); }
+  void setTimings(const RemoteTimings& timings) { _timings = timings; }
+  const RemoteTimings& timings() const { return _timings; }
+  void setClock(Clock clock) { _clock = std::move(clock); }
+  const Clock& clock() const { return _clock; }
+
+  const QString& instanceId() const { return _instanceId; }
+  AppLogger* logger() const { return _logger; }
+  UpdateHub& updateHub() { return _updateHub; }
+
+  // Observed state.
+  bool serverActive() const { return _serverActive; }
+  const QString& serverHostId() const { return _serverHostId; }
+  bool clientConnected() const { return _clientConnected; }
+  bool serverBusy() const { return _serverBusy; }
+  bool clientBusy() const { return _clientBusy; }
+  const QString& clientHostId() const { return _clientHostId; }
+  void setServerBusy(bool busy);
+  void setClientBusy(bool busy);
+  void setClientHostId(const QString& hostId);
+  const QList<RemoteConnection*>& serverConnections() const { return _connections; }
+  RemoteConnection* connectionById(const QString& id) const;
+  // Client information received, same instance as the first live link, not this instance.
+  bool isAccepted(const RemoteConnection* connection) const;
+  bool hasAcceptedConnections() const;
+  const QSet<QString>& sentDocumentPaths() const { return _sentDocumentPaths; }
+  bool isServerActive() const { return serverActive(); }
+  bool isClientConnected() const { return clientConnected(); }
+  QString hostId() const { return _clientHostId; }  // the Host ID typed on this device
+
+  // Mode changes answer their error instead of throwing.
+  QCoro::Task<std::pair<QString, RemoteResult>> activateServer(QString ipAddress);
+  RemoteResult deactivateServer();
+  QCoro::Task<RemoteResult> connectClient(QString hostId);
+  RemoteResult disconnectClient();
+  QCoro::Task<std::pair<QString, RemoteResult>> getId();
+
+  // Senders; the client ones need a held client (check clientConnected first).
+  void serverSendCommand(const QString& data);
+  void clientSendCommand(const QString& data);
+  void serverSendTickValues(bool isPaused, int speedIndex, bool isMoveDownward, double pos);
+  void clientSendDocumentRequest();
+  void clientRemoteSendDocumentRequest(const Json& payload);
+  void serverSaveRemoteRemoteDocumentRequest(const Json& payload);
+
+  // Listener slots: one callback each, or none.
+  std::function<void(std::optional<QString> jsonDocument, std::optional<int> editorCursorOffset)> documentListener;
+  std::function<void(std::optional<QString> errorMessage)> remoteSendDocumentListener;
+  std::function<void(const QString& data)> serverPrompterCommandListener;
+  using CommandListener = std::function<void(const QString& data)>;
+  using TickValuesListener = std::function<void(const RemoteTickValues& values)>;
+  // The prompter roles set their slots with themselves as owner: a prompter that closes after the
+  // next one opened clears nothing of the new one's.
+  void serverSetPrompterCommandListener(const QObject* owner, std::function<void(const QString&)> listener);
+  void clientAddPrompterCommandListener(CommandListener commandListener, TickValuesListener tickValuesListener,
+                                        const QObject* owner = nullptr);
+  void clientRemovePrompterCommandListener(const QObject* owner = nullptr);
+  void serverRemovePrompterCommandListener(const QObject* owner = nullptr);
+  void clientRemoveDocumentListener() { documentListener = {}; }
+  void clientRemoveRemoteSendDocumentListener() { remoteSendDocumentListener = {}; }
+
+  bool closePrompterIfOpened();
+  QString getServerConnectionsDisplayId() const;
+  QString getServerConnectionsClientInfo() const;
+
+  // For the transport objects.
+  void _setServerActive(bool active);
+  void _setClientConnected(bool connected);
+  void _registerConnection(RemoteConnection* connection);
+  void _unregisterConnection(RemoteConnection* connection);
+  QString _nextConnectionId() { return QString::number(++_connectionIds); }
 
  Q_SIGNALS:
+  void serverActiveChanged(bool active);
+  void serverHostIdChanged(const QString& hostId);
+  void clientConnectedChanged(bool connected);
+  void serverBusyChanged(bool busy);
+  void clientBusyChanged(bool busy);
+  void clientHostIdChanged(const QString& hostId);
+  void serverConnectionsChanged();
+  // Any of the above.
   void stateChanged();
 
  private:
+  // remote_manager_dispatch.cpp
+  void _onServerAfterConnect(RemoteConnection* connection);
+  void _onServerIncomingMessage(RemoteConnection* connection, const QString& frame);
+  void _onClientIncomingMessage(const QString& frame);
+  void _serverDispatch(RemoteConnection* connection, RemoteMessage& message);
+  void _serverClientInfo(RemoteConnection* connection, const Json& payload);
+  void _askToLeave(RemoteConnection* connection, const QString& reasonKey);
+  void _serverPrompterCommand(const Json& payload);
+  QCoro::Task<> _serverDocumentRequest(QString connectionId);
+  QCoro::Task<> _serverRemoteSendDocument(QString connectionId, Json payload);
+  QCoro::Task<> _clientDispatch(RemoteMessage message);
+  QCoro::Task<> _clientSaveBack(Json payload);
+  void _sendTo(const QString& connectionId, const RemoteMessage& message);
+  void _clientSend(const RemoteMessage& message);
+  void _logFrameError(const QString& where, const QString& error) const;
+
   AppLogger* _logger;
+  QString _instanceId;
+  AddressProvider _addressProvider;
+  RemoteTimings _timings;
+  Clock _clock;
+  std::unique_ptr<RemoteServer> _server;
+  std::unique_ptr<RemoteClient> _client;
+  bool _serverActive = false;
+  QString _serverHostId;
+  bool _clientConnected = false;
+  bool _clientConnecting = false;
+  bool _serverBusy = false;
+  bool _clientBusy = false;
+  QString _clientHostId;
+  QList<RemoteConnection*> _connections;
+  int _connectionIds = 0;
+  QSet<QString> _sentDocumentPaths;
+  CommandListener _clientPrompterCommandListener;
+  TickValuesListener _clientTickValuesListener;
+  const QObject* _serverListenerOwner = nullptr;
+  const QObject* _clientListenerOwner = nullptr;
+  UpdateHub _updateHub;
 };

@@ -194,7 +194,8 @@ QCoro::Task<bool> SignInService::signOut(bool accountDeleted) {
 
 QCoro::Task<bool> SignInService::deleteAccount() {
   QPointer<SignInService> self(this);
-  spawn(MiscHelper::showProgressDialog());
+  const PromptHandle progress;
+  spawn(MiscHelper::showProgressDialog(std::nullopt, nullptr, progress));
   co_await delay(500);
   std::optional<QString> failure;
   try {
@@ -218,7 +219,7 @@ QCoro::Task<bool> SignInService::deleteAccount() {
   } catch (...) {
     failure = currentExceptionText();
   }
-  MiscHelper::closeDialog();
+  MiscHelper::closeDialog(progress);
   if (!self) co_return false;
   if (failure) {
     if (_logger) _logger->e(QStringLiteral("ERROR -> SignInService.deleteAccount(): ") + *failure);
@@ -233,7 +234,8 @@ QCoro::Task<bool> SignInService::deleteAccount() {
 
 QCoro::Task<std::optional<Json>> SignInService::getSignInInfoApple() {
   QPointer<SignInService> self(this);
-  spawn(MiscHelper::showProgressDialog());
+  const PromptHandle progress;
+  spawn(MiscHelper::showProgressDialog(std::nullopt, nullptr, progress));
   co_await delay(500);
   std::optional<Json> info;
   std::optional<QString> failure;
@@ -247,7 +249,7 @@ QCoro::Task<std::optional<Json>> SignInService::getSignInInfoApple() {
   } catch (...) {
     failure = currentExceptionText();
   }
-  MiscHelper::closeDialog();
+  MiscHelper::closeDialog(progress);
   if (failure) {
     if (self && _logger) _logger->e(QStringLiteral("ERROR -> SignInService.getSignInInfoApple(): ") + *failure);
     showError(QStringLiteral("Exception: ") + *failure);
@@ -258,7 +260,8 @@ QCoro::Task<std::optional<Json>> SignInService::getSignInInfoApple() {
 
 QCoro::Task<bool> SignInService::persistRefreshTokenApple(QString authorizationCode) {
   QPointer<SignInService> self(this);
-  spawn(MiscHelper::showProgressDialog());
+  const PromptHandle progress;
+  spawn(MiscHelper::showProgressDialog(std::nullopt, nullptr, progress));
   co_await delay(500);
   std::optional<QString> failure;
   try {
@@ -278,7 +281,7 @@ QCoro::Task<bool> SignInService::persistRefreshTokenApple(QString authorizationC
   } catch (...) {
     failure = currentExceptionText();
   }
-  MiscHelper::closeDialog();
+  MiscHelper::closeDialog(progress);
   if (failure) {
     if (self && _logger) _logger->e(QStringLiteral("ERROR -> SignInService.persistRefreshTokenApple(): ") + *failure);
     showError(tr_(QStringLiteral("signInActivityErrorText")));

@@ -92,17 +92,24 @@ TEST_F(MiscHelperTest, ConfirmAnswersTrueOrNoneAndInputAnswersTheFieldText) {
   EXPECT_TRUE(shown[4].barrierDismissible);
 }
 
-TEST_F(MiscHelperTest, InfoCannotBeDismissedAndProgressWaitsForTheBackStep) {
+TEST_F(MiscHelperTest, InfoCannotBeDismissedAndProgressWaitsForItsCaller) {
   prompts.answer(FakePromptAnswer::dismiss());
   EXPECT_TRUE(failsWith<std::logic_error>(MiscHelper::showInfoDialog(QStringLiteral("Hi"))));
 
-  auto progress = MiscHelper::showProgressDialog();
+  PromptHandle handle;
+  auto progress = MiscHelper::showProgressDialog(std::nullopt, nullptr, handle);
   EXPECT_FALSE(progress.isReady());
   EXPECT_EQ(prompts.prompts().back().message, QStringLiteral("labelPleaseWait"));
   EXPECT_TRUE(prompts.prompts().back().buttons.isEmpty());
-  MiscHelper::closeDialog();
+  // Another prompt opened above it is not the caller's to close.
+  auto above = MiscHelper::showConfirmDialog(QStringLiteral("Above"));
+  MiscHelper::closeDialog(handle);
   QCoro::waitFor(progress);
-  EXPECT_EQ(prompts.openCount(), 0);
+  EXPECT_EQ(prompts.openCount(), 1);
+  EXPECT_FALSE(above.isReady());
+  EXPECT_FALSE(prompts.prompts().back().closed);
+  prompts.closeTop();
+  QCoro::waitFor(above);
 }
 
 TEST_F(MiscHelperTest, SnackbarsCarryTheirKindTitleAndDuration) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include "core/utils/device_info_format.h"
 #include "core/utils/ip_address_chooser.h"
@@ -155,6 +156,16 @@ TEST_F(PlatformHelperTest, TheRealSystemAnswersLinuxKeysAndRunsCommands) {
   EXPECT_EQ(result.standardError, QStringLiteral("err\n"));
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_NE(errorOf(env.runCommand(QStringLiteral("/nonexistent/program"), {})), "no error");
+}
+
+TEST(PlatformEnvironment, ACommandThatHangsIsStoppedAtItsTimeLimit) {
+  QElapsedTimer clock;
+  clock.start();
+  const std::string error = errorOf(PlatformEnvironment::runSystemCommand(
+      QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, std::chrono::milliseconds(300)));
+  EXPECT_EQ(error, "/bin/sleep did not finish within 0.3 s");
+  EXPECT_LT(clock.elapsed(), 10000);  // far below the program's own 30 s
+  EXPECT_GE(PlatformEnvironment::commandTimeLimit.count(), 1000);
 }
 
 TEST(DeviceInfoFormat, WmicValuesStopAtTheNextEqualsAndLaterLinesWin) {

@@ -168,6 +168,8 @@ bool near(const QColor& a, const QColor& b) {
 class ThemeGalleryTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void initTestCase() { TestSupport::loadTranslations(); }
+
   void gallery_data() {
     QTest::addColumn<AppThemeName>("name");
     QTest::addColumn<Brightness>("brightness");

@@ -35,21 +35,39 @@ TEST(LoggerOutput, InitializeKeepsTheLast500Lines) {
   }
 }
 
-TEST(LoggerOutput, CreatesAMissingFileAndRestartsOneThatIsNotText) {
+TEST(LoggerOutput, CreatesAMissingFile) {
   QTemporaryDir dir;
   const QString fresh = dir.filePath("fresh.log");
   LoggerOutput(fresh).initialize();
   EXPECT_TRUE(QFile::exists(fresh));
   EXPECT_TRUE(readAll(fresh).isEmpty());
+}
 
-  const QString binary = dir.filePath("binary.log");
-  {
-    QFile f(binary);
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray("\xff\xfe\x00\x01garbage", 11));
+TEST(LoggerOutput, InvalidBytesAreReplacedAndTheReadableLinesKept) {
+  QTemporaryDir dir;
+  const QByteArray replacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+  struct Case { const char* name; QByteArray bytes; QByteArray expected; };
+  const Case cases[] = {
+      {"bad byte in a line", QByteArray("[D] first\n[D] bad \xff here\n[D] last\n"),
+       "[D] first\n[D] bad " + replacement + " here\n[D] last\n"},
+      {"NUL bytes", QByteArray("[D] one\n\0\0\n[D] two\n", 18),
+       "[D] one\n" + replacement + replacement + "\n[D] two\n"},
+      {"cut inside a character", QByteArray("[D] kept\n[D] caf\xc3"), "[D] kept\n[D] caf" + replacement + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.bytes);
+    }
+    LoggerOutput output(path);
+    output.initialize();
+    EXPECT_EQ(readAll(path), c.expected);
+    output.output({QStringLiteral("[D] appended")});
+    EXPECT_TRUE(readAll(path).endsWith(c.expected + "[D] appended\n"));
   }
-  LoggerOutput(binary).initialize();
-  EXPECT_TRUE(readAll(binary).isEmpty());
 }
 
 TEST(AppLogger, WritesLabelTimeAndMessageWithoutColoursAndOneLinePerStackFrame) {

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 #include "core/key_value_store.h"
+#include <QTextDocument>
+#include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
+#include "globals/models/rich_text_codec.h"
 
 namespace {
 class GlobalControllerTest : public ::testing::Test {
@@ -113,19 +116,67 @@ TEST_F(GlobalControllerTest, SetOnceValuesAndLists) {
   }
 }
 
-TEST_F(GlobalControllerTest, DemoDocumentFillsItsPlaceholders) {
+TEST_F(GlobalControllerTest, DemoDocumentComesInTheUserLanguageWithItsPlaceholdersFilled) {
+  struct Case { ProfileModes profile; const char* language; const char* country; QString versionLine, saveLine, voiceLine; };
+  const Case cases[] = {
+      {ProfileModes::main, "en", "US", " version 1.2.3", "as a kvnd file", {}},
+      {ProfileModes::main, "fr", "FR", " version 1.2.3", "dans un fichier kvnd", {}},
+      {ProfileModes::main, "es", "ES", " versión 1.2.3", "como archivo kvnd", {}},
+      {ProfileModes::remote, "de", "DE", " version 1.2.3", "as a kvnd file", {}},  // no German template
+      {ProfileModes::main, "fr", "CA", " version 1.2.3", "as a kvnd file", {}},    // only fr_FR has one
+      {ProfileModes::voice, "fr", "FR", " version 1.2.3", "dans un fichier kvnd", "suit votre voix"},
+      {ProfileModes::voice, "es", "ES", " versión 1.2.3", "como archivo kvnd", "seguirá su voz"},
+      {ProfileModes::voice, "en", "US", " version 1.2.3", "as a kvnd file", "follows your voice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + "_" + c.country + " " + profileModeName(c.profile).toStdString());
+    start(c.profile, std::nullopt);
+    GlobalController controller;
+    controller.setPackageInfo({QStringLiteral("Kestrivane"), QStringLiteral("1.2.3"), QStringLiteral("45")});
+    controller.appSettings.locale = SettingsLocale{QString::fromLatin1(c.language), QString::fromLatin1(c.country)};
+    const QString doc = controller.getDemoDocument();
+    for (const char* placeholder : {"[APPTITLE]", "[APPTITLEUCASE]", "[VERSION]", "[APPDOCUMENTEXTENSION]"})
+      EXPECT_FALSE(doc.contains(QLatin1String(placeholder))) << placeholder;
+    const Json json = parseJson(doc);
+    EXPECT_EQ(json["activeScriptIndex"], 0);
+    const QString title = GlobalController::appProfile().appTitle;
+    EXPECT_TRUE(doc.contains(title.toUpper() + c.versionLine));
+    EXPECT_TRUE(doc.contains(c.saveLine));
+    if (!c.voiceLine.isEmpty()) EXPECT_TRUE(doc.contains(c.voiceLine));
+    else EXPECT_FALSE(doc.contains(QStringLiteral("voice")));
+    EXPECT_EQ(json["properties"]["levelName"], "Document");
+    EXPECT_EQ(json["scripts"][0]["properties"]["levelName"], "Script");
+  }
+}
+
+TEST_F(GlobalControllerTest, DumpQuillDocumentLogsTheOperationsAndEachTopLevelLine) {
   start(ProfileModes::main, std::nullopt);
-  GlobalController controller;
-  controller.setPackageInfo({QStringLiteral("Kestrivane"), QStringLiteral("1.2.3"), QStringLiteral("45")});
-  controller.appSettings.locale = SettingsLocale{QStringLiteral("es"), QStringLiteral("ES")};
-  const QString doc = controller.getDemoDocument();
-  for (const char* placeholder : {"[APPTITLE]", "[APPTITLEUCASE]", "[VERSION]", "[APPDOCUMENTEXTENSION]"})
-    EXPECT_FALSE(doc.contains(QLatin1String(placeholder))) << placeholder;
-  const Json json = parseJson(doc);
-  EXPECT_EQ(json["activeScriptIndex"], 0);
-  const QString title = GlobalController::appProfile().appTitle;
-  EXPECT_TRUE(doc.contains(title.toUpper() + QStringLiteral(" version 1.2.3")));
-  EXPECT_TRUE(doc.contains(QStringLiteral("as a kvnd file")));
-  EXPECT_EQ(json["properties"]["levelName"], "Document");
-  EXPECT_EQ(json["scripts"][0]["properties"]["levelName"], "Script");
+  auto output = std::make_unique<LoggerOutput>(dir.filePath(QStringLiteral("dump.log")));
+  output->initialize();
+  GlobalController::setLoggerOutput(std::move(output));
+  GlobalController::setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, GlobalController::loggerOutput()));
+  const Json ops = parseJson(std::string(R"([{"insert":"Title"},{"insert":"\n","attributes":{"align":"center"}},{"insert":"Body\n"}])"));
+  const auto document = RichTextCodec::toDocument(ops);
+  GlobalController::dumpQuillDocument(*document);
+  QFile file(dir.filePath(QStringLiteral("dump.log")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList lines;
+  // Entry lines lose their label and time; the lines an entry's own line breaks make stay as written.
+  QByteArrayList raw = file.readAll().split('\n');
+  raw.removeLast();
+  for (const QByteArray& line : raw) {
+    const QString text = QString::fromUtf8(line);
+    lines << (text.startsWith(QStringLiteral("[D] ")) ? text.section(QStringLiteral(" - "), 1) : text);
+  }
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines.first(), QStringLiteral("===== Delta JSON: ====="));
+  const qsizetype count = lines.indexOf(QStringLiteral("===== Document Root childCount: 2 ====="));
+  ASSERT_GT(count, 1);
+  // A line break, then the operations indented by two blanks.
+  EXPECT_EQ(lines[1], QString());
+  EXPECT_EQ(parseJson(lines.mid(2, count - 2).join(u'\n')), ops);
+  EXPECT_TRUE(lines.contains(QStringLiteral("  {")));
+  EXPECT_TRUE(lines[count + 1].startsWith(QStringLiteral("0 -> Line -> Title")));
+  EXPECT_TRUE(lines[count + 1].contains(QStringLiteral("center")));
+  EXPECT_TRUE(lines[count + 2].startsWith(QStringLiteral("1 -> Line -> Body")));
 }

@@ -191,3 +191,16 @@ TEST(UniversalDocument, ScriptsAndTheirNames) {
   document->close();
   EXPECT_TRUE(document->scripts[0]->isClosed());
 }
+
+TEST(UniversalDocumentLevels, ALinkedFileHandsADocumentEditToItsScripts) {
+  auto made = UniversalDocument::empty(Properties::defaults());
+  made->addScript(std::nullopt, QStringLiteral("One"));
+  auto read = UniversalDocument::fromText(made->toText());
+  read->properties->setEditorFontSize(48.0);
+  // As read, the script inherits from its own copy of the document's level.
+  EXPECT_EQ(read->scripts[0]->properties->editorFontSize().value, 16.0);
+  read->linkLevels(nullptr);
+  EXPECT_EQ(read->scripts[0]->properties->editorFontSize().value, 48.0);
+  EXPECT_EQ(read->scripts[0]->properties->editorFontSize().inheritedFrom, QStringLiteral("Document"));
+  EXPECT_EQ(read->properties->parent->levelName, QStringLiteral("Settings"));
+}

@@ -67,7 +67,7 @@ class TstAppScaffold : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     QVERIFY(_dir.isValid());
-    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    TestSupport::loadTranslations();
     GlobalController::resetStaticForTesting();
     auto profile = std::make_unique<AppProfile>();
     profile->appTitle = QStringLiteral("Kestrivane");
@@ -305,6 +305,17 @@ class TstAppScaffold : public QObject {
     QCOMPARE(_controller->currentRoute, QStringLiteral("/settings"));
     QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/editor"));
     QCOMPARE(easter, 1);
+  }
+
+  void aboutBoxLeavesOutTheAddressLineWithoutAnAddress() {
+    // A build made without a contact address.
+    auto& profile = const_cast<AppProfile&>(GlobalController::appProfile());
+    const QString configured = std::exchange(profile.email, QString());
+    AboutDialog box(nullptr);
+    profile.email = configured;
+    QVERIFY(!box.findChild<QLabel*>(QStringLiteral("aboutEmailLabel")));
+    QVERIFY(!box.findChild<QLabel*>(QStringLiteral("aboutEmail")));
+    QVERIFY(box.findChild<QLabel*>(QStringLiteral("aboutBuild")));
   }
 
   void changeLogFollowsTheAboutBox() {

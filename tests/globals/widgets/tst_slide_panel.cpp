@@ -51,7 +51,9 @@ QList<QWidget*> buttons(const QStringList& names) {
 class TestSlidePanel : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(MaterialIcons::isAvailable() || !QFile::exists(MaterialIcons::defaultFontPath())); }
+  void initTestCase() {
+    TestSupport::loadTranslations();
+    QVERIFY(MaterialIcons::isAvailable() || !QFile::exists(MaterialIcons::defaultFontPath())); }
 
   void placesAndSlidesAtEachEdge_data() {
     QTest::addColumn<Anchor>("anchor");

@@ -1,6 +1,8 @@
 // Pictures of the editor in its page frame: wide and narrow, light and dark, drawer open.
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QTest>
 #include "core/fake_prompts.h"
 #include "core/service_registry.h"
@@ -20,7 +22,7 @@ class TestEditorFrame : public QObject {
  private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    TestSupport::loadTranslations();
     AppProfile::Inputs in;
     GlobalController::setAppProfile(std::make_unique<AppProfile>(AppProfile::build(in, {})));
     Prompts::setInstance(&_prompts);
@@ -70,6 +72,14 @@ class TestEditorFrame : public QObject {
     }
     QTest::qWait(50);
     QVERIFY(frame.grab().save(TestSupport::artifactPath(name)));
+
+    // No strip below the text box for the watermark to show through.
+    QTextEdit* text = page->textEdit();
+    QCOMPARE(text->mapTo(page, QPoint(0, text->height() - 1)).y(), page->height() - 1);
+    // The menu's arrow stands beside its text, not over it.
+    QToolButton* menu = page->menuButton();
+    const int textWidth = menu->fontMetrics().horizontalAdvance(menu->text());
+    QVERIFY2(menu->width() >= textWidth + 2 * 4 + 16, qPrintable(QString::number(menu->width())));
   }
 
  private:

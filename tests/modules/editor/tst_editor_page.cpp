@@ -1,89 +1,218 @@
+// The editor screen as a person uses it: in its page frame inside a window, with the prompts shown
+// in that window, keys typed into the focused widget and the mouse on buttons, tabs and menus.
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <QDir>
 #include <QStandardPaths>
 #include <QTabBar>
-#include <QTest>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
-#include "core/fake_prompts.h"
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
 #include "core/navigator.h"
+#include "core/service_registry.h"
 #include "core/utils/fake_file_picker.h"
+#include "core/utils/logical_keys.h"
+#include "core/widget_prompts.h"
+#include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
+#include "globals/models/bookmark_embed.h"
+#include "globals/models/bookmark_shortcut.h"
+#include "globals/models/properties.h"
+#include "globals/models/rich_text_codec.h"
 #include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "globals/widgets/app_scaffold.h"
+#include "globals/widgets/keyboard_shortcut_field.h"
+#include "globals/widgets/material_color_picker.h"
+#include "globals/widgets/popup_menu_button.h"
+#include "globals/widgets/settings_content.h"
+#include "globals/widgets/settings_row.h"
+#include "globals/widgets/settings_value.h"
+#include "globals/widgets/slide_panel.h"
+#include "globals/widgets/slide_panel_grabber.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_page.h"
+#include "modules/editor/widgets/bookmark_dialog.h"
+#include "modules/editor/widgets/editor_document.h"
+#include "modules/editor/widgets/popup_form_find_replace.h"
+#include "modules/editor/widgets/popup_menu_button_bookmark.h"
+#include "modules/editor/widgets/toolbar_icon_button.h"
+#include "modules/editor/widgets/toolbar_text_color_button.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
+namespace {
+Json lines(const QString& text) { return Json::array({Json{{"insert", toStd(text + QLatin1Char('\n'))}}}); }
+}  // namespace
+
 class TestEditorPage : public QObject {
   Q_OBJECT
+
+ private:
+  QWidget* _window = nullptr;
+  std::unique_ptr<WidgetPrompts> _prompts;
+  FakeFilePicker _picker;
+  QTemporaryDir _dir;
+  std::unique_ptr<GlobalController> _global;
+  std::unique_ptr<EditorController> _controller;
+  QWidget* _frame = nullptr;
+  EditorPage* _page = nullptr;
+
+  void _show(int width = 1100) {
+    _controller = std::make_unique<EditorController>(_global.get());
+    _controller->onInit();
+    _controller->prompterStarter = [](const UniversalDocument&, int) {};
+    _frame = EditorPage::createFramed(_controller.get());
+    _page = _frame->findChild<EditorPage*>();
+    _frame->setParent(_window);
+    _window->resize(width, 720);
+    _frame->setGeometry(_window->rect());
+    _frame->show();
+    QTest::qWait(20);
+  }
+  void _open(const QList<std::pair<QString, Json>>& scripts) {
+    auto document = UniversalDocument::empty(Properties::defaults());
+    for (const auto& [name, ops] : scripts) document->addScript(dumpJson(ops), name);
+    document->activeScriptIndex = 0;
+    const QString path = _dir.filePath(QStringLiteral("show.kvnd"));
+    QVERIFY(TestSupport::writeFile(path, document->toText()));
+    _picker.answer(path);
+    QCoro::waitFor(_controller->openDocument());
+    QVERIFY(_controller->activeDocument());
+    QTest::qWait(10);  // new bar widgets show on the next turn of the loop
+  }
+  QPushButton* _promptButton(const QString& label) const {
+    QWidget* panel = _prompts->topPanel();
+    if (!panel) return nullptr;
+    for (auto* button : panel->findChildren<QPushButton*>())
+      if (button->text() == label && button->isVisible()) return button;
+    return nullptr;
+  }
+  template <typename T>
+  T* _inPrompt(const QString& name = {}) const {
+    QWidget* panel = _prompts->topPanel();
+    return panel ? panel->findChild<T*>(name) : nullptr;
+  }
+  void _click(QWidget* w) {
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+  }
+  void _chooseInMenu(QMenu* opened, const QString& text) {
+    QPointer<QMenu> menu(opened);
+    QVERIFY(menu);
+    QTRY_VERIFY(!menu || menu->isVisible());
+    QVERIFY2(menu, "the menu closed by itself");
+    for (QAction* a : menu->actions())
+      if (a->text() == text || a->objectName() == text) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return;
+      }
+    QFAIL(qPrintable("no menu entry " + text));
+  }
+  QString _text(int index = 0) const {
+    return EditorController::plainTextOf(*_controller->activeDocument()->scripts[size_t(index)]);
+  }
+  // Adds a bookmark through the toolbar menu and the real dialog; the key is typed into its field.
+  void _addBookmark(EditorDocument* view, const QString& label, std::optional<Qt::Key> key) {
+    view->bookmarkButton()->click();
+    _chooseInMenu(view->bookmarkButton()->menu(), tr_(QStringLiteral("editorBookmarkAdd")));
+    QTRY_VERIFY(_inPrompt<BookmarkDialogContent>());
+    auto* content = _inPrompt<BookmarkDialogContent>();
+    QTest::keyClicks(content->labelEdit(), label);
+    if (key) QTest::keyClick(content->shortcutField()->lineEdit(), *key);
+  }
+
  private Q_SLOTS:
   void initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
-    AppTranslations::setCurrentLocale(std::nullopt);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    GlobalController::resetStaticForTesting();
     auto profile = std::make_unique<AppProfile>();
     profile->appTitle = QStringLiteral("Kestrivane");
     GlobalController::setAppProfile(std::move(profile));
-    Prompts::setInstance(&_prompts);
+    _window = new QWidget;
+    _window->resize(1100, 720);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    WindowManager::instance().attach(_window);
+    _prompts = std::make_unique<WidgetPrompts>(_window);
+    Prompts::setInstance(_prompts.get());
     FilePicker::setInstance(&_picker);
   }
 
-  void showsTheOpenDocumentAndFollowsEdits() {
-    GlobalController global;
-    EditorController controller(&global);
-    controller.onInit();
-    EditorPage page(&controller);
-    page.resize(700, 500);
-    page.show();
-    QVERIFY(!page.action(QStringLiteral("editorSave"))->isEnabled());
+  void init() {
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    _global = std::make_unique<GlobalController>();
+    _global->appSettings.properties = Properties::defaults();
+  }
 
-    _picker.answer(TestSupport::fixture(QStringLiteral("documents/hand_written.kvnd")));
-    page.action(QStringLiteral("editorOpen"))->trigger();
-    QTRY_VERIFY(controller.activeDocument() != nullptr);
-    QCOMPARE(page.tabBar()->count(), int(controller.activeDocument()->scripts.size()));
-    QVERIFY(page.action(QStringLiteral("editorSave"))->isEnabled());
-    QVERIFY(!page.textEdit()->isReadOnly());
-    QVERIFY(!controller.activeDocumentDirty());
+  void cleanup() {
+    while (_prompts->openCount() > 0) _prompts->closeTop();
+    delete _frame;
+    _frame = nullptr;
+    _page = nullptr;
+    _controller.reset();
+    _global.reset();
+  }
 
-    page.textEdit()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(page.textEdit(), QStringLiteral("more"));
-    QVERIFY(controller.activeDocumentDirty());
-    page.grab().save(TestSupport::artifactPath(QStringLiteral("editor_page.png")));
+  void cleanupTestCase() {
+    FilePicker::setInstance(nullptr);
+    Prompts::setInstance(nullptr);
+    _prompts.reset();
+    WindowManager::instance().attach(nullptr);
+    delete _window;
+    GlobalController::resetStaticForTesting();
+  }
 
-    _prompts.answer(FakePromptAnswer::press(QStringLiteral("ok")));
-    page.action(QStringLiteral("editorClose"))->trigger();
-    QTRY_VERIFY(controller.activeDocument() == nullptr);
-    QCOMPARE(page.tabBar()->count(), 0);
-    QVERIFY(page.textEdit()->isReadOnly());
+  void startBodyOffersNewOpenAndDemoAndNewTakesTheFirstKeystroke() {
+    _show();
+    QCOMPARE(_page->bodyName(), QStringLiteral("start"));
+    for (const char* key : {"editorCreate", "editorOpen", "editorOpenHost", "editorLoadDemo"})
+      QVERIFY2(_page->control(QString::fromLatin1(key)), key);
+    QVERIFY(!_page->control(QStringLiteral("editorSave")));
+    _click(_page->control(QStringLiteral("editorCreate")));
+    QTRY_COMPARE(_page->bodyName(), QStringLiteral("document"));
+    QCOMPARE(_page->tabBar()->tabText(0), QStringLiteral("MyScript1"));
+    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hello"));
+    QCOMPARE(_text(), QStringLiteral("Hello\n"));
+    QVERIFY(_page->dirtyIndicatorShown());
   }
 
   // Back from a page above it (the prompter), the editor's text has the keyboard again.
   void textHasTheFocusAgainWhenAPageAboveCloses() {
-    GlobalController global;
-    EditorController controller(&global);
-    controller.onInit();
+    _controller = std::make_unique<EditorController>(_global.get());
+    _controller->onInit();
     QWidget window;
     auto* stack = new QStackedWidget(&window);
     auto* fill = new QVBoxLayout(&window);
     fill->addWidget(stack);
     Navigator navigator(stack);
     QPointer<QLineEdit> above;
-    navigator.setRoutes({{QStringLiteral("/editor"), [&controller] { return new EditorPage(&controller); }, {}, RouteTransition::none},
+    EditorController* c = _controller.get();
+    navigator.setRoutes({{QStringLiteral("/editor"), [c] { return new EditorPage(c); }, {}, RouteTransition::none},
                          {QStringLiteral("/above"), [&above] { return above = new QLineEdit; }, {}, RouteTransition::none}});
     navigator.replace(QStringLiteral("/editor"));
-    window.resize(700, 500);
+    window.resize(900, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto* page = qobject_cast<EditorPage*>(navigator.currentPage());
     QVERIFY(page);
-    controller.loadDemoDocument();
-    QTRY_VERIFY(controller.activeDocument() != nullptr);
-    page->menuButton()->setFocus();  // the prompter is started from a button
+    QCoro::waitFor(_controller->loadDemoDocument());
+    QTRY_VERIFY(page->textEdit());
+    page->scriptPanel()->setFocus();  // the prompter is started from a button
 
     navigator.push(QStringLiteral("/above"));
     above->setFocus();
@@ -93,11 +222,320 @@ class TestEditorPage : public QObject {
     const QString before = page->textEdit()->toPlainText();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
     QCOMPARE(page->textEdit()->toPlainText().size(), before.size() + 1);
+    delete page->titleSlot();
   }
 
- private:
-  FakePrompts _prompts;
-  FakeFilePicker _picker;
+  void aTabSwitchKeepsCursorScrollAndUndo() {
+    _show();
+    QString longText;
+    for (int i = 0; i < 200; ++i) longText += QStringLiteral("Line %1 of the opening story\n").arg(i);
+    _open({{QStringLiteral("Opening"), lines(longText)}, {QStringLiteral("Weather"), lines(QStringLiteral("Sunny"))}});
+    QTextEdit* first = _page->textEdit();
+    QVERIFY(first);
+    first->setFocus();
+    QTextCursor cursor = first->textCursor();
+    cursor.setPosition(1200);
+    first->setTextCursor(cursor);
+    QTest::keyClicks(first, QStringLiteral("NEW"));
+    first->verticalScrollBar()->setValue(first->verticalScrollBar()->maximum() / 2);
+    const int scroll = first->verticalScrollBar()->value();
+    QVERIFY(scroll > 0);
+
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(1).center());
+    QCOMPARE(_controller->activeDocument()->activeScriptIndex, 1);
+    QVERIFY(_page->textEdit() != first);
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(0).center());
+    QCOMPARE(_page->textEdit(), first);
+    QCOMPARE(first->textCursor().position(), 1203);
+    QCOMPARE(first->verticalScrollBar()->value(), scroll);
+    QVERIFY(first->document()->isUndoAvailable());
+    first->undo();
+    QVERIFY(!_text().contains(QStringLiteral("NEW")));
+  }
+
+  void undoingEveryChangeClearsTheMark() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}});
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QTextEdit* edit = _page->textEdit();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, QStringLiteral(" all"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(_page->dirtyIndicatorShown());
+    auto* undo = _page->activeDocumentView()->toolbarButton(QStringLiteral("undo"));
+    int presses = 0;
+    while (undo->isEnabled() && presses < 20) {
+      _click(undo);
+      ++presses;
+    }
+    QCOMPARE(_text(), QStringLiteral("Good evening\n"));
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QVERIFY(_page->activeDocumentView()->toolbarButton(QStringLiteral("redo"))->isEnabled());
+
+    // After a save, undoing the one change made since clears the mark, older history or not.
+    QTest::keyClicks(edit, QStringLiteral(" news"));
+    _picker.answer(_dir.filePath(QStringLiteral("saved.kvnd")));
+    QCoro::waitFor(_controller->saveAsDocument());
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QTest::keyClick(edit, Qt::Key_Exclam, Qt::ShiftModifier);
+    QVERIFY(_page->dirtyIndicatorShown());
+    _click(undo);
+    QCOMPARE(_text(), QStringLiteral("Good evening news\n"));
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QVERIFY(undo->isEnabled());
+  }
+
+  void toolbarFormatsTheSelectionAndClearFormatKeepsBookmarks() {
+    _show();
+    Json ops = Json::array();
+    ops.push_back(Json{{"insert", "Tonight the bridge opens\n"}});
+    ops.push_back(Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Bridge"), std::nullopt)}});
+    ops.push_back(Json{{"insert", "\nMore later\n"}});
+    _open({{QStringLiteral("Opening"), ops}});
+    EditorDocument* view = _page->activeDocumentView();
+    QTextEdit* edit = view->textEdit();
+    QTextCursor word = edit->textCursor();
+    word.setPosition(12);
+    word.setPosition(18, QTextCursor::KeepAnchor);  // "bridge"
+    edit->setTextCursor(word);
+
+    _click(view->toolbarButton(QStringLiteral("bold")));
+    _click(view->toolbarButton(QStringLiteral("align_center")));
+    // The colour through its real dialog: the red shade of the first group.
+    _click(view->colorButton());
+    QTRY_VERIFY(_inPrompt<MaterialColorPicker>());
+    auto* picker = _inPrompt<MaterialColorPicker>();
+    QTest::mouseClick(picker->shadeStrip(), Qt::LeftButton, {}, picker->shadeRect(5).center());
+    QTRY_VERIFY(view->colorButton()->isToggledColor());
+    const Json written = RichTextCodec::toOperations(*edit->document());
+    QCOMPARE(dumpJson(written[1]), QStringLiteral(R"({"insert":"bridge","attributes":{"bold":true,"color":"#f44336"}})"));
+    QCOMPARE(dumpJson(written[3]), QStringLiteral(R"({"insert":"\n","attributes":{"align":"center"}})"));
+    QVERIFY(view->colorButton()->isToggledColor());
+    QCOMPARE(view->colorButton()->iconColor(), QColor(0xf4, 0x43, 0x36));
+    QVERIFY(view->toolbarButton(QStringLiteral("bold"))->isChecked());
+
+    edit->selectAll();
+    _click(view->toolbarButton(QStringLiteral("clearFormat")));
+    const Json cleared = RichTextCodec::toOperations(*edit->document());
+    QCOMPARE(dumpJson(cleared), dumpJson(Json::array({Json{{"insert", "Tonight the bridge opens\n"}},
+                                                       Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Bridge"), std::nullopt)}},
+                                                       Json{{"insert", "\nMore later\n"}}})));
+    QCOMPARE(view->bookmarks().size(), 1);
+  }
+
+  void bookmarksAreAddedWithUniqueShortcutsListedAndJumpedTo() {
+    _show();
+    QString filler;
+    for (int i = 0; i < 80; ++i) filler += QStringLiteral("Filler line %1\n").arg(i);
+    Json first = Json::array();
+    first.push_back(Json{{"insert", "Top\n"}});
+    first.push_back(Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Weather"), BookmarkShortcut::keyboard(
+                                                                                              LogicalKeys::fromQtKey(Qt::Key_W)))}});
+    first.push_back(Json{{"insert", toStd(QStringLiteral("\n") + filler)}});
+    _open({{QStringLiteral("Opening"), first}, {QStringLiteral("Sport"), lines(QStringLiteral("Results"))}});
+    EditorDocument* view = _page->activeDocumentView();
+    QTextEdit* edit = view->textEdit();
+    edit->moveCursor(QTextCursor::Start);
+
+    // W is taken in this script: refused with its message; the label is required.
+    _addBookmark(view, QString(), Qt::Key_W);
+    auto* content = _inPrompt<BookmarkDialogContent>();
+    QCOMPARE(content->shortcutField()->errorText(), QStringLiteral("Bookmark with shortcut: 'W' is already exist"));
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QCOMPARE(content->labelError()->text(), QStringLiteral("Label cannot be empty"));
+    QTest::keyClicks(content->labelEdit(), QStringLiteral("Opening"));
+    QVERIFY(content->labelError()->text().isEmpty());
+    QTest::keyClick(content->shortcutField()->lineEdit(), Qt::Key_O);
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    // At offset 0 the bookmark leaves an empty first line above it.
+    QTRY_COMPARE(_text().left(6), QStringLiteral("\n\uFFFC\nTop"));
+    QCOMPARE(edit->textCursor().position(), 3);
+
+    view->bookmarkButton()->click();
+    QMenu* menu = view->bookmarkButton()->menu();
+    QVERIFY(menu);
+    QStringList titles;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) titles << a->text();
+    QCOMPARE(titles, QStringList({"Add Bookmark", "(O) Opening", "(W) Weather"}));
+    menu->close();
+
+    // The same key is free in another script.
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(1).center());
+    EditorDocument* sport = _page->activeDocumentView();
+    _addBookmark(sport, QStringLiteral("Results"), Qt::Key_W);
+    QVERIFY(_inPrompt<BookmarkDialogContent>()->shortcutField()->errorText().isEmpty());
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QTRY_COMPARE(sport->bookmarks().size(), 1);
+    QCOMPARE(BookmarkEmbed::formatTitle(sport->bookmarks()[0].data), QStringLiteral("(W) Results"));
+
+    // Text written above a bookmark moves the place a jump goes to.
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(0).center());
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edit, QStringLiteral("end"));
+    QTextCursor top(edit->document());
+    for (int i = 0; i < 30; ++i) top.insertText(QStringLiteral("New line above\n"));
+    const EditorDocument::Bookmark weather = view->bookmarks().last();
+    view->jumpToBookmark(weather.position);
+    const int target = int(edit->document()->documentLayout()->blockBoundingRect(edit->document()->findBlock(weather.position)).top());
+    QTRY_COMPARE_WITH_TIMEOUT(edit->verticalScrollBar()->value(), std::min(target, edit->verticalScrollBar()->maximum()), 2000);
+    QVERIFY(edit->verticalScrollBar()->value() > 0);
+  }
+
+  void findPanelCountsAndResetsWhenTheEditorTakesTheFocus() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("The theme of the evening\nthe end"))}});
+    EditorDocument* view = _page->activeDocumentView();
+    _click(view->toolbarButton(QStringLiteral("findReplace")));
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::inView);
+    PopupFormFindReplace* form = _page->findForm();
+    QTRY_VERIFY(form->findField()->hasFocus());
+    QTest::keyClicks(form->findField(), QStringLiteral("   "));
+    QTest::keyClick(form->findField(), Qt::Key_Return);
+    QCOMPARE(form->counterText(), QString());  // blank: not searched
+    form->findField()->clear();
+    QTest::keyClicks(form->findField(), QStringLiteral("the"));
+    _click(form->findButton());
+    QCOMPARE(form->counterText(), QStringLiteral("1/4"));
+    _click(form->nextButton());
+    QCOMPARE(form->counterText(), QStringLiteral("2/4"));
+    QCOMPARE(view->textEdit()->textCursor().selectedText(), QStringLiteral("the"));
+    QVERIFY(form->replaceAllButton()->isEnabled());
+
+    QTest::keyClicks(form->replaceField(), QStringLiteral("a"));
+    _click(form->replaceAllButton());
+    QTRY_VERIFY(_promptButton(tr_(QStringLiteral("ok"))));
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QTRY_COMPARE(_text(), QStringLiteral("a ame of a evening\na end\n"));
+    QCOMPARE(form->counterText(), QStringLiteral("0"));
+    QVERIFY(!form->replaceButton()->isEnabled());
+
+    QTest::keyClick(form->findField(), Qt::Key_Return);
+    QTest::mouseClick(view->textEdit()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTRY_VERIFY(view->textEdit()->hasFocus());
+    QCOMPARE(form->counterText(), QString());
+    QVERIFY(!form->replaceAllButton()->isEnabled());
+  }
+
+  void propertiesSheetRestylesTheViewsAndMarksTheDocument() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}, {QStringLiteral("Sport"), lines(QStringLiteral("Goal"))}});
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(1).center());
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(0).center());
+    _click(_page->control(QStringLiteral("editorDocumentProperties")));
+    QTRY_VERIFY(_inPrompt<SettingsContent>());
+    auto* form = _inPrompt<SettingsContent>();
+    QCOMPARE(form->properties(), _controller->activeDocument()->properties);
+    auto* size = qobject_cast<PopupMenuButton*>(form->value(QStringLiteral("editorFontSize"))->control());
+    QVERIFY(size);
+    form->scrollArea()->ensureWidgetVisible(form->row(QStringLiteral("editorFontSize")));
+    _click(size);
+    _chooseInMenu(size->menu(), QStringLiteral("48"));
+    QVERIFY(_page->dirtyIndicatorShown());
+    for (int i = 0; i < 2; ++i) QCOMPARE(_page->documentView(i)->textEdit()->font().pixelSize(), 48);
+    _prompts->closeTop();
+
+    QTRY_COMPARE(_prompts->openCount(), 0);
+
+    // The script's sheet, from the script panel, edits the script's own level.
+    _click(_page->scriptPanel()->findChild<QWidget*>(QStringLiteral("editorScriptProperties")));
+    QTRY_VERIFY(_inPrompt<SettingsContent>());
+    form = _inPrompt<SettingsContent>();
+    QCOMPARE(form->properties(), _controller->activeDocument()->scripts[0]->properties);
+    QCOMPARE(form->options().scriptName, QStringLiteral("Opening"));
+    _prompts->closeTop();
+  }
+
+  void wideAndNarrowLayouts_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("801 is wide") << 801 << true;
+    QTest::newRow("800 is narrow") << 800 << false;
+  }
+
+  void wideAndNarrowLayouts() {
+    QFETCH(int, width);
+    QFETCH(bool, wide);
+    _show(width);
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}});
+    QCOMPARE(_page->isWide(), wide);
+    QWidget* save = _page->control(QStringLiteral("editorSave"));
+    QVERIFY(save);
+    QCOMPARE(_page->titleSlot()->isAncestorOf(save), !wide);
+    QCOMPARE(qobject_cast<QPushButton*>(save) != nullptr, wide);
+    QCOMPARE(_page->control(QStringLiteral("editorScriptMenu")) != nullptr, !wide);
+    QCOMPARE(_page->control(QStringLiteral("editorRenameScript")) != nullptr, wide);
+    // Resizing across the edge keeps the document, its tabs and its text.
+    _window->resize(wide ? 700 : 1100, 720);
+    _frame->setGeometry(_window->rect());
+    QTRY_COMPARE(_page->isWide(), !wide);
+    QCOMPARE(_page->tabBar()->count(), 1);
+    QCOMPARE(_page->textEdit()->toPlainText(), QStringLiteral("Good evening"));
+  }
+
+  void aDocumentWithoutScriptsShowsTheEmptyBodyAndThePanelIsRemembered() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}});
+    _click(_page->control(QStringLiteral("editorRemoveScript")));
+    QTRY_VERIFY(_promptButton(tr_(QStringLiteral("ok"))));
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QTRY_COMPARE(_page->bodyName(), QStringLiteral("empty"));
+    QTest::qWait(10);
+    QVERIFY(!_page->tabBar()->isVisible());
+    QVERIFY(_page->control(QStringLiteral("editorAddScript")));
+    QVERIFY(!_page->control(QStringLiteral("editorRenameScript")));
+    QVERIFY(!_page->control(QStringLiteral("editorRemoveScript")));
+    // Closing the script panel is remembered in the settings; a fresh installation starts with it open.
+    QVERIFY(!_global->appSettings.lastEditorScriptSlidePanelOpened.has_value());
+    QTest::mouseClick(_page->scriptPanel()->grabber(), Qt::LeftButton);
+    QCOMPARE(_global->appSettings.lastEditorScriptSlidePanelOpened, std::optional<bool>(false));
+  }
+
+  void theRemoteProfileOffersOnlyTheTwoRemoteActions() {
+    auto profile = std::make_unique<AppProfile>();
+    profile->appTitle = QStringLiteral("Kestrivane Remote");
+    profile->profileMode = ProfileModes::remote;
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::move(profile));
+    _show();
+    // Even with a document open, this profile shows only what drives the host.
+    QCoro::waitFor(_controller->newDocument());
+    QVERIFY(_controller->activeDocument());
+    QCOMPARE(_page->bodyName(), QStringLiteral("remote"));
+    QVERIFY(_page->control(QStringLiteral("documentSendLocalDocumentToHost")));
+    QVERIFY(_page->control(QStringLiteral("documentStartPrompterOnHost")));
+    QVERIFY(!_page->control(QStringLiteral("editorSave")));
+    QVERIFY(_page->titleSlot()->findChild<QWidget*>(QStringLiteral("appScaffoldTitleText")));
+    auto back = std::make_unique<AppProfile>();
+    back->appTitle = QStringLiteral("Kestrivane");
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::move(back));
+  }
+
+  void addingAScriptAsksItsNameInTheWindowAndDeveloperEntriesNeedDeveloperMode() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}});
+    _click(_page->control(QStringLiteral("editorAddScript")));
+    QTRY_VERIFY(_inPrompt<QLineEdit>(QStringLiteral("promptInput")));
+    auto* name = _inPrompt<QLineEdit>(QStringLiteral("promptInput"));
+    QCOMPARE(name->text(), QStringLiteral("MyScript1"));
+    QCOMPARE(name->selectedText(), QStringLiteral("MyScript1"));
+    QTest::keyClicks(name, QStringLiteral("Weather"));
+    _click(_promptButton(tr_(QStringLiteral("ok"))));
+    QTRY_COMPARE(_page->tabBar()->count(), 2);
+    QCOMPARE(_page->tabBar()->tabText(1), QStringLiteral("Weather"));
+    QTRY_COMPARE(_page->tabBar()->currentIndex(), 1);
+    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+
+    QVERIFY(!_page->action(QStringLiteral("DumpDocument")));
+    QCOMPARE(_page->action(QStringLiteral("editorLoadDemo")), _page->menuButton()->menu()->actions().last());
+    _global->developerMode = true;
+    _page->menuButton()->menu()->aboutToShow();
+    QVERIFY(_page->action(QStringLiteral("DumpDocument")));
+    QCOMPARE(_page->menuButton()->menu()->actions().last()->objectName(), QStringLiteral("DecryptString"));
+  }
 };
 
 QTEST_MAIN(TestEditorPage)

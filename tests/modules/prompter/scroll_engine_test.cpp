@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <cmath>
 #include <limits>
+#include "core/frame_ticker.h"
 #include "modules/prompter/models/script_state.h"
 #include "modules/prompter/scroll_engine.h"
 
@@ -265,4 +268,31 @@ TEST(ScriptState, StartsAtTheTopMovingDownWithItsInitialPauseAndSpeed) {
   EXPECT_TRUE(state.bookmarks.isEmpty());
   EXPECT_TRUE(state.bookmarkMenuItems.isEmpty());
   EXPECT_EQ(ScriptState(false, -3).speedIndex, 0);
+}
+
+// The same estimate with the system's own clock and the display-paced ticker, as the prompter runs.
+TEST(ScrollEngine, TheRealClockAndTickerGiveTheEstimateInPixelsPerMillisecond) {
+  ScrollEngine engine;  // the steady clock
+  engine.setShowsRemainingTime(true);
+  engine.setRemoteViewHeight(1080);
+  engine.setAllLinesHeight(1080 + 5700);
+  ScriptState state = moving(18);
+  DisplayFrameTicker ticker(nullptr);
+  int frames = 0;
+  QEventLoop loop;
+  QObject::connect(&ticker, &FrameTicker::ticked, &loop, [&](qint64) {
+    engine.jumpToPosition(state, state.pos, true, [](double) {});
+    if (++frames == 90 || engine.speedEstimate()) loop.quit();
+  });
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  engine.calculateTimeProgress(state);
+  ticker.start();
+  loop.exec();
+  ticker.stop();
+  ASSERT_TRUE(engine.speedEstimate());
+  // 9.5 pixels a frame at the ticker's rate; a loaded machine may stretch the frames.
+  const double perFrameMs = 1000.0 / ticker.framesPerSecond();
+  EXPECT_GT(*engine.speedEstimate(), 9.5 / (perFrameMs * 3));
+  EXPECT_LT(*engine.speedEstimate(), 9.5 / (perFrameMs * 0.8));
+  EXPECT_GT(engine.timeProgress(), 0);
 }

@@ -70,8 +70,8 @@ class TestPrompterPage : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase() {
+    TestSupport::loadTranslations();
     ThemeApplier::apply(AppThemes::getThemeData());
-    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   }
   void visibleLinesBySearch_data();
   void visibleLinesBySearch();

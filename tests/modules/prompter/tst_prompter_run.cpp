@@ -127,7 +127,7 @@ QString TestPrompterRun::documentJson() {
 
 void TestPrompterRun::initTestCase() {
   ThemeApplier::apply(AppThemes::getThemeData());
-  AppTranslations::setCurrentLocale(std::nullopt);
+  TestSupport::loadTranslations();
   GlobalController::resetStaticForTesting();
   GlobalController::setAppProfile(std::make_unique<AppProfile>());
   Prompts::setInstance(&prompts);

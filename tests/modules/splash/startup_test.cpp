@@ -4,7 +4,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+#include <QTest>
+#include "app_main.h"
+#include "core/async.h"
 #include "core/fake_prompts.h"
+#include "core/utils/platform_helper.h"
 #include "core/key_value_store.h"
 #include "core/service_registry.h"
 #include "globals/controllers/app_logger.h"
@@ -182,6 +186,35 @@ TEST_F(StartupTest, TheRemoteProfileNeverMentionsSignIn) {
   Progress progress;
   EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback())));
   EXPECT_FALSE(progress.texts.join('|').contains("Sign In"));
+}
+
+TEST_F(StartupTest, TheLicenceClosedAnyOtherWayComesBackUntilAgreed) {
+  // Closed from outside twice (as when every prompt is closed at once), then agreed.
+  prompts.answer(FakePromptAnswer::closeWith(std::nullopt));
+  prompts.answer(FakePromptAnswer::closeWith(QVariant(false)));
+  auto shown = SplashController::showLicenceAgreement();
+  QTRY_VERIFY(prompts.openCount() == 1 && prompts.prompts().size() == 3);
+  EXPECT_NE(controller->appSettings.eulaAccepted, true);
+  EXPECT_EQ(prompts.prompts().back().buttons, QStringList{tr_("eulaAgreeButton")});
+  EXPECT_FALSE(prompts.prompts().back().barrierDismissible);
+  prompts.answerTop(FakePromptAnswer::press(tr_("eulaAgreeButton")));
+  QCoro::waitFor(std::move(shown));
+  EXPECT_EQ(controller->appSettings.eulaAccepted, true);
+}
+
+TEST_F(StartupTest, AnUnexpectedErrorIsShownOnTheSplashAndLogged) {
+  setAsyncErrorHandler(&unhandledAsyncError);
+  PlatformEnvironment unknown;  // a system the device information does not know
+  PlatformHelper::setEnvironmentForTesting(unknown);
+  SplashController splash;
+  QCoro::waitFor(splash.onAnimationEnd());
+  PlatformHelper::resetEnvironment();
+  setAsyncErrorHandler({});
+  EXPECT_EQ(splash.progressText, QStringLiteral("Unexpected: Unsupported Platform"));
+  EXPECT_FALSE(splash.showSpinner);
+  QFile log(GlobalController::loggerOutput()->path());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("UNHANDLED-ASYNC-ERROR: Unexpected: Unsupported Platform"));
 }
 
 TEST_F(StartupTest, AcceptingTheLicenceAgreementIsRemembered) {

@@ -9,6 +9,7 @@ class APP_EXPORT SvgLogoView : public QWidget {
  public:
   explicit SvgLogoView(const QString& resourcePath, QWidget* parent = nullptr);
   void setLogoWidth(double width);
+  double logoWidth() const { return _width; }
   bool isValid() const { return _renderer.isValid(); }
 
  protected:

@@ -81,8 +81,8 @@ class TestRemotePanel : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase() {
+    TestSupport::loadTranslations();
     ThemeApplier::apply(AppThemes::getThemeData());
-    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   }
   void init() { ServiceRegistry::instance().remove<GlobalController>(); }
   void cleanup() { ServiceRegistry::instance().remove<GlobalController>(); }

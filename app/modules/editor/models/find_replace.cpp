@@ -1,0 +1,96 @@
+#include "modules/editor/models/find_replace.h"
+
+#include <QStringMatcher>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+// The document's text from offset over length positions, block ends as line feeds.
+QString textAt(const QTextDocument& document, int offset, int length) {
+  QString text;
+  text.reserve(length);
+  const int end = document.characterCount();
+  for (int i = offset; i < offset + length && i < end; ++i) {
+    const QChar ch = document.characterAt(i);
+    text += ch == QChar::ParagraphSeparator ? QChar(QLatin1Char('\n')) : ch;
+  }
+  return text;
+}
+
+// What the replacement is written in: the match's own format, but never an embed's, so that
+// text put over a match that ends on a bookmark does not turn into one.
+QTextCharFormat insertionFormat(const QTextCursor& cursor) {
+  QTextCharFormat format = cursor.charFormat();
+  if (format.objectType() != QTextFormat::NoObject) return QTextCharFormat();
+  return format;
+}
+}  // namespace
+
+QList<int> FindReplace::search(const QTextDocument& document, const QString& text) {
+  QList<int> results;
+  if (text.isEmpty()) return results;
+  const QStringMatcher matcher(text, Qt::CaseInsensitive);
+  QString line;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    line = block.text();
+    line += QLatin1Char('\n');
+    // After a match at p the next try starts at p + 1: overlapping matches count.
+    for (qsizetype p = matcher.indexIn(line, 0); p >= 0; p = matcher.indexIn(line, p + 1))
+      results.append(block.position() + int(p));
+  }
+  return results;
+}
+
+bool FindReplace::matchesAt(const QTextDocument& document, int offset, const QString& text) {
+  if (text.isEmpty() || offset < 0 || offset + text.size() > document.characterCount()) return false;
+  // The same comparison as the search's, so a fresh result always passes.
+  return QStringMatcher(text, Qt::CaseInsensitive).indexIn(textAt(document, offset, int(text.size()))) == 0;
+}
+
+bool FindReplace::replacementRepeatsMatch(const QString& text, const QString& replacement) {
+  return !text.isEmpty() && replacement.contains(text, Qt::CaseInsensitive);
+}
+
+void FindReplace::replaceAt(QTextDocument& document, int offset, int length, const QString& replacement) {
+  const int last = document.characterCount() - 1;
+  QTextCursor cursor(&document);
+  cursor.setPosition(std::clamp(offset, 0, last));
+  cursor.setPosition(std::clamp(offset + length, 0, last), QTextCursor::KeepAnchor);
+  cursor.insertText(replacement, insertionFormat(cursor));
+}
+
+int FindReplace::_replacePass(QTextDocument& document, const QString& text, const QString& replacement) {
+  const QList<int> found = search(document, text);
+  QList<int> taken;
+  for (int offset : found)
+    if (taken.isEmpty() || offset >= taken.last() + text.size()) taken.append(offset);
+  // From the end backwards, so the offsets still to come stay where they were found.
+  for (auto it = taken.crbegin(); it != taken.crend(); ++it) replaceAt(document, *it, int(text.size()), replacement);
+  return int(taken.size());
+}
+
+int FindReplace::replaceAllOnce(QTextDocument& document, const QString& text, const QString& replacement) {
+  if (text.isEmpty()) return 0;
+  QTextCursor step(&document);
+  step.beginEditBlock();
+  const int count = _replacePass(document, text, replacement);
+  step.endEditBlock();
+  return count;
+}
+
+int FindReplace::replaceAllRepeated(QTextDocument& document, const QString& text, const QString& replacement,
+                                    int maxRounds) {
+  if (text.isEmpty()) return 0;
+  QTextCursor step(&document);
+  step.beginEditBlock();
+  int count = 0;
+  for (int round = 0; round < maxRounds; ++round) {
+    const int replaced = _replacePass(document, text, replacement);
+    if (replaced == 0) break;
+    count += replaced;
+  }
+  step.endEditBlock();
+  return count;
+}

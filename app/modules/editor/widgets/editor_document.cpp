@@ -1,0 +1,411 @@
+#include "modules/editor/widgets/editor_document.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QButtonGroup>
+#include <QMimeData>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+#include <algorithm>
+#include "core/async.h"
+#include "core/utils/app_fonts.h"
+#include "core/values/app_themes.h"
+#include "globals/models/bookmark_embed.h"
+#include "globals/models/bookmark_shortcut.h"
+#include "globals/models/properties.h"
+#include "globals/models/rich_text_codec.h"
+#include "globals/models/universal_script.h"
+#include "modules/editor/editor_controller.h"
+#include "modules/editor/widgets/bookmark_dialog.h"
+#include "modules/editor/widgets/bookmark_embed_view.h"
+#include "modules/editor/widgets/centered_flow_layout.h"
+#include "modules/editor/widgets/popup_menu_button_bookmark.h"
+#include "modules/editor/widgets/toolbar_icon_button.h"
+#include "modules/editor/widgets/toolbar_text_color_button.h"
+#include "translations/app_translations.h"
+
+namespace {
+// A copied selection inside the application keeps its bookmarks: the fragment goes over as it is.
+class ScriptMimeData : public QMimeData {
+ public:
+  explicit ScriptMimeData(QTextDocumentFragment fragment) : _fragment(std::move(fragment)) {
+    QString plain = _fragment.toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    setText(plain);
+    setHtml(_fragment.toHtml());
+  }
+  const QTextDocumentFragment& fragment() const { return _fragment; }
+
+ private:
+  QTextDocumentFragment _fragment;
+};
+
+class ToolbarDivider : public QWidget {
+ public:
+  explicit ToolbarDivider(QWidget* parent) : QWidget(parent) { setFixedSize(9, 22); }
+  QColor color;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QColor line = color;
+    line.setAlphaF(0.3f);
+    painter.fillRect(QRect(width() / 2, 2, 1, height() - 4), line);
+  }
+};
+
+QColor inkOn(const QColor& background) {
+  return AppThemes::relativeLuminance(background) > 0.5 ? QColor(0, 0, 0, 190) : QColor(255, 255, 255, 220);
+}
+}  // namespace
+
+void ScriptTextEdit::focusInEvent(QFocusEvent* event) {
+  QTextEdit::focusInEvent(event);
+  Q_EMIT focusChanged(true);
+}
+
+void ScriptTextEdit::focusOutEvent(QFocusEvent* event) {
+  QTextEdit::focusOutEvent(event);
+  Q_EMIT focusChanged(false);
+}
+
+QMimeData* ScriptTextEdit::createMimeDataFromSelection() const {
+  return new ScriptMimeData(textCursor().selection());
+}
+
+bool ScriptTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return dynamic_cast<const ScriptMimeData*>(source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
+  if (const auto* own = dynamic_cast<const ScriptMimeData*>(source)) {
+    textCursor().insertFragment(own->fragment());
+    ensureCursorVisible();
+    return;
+  }
+  if (source->hasHtml()) {
+    // Outside rich text keeps its character formats; pictures and other objects it may hold
+    // have no place in a script and are left out.
+    QTextDocument scratch;
+    QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
+    for (QTextCursor found = scratch.find(QString(QChar::ObjectReplacementCharacter)); !found.isNull();
+         found = scratch.find(QString(QChar::ObjectReplacementCharacter), found))
+      found.removeSelectedText();
+    QTextCursor all(&scratch);
+    all.select(QTextCursor::Document);
+    textCursor().insertFragment(all.selection());
+    ensureCursorVisible();
+    return;
+  }
+  QTextEdit::insertFromMimeData(source);
+}
+
+EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, std::shared_ptr<UniversalScript> script,
+                               QWidget* parent)
+    : QWidget(parent), _scriptIndex(scriptIndex), _controller(controller), _script(std::move(script)) {
+  setObjectName(QStringLiteral("editorDocument"));
+  QTextDocument* document = _script->document();
+  _edit = new ScriptTextEdit(this);
+  _edit->setObjectName(QStringLiteral("scriptEditor"));
+  _edit->setDocument(document);
+  _edit->setFrameShape(QFrame::NoFrame);
+  _edit->setAcceptRichText(true);
+  _edit->setAutoFormatting(QTextEdit::AutoNone);
+  _edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  document->setDocumentMargin(8);
+  _bookmarkView = new BookmarkEmbedBuilder(document, this);
+  _emptyView = new EmptyEmbedBuilder(document, this);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  _toolbar = _buildToolbar();
+  column->addWidget(_toolbar);
+  column->addWidget(_edit, 1);
+
+  connect(document, &QTextDocument::contentsChanged, this, &EditorDocument::_reportChange);
+  connect(document, &QTextDocument::modificationChanged, this, &EditorDocument::_reportChange);
+  connect(document, &QTextDocument::undoAvailable, this, [this](bool available) {
+    toolbarButton(QStringLiteral("undo"))->setEnabled(available);
+    _reportChange();
+  });
+  connect(document, &QTextDocument::redoAvailable, this,
+          [this](bool available) { toolbarButton(QStringLiteral("redo"))->setEnabled(available); });
+  connect(_edit, &QTextEdit::cursorPositionChanged, this, &EditorDocument::_syncToolbar);
+  connect(_edit, &QTextEdit::currentCharFormatChanged, this, &EditorDocument::_syncToolbar);
+  connect(_edit, &ScriptTextEdit::focusChanged, this, [this](bool hasFocus) {
+    if (_controller) _controller->editorDocumentFocusListener(hasFocus);
+  });
+  toolbarButton(QStringLiteral("undo"))->setEnabled(document->isUndoAvailable());
+  toolbarButton(QStringLiteral("redo"))->setEnabled(document->isRedoAvailable());
+  registerWithController();
+  restyle();
+  _syncToolbar();
+}
+
+EditorDocument::~EditorDocument() {
+  if (_jump) _jump->stop();
+}
+
+void EditorDocument::setScriptIndex(int scriptIndex) {
+  _scriptIndex = scriptIndex;
+  registerWithController();
+}
+
+void EditorDocument::registerWithController() {
+  if (_controller) _controller->registerEditorDocumentController(_scriptIndex, _edit);
+}
+
+QWidget* EditorDocument::_buildToolbar() {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("editorToolbar"));
+  auto* flow = new CenteredFlowLayout(bar, 2);
+  flow->setContentsMargins(4, 2, 4, 2);
+  auto divider = [&] {
+    auto* line = new ToolbarDivider(bar);
+    _dividers << line;
+    flow->addWidget(line);
+  };
+  auto button = [&](const QString& name, const QString& icon, const QString& tip, bool checkable,
+                    std::function<void()> run) {
+    auto* b = new ToolbarIconButton(icon, iconSize, tip, bar);
+    b->setObjectName(name);
+    b->setCheckable(checkable);
+    connect(b, &QToolButton::clicked, this, [run] { run(); });
+    _buttons << b;
+    flow->addWidget(b);
+    return b;
+  };
+
+  _bookmarkButton = new PopupMenuButtonBookmark(
+      [this] {
+        QList<BookmarkMenuEntry> entries;
+        for (const Bookmark& b : bookmarks()) entries.append({b.position, BookmarkEmbed::formatTitle(b.data)});
+        return entries;
+      },
+      [this] { addBookmark(); }, [this](int position) { jumpToBookmark(position); }, bar);
+  _buttons << _bookmarkButton;
+  flow->addWidget(_bookmarkButton);
+  button(QStringLiteral("findReplace"), QStringLiteral("search"), tr_(QStringLiteral("editorFindReplaceToolbarTooltip")),
+         false, [this] {
+           if (onToggleFind) onToggleFind();
+         });
+  divider();
+  button(QStringLiteral("undo"), QStringLiteral("undo"), QString(), false, [this] { _edit->undo(); });
+  button(QStringLiteral("redo"), QStringLiteral("redo"), QString(), false, [this] { _edit->redo(); });
+  divider();
+  button(QStringLiteral("bold"), QStringLiteral("format_bold"), QString(), true, [this] { _toggle(QStringLiteral("bold")); });
+  button(QStringLiteral("italic"), QStringLiteral("format_italic"), QString(), true,
+         [this] { _toggle(QStringLiteral("italic")); });
+  button(QStringLiteral("underline"), QStringLiteral("format_underlined"), QString(), true,
+         [this] { _toggle(QStringLiteral("underline")); });
+  divider();
+  _colorButton = new ToolbarTextColorButton(QStringLiteral("format_color_text"), iconSize, false, _edit, bar);
+  flow->addWidget(_colorButton);
+  divider();
+  button(QStringLiteral("clearFormat"), QStringLiteral("format_clear"), QString(), false, [this] { clearFormat(); });
+  divider();
+  _alignment = new QButtonGroup(this);
+  _alignment->setExclusive(true);
+  const QList<std::pair<QString, Qt::Alignment>> alignments{{QStringLiteral("left"), Qt::AlignLeft},
+                                                            {QStringLiteral("center"), Qt::AlignHCenter},
+                                                            {QStringLiteral("right"), Qt::AlignRight},
+                                                            {QStringLiteral("justify"), Qt::AlignJustify}};
+  for (const auto& [name, alignment] : alignments) {
+    ToolbarIconButton* b = button(QStringLiteral("align_") + name, QStringLiteral("format_align_") + name, QString(), true,
+                                  [this, alignment = alignment] {
+                                    _edit->setAlignment(alignment);
+                                    _syncToolbar();
+                                  });
+    _alignment->addButton(b);
+  }
+  return bar;
+}
+
+ToolbarIconButton* EditorDocument::toolbarButton(const QString& name) const {
+  for (ToolbarIconButton* b : _buttons)
+    if (b->objectName() == name) return b;
+  return nullptr;
+}
+
+void EditorDocument::_toggle(const QString& name) {
+  ToolbarIconButton* b = toolbarButton(name);
+  const bool on = b && b->isChecked();
+  QTextCharFormat format;
+  if (name == QStringLiteral("bold")) format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+  else if (name == QStringLiteral("italic")) format.setFontItalic(on);
+  else format.setFontUnderline(on);
+  _edit->mergeCurrentCharFormat(format);
+}
+
+void EditorDocument::_syncToolbar() {
+  const QTextCharFormat format = _edit->currentCharFormat();
+  auto set = [this](const QString& name, bool checked) {
+    if (ToolbarIconButton* b = toolbarButton(name)) {
+      const QSignalBlocker block(b);
+      b->setChecked(checked);
+    }
+  };
+  set(QStringLiteral("bold"), format.fontWeight() >= QFont::Bold);
+  set(QStringLiteral("italic"), format.fontItalic());
+  set(QStringLiteral("underline"), format.fontUnderline());
+  const Qt::Alignment a = _edit->alignment() & Qt::AlignHorizontal_Mask;
+  set(QStringLiteral("align_center"), a == Qt::AlignHCenter);
+  set(QStringLiteral("align_right"), a == Qt::AlignRight);
+  set(QStringLiteral("align_justify"), a == Qt::AlignJustify);
+  set(QStringLiteral("align_left"), a != Qt::AlignHCenter && a != Qt::AlignRight && a != Qt::AlignJustify);
+}
+
+void EditorDocument::_reportChange() {
+  // Changed since the last open or save: undoing back to that state clears the mark, however
+  // much undo history lies before it.
+  if (_controller) _controller->onEditorDocumentChanged(_script->id, _script->document()->isModified());
+}
+
+void EditorDocument::restyle() {
+  const Properties& p = *_script->properties;
+  QFont font(AppFonts::qtFamily(p.editorFontName().value));
+  font.setPixelSize(std::clamp(static_cast<int>(p.editorFontSize().value), 6, 200));
+  _edit->setFont(font);
+  _background = QColor::fromRgba(p.editorBackgroundColor().value.value);
+  const QColor text = QColor::fromRgba(p.editorDefaultTextColor().value.value);
+  const AppThemeData& theme = AppThemes::currentTheme();
+  // The script's own editor colours and font, whatever the theme's brightness.
+  _edit->setStyleSheet(QStringLiteral("QTextEdit#scriptEditor { background: %1; color: %2; border: none; padding: 0px;"
+                                      " selection-background-color: %3; selection-color: %4; }")
+                           .arg(_background.name(QColor::HexArgb), text.name(QColor::HexArgb),
+                                theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb)));
+  const QColor ink = inkOn(_background);
+  for (ToolbarIconButton* b : _buttons) b->setIconColor(ink);
+  for (QWidget* d : _dividers) static_cast<ToolbarDivider*>(d)->color = ink;
+  _colorButton->setNormalIconColor(ink);
+  update();
+}
+
+QList<EditorDocument::Bookmark> EditorDocument::bookmarks() const {
+  QList<Bookmark> found;
+  const QTextDocument* document = _script->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().objectType() != RichTextCodec::bookmarkObjectType) continue;
+      const auto data = RichTextCodec::bookmarkDataOf(fragment.charFormat());
+      if (!data) continue;
+      const QString text = fragment.text();
+      for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QChar::ObjectReplacementCharacter) found.append({fragment.position() + int(i), *data});
+    }
+  }
+  return found;
+}
+
+QList<KeyboardInputCommand> EditorDocument::getBookmarkShortcuts(std::optional<int> exceptPosition) const {
+  QList<KeyboardInputCommand> shortcuts;
+  for (const Bookmark& b : bookmarks()) {
+    if (exceptPosition && b.position == *exceptPosition) continue;
+    if (const auto s = BookmarkEmbed::getShortcut(b.data))
+      shortcuts.append(KeyboardInputCommand(s->logicalKeyId(), s->control(), s->shift(), s->alt()));
+  }
+  return shortcuts;
+}
+
+void EditorDocument::jumpToBookmark(int position) {
+  const QList<Bookmark> all = bookmarks();
+  if (std::none_of(all.begin(), all.end(), [position](const Bookmark& b) { return b.position == position; })) return;
+  // Measured now, so text written above the bookmark since it was made moves the target too.
+  QTextDocument* document = _script->document();
+  const QRectF box = document->documentLayout()->blockBoundingRect(document->findBlock(position));
+  QScrollBar* bar = _edit->verticalScrollBar();
+  if (_jump) _jump->stop();
+  auto* jump = new QPropertyAnimation(bar, "value", this);
+  jump->setDuration(jumpMs);
+  jump->setEasingCurve(QEasingCurve::InOutCubic);
+  jump->setStartValue(bar->value());
+  jump->setEndValue(std::clamp(int(box.top()), bar->minimum(), bar->maximum()));
+  _jump = jump;
+  jump->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorDocument::addBookmark() {
+  QPointer<EditorDocument> self(this);
+  spawn([](QPointer<EditorDocument> view) -> QCoro::Task<> {
+    if (!view) co_return;
+    const QList<KeyboardInputCommand> taken = view->getBookmarkShortcuts();
+    const QString title = tr_(QStringLiteral("editorBookmarkAdd"));
+    const auto input = co_await BookmarkDialog::showInputBookmark(taken, title);
+    if (!view || !input) co_return;
+    view->insertBookmark(input->label, input->shortcut, view->_edit->textCursor().anchor());
+  }(self));
+}
+
+void EditorDocument::insertBookmark(const QString& label, const std::optional<KeyboardInputCommand>& shortcut, int at) {
+  QTextDocument* document = _script->document();
+  QTextCursor cursor(document);
+  cursor.setPosition(std::clamp(at, 0, document->characterCount() - 1));
+  // The lines around the bookmark are written in the text's format, never the embed's.
+  QTextCharFormat text = cursor.charFormat();
+  if (text.objectType() != QTextFormat::NoObject) text = QTextCharFormat();
+  const auto stored = shortcut ? std::optional(BookmarkShortcut::keyboard(shortcut->logicalKeyId, shortcut->control,
+                                                                          shortcut->shift, shortcut->alt))
+                               : std::nullopt;
+  cursor.beginEditBlock();
+  cursor.insertBlock(cursor.blockFormat(), text);
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                    RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed(label, stored)));
+  cursor.insertBlock(cursor.blockFormat(), text);
+  cursor.endEditBlock();
+  // Typing goes on at the start of the line after the bookmark, so its line keeps nothing else.
+  _edit->setTextCursor(cursor);
+  _edit->setCurrentCharFormat(text);
+  _edit->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorDocument::clearFormat() {
+  QTextCursor selection = _edit->textCursor();
+  if (!selection.hasSelection()) {
+    _edit->setCurrentCharFormat(QTextCharFormat());
+    return;
+  }
+  QTextDocument* document = _script->document();
+  const int start = selection.selectionStart();
+  const int end = selection.selectionEnd();
+  // The pieces are collected first: formatting splits and merges fragments under an iterator.
+  QList<std::pair<int, int>> texts;
+  QList<int> lines;
+  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
+    lines.append(block.position());
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int from = std::max(fragment.position(), start);
+      const int to = std::min(fragment.position() + fragment.length(), end);
+      // A bookmark keeps its format: without it the embed would lose its data.
+      if (from < to && fragment.charFormat().objectType() == QTextFormat::NoObject) texts.append({from, to});
+    }
+  }
+  QTextCursor edit(document);
+  edit.beginEditBlock();
+  for (const auto& [from, to] : texts) {
+    QTextCursor piece(document);
+    piece.setPosition(from);
+    piece.setPosition(to, QTextCursor::KeepAnchor);
+    piece.setCharFormat(QTextCharFormat());
+  }
+  for (int position : lines) {
+    QTextCursor line(document);
+    line.setPosition(position);
+    line.setBlockFormat(QTextBlockFormat());
+  }
+  edit.endEditBlock();
+  _syncToolbar();
+}
+
+void EditorDocument::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), _background); }
+
+void EditorDocument::mousePressEvent(QMouseEvent* event) {
+  // A tap on the empty area gives the editor the focus.
+  _edit->setFocus(Qt::MouseFocusReason);
+  QWidget::mousePressEvent(event);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One controller link accepted by the host, kept in the service's serverConnections under its id.
+#include <QString>
+#include <functional>
+#include "app_export.h"
+#include "core/json_util.h"
+#include "services/remote_manager/remote_base.h"
+
+class QWebSocket;
+
+class APP_EXPORT RemoteConnection : public RemoteBase {
+  Q_OBJECT
+ public:
+  using Callback = std::function<void(RemoteConnection*)>;
+  using MessageCallback = std::function<void(RemoteConnection*, const QString& frame)>;
+
+  RemoteConnection(RemoteManagerService* service, QString id);
+
+  const QString& id() const { return _id; }
+  const QString& clientId() const { return _clientId; }
+  const QString& instanceId() const { return _instanceId; }
+  const QString& profileMode() const { return _profileMode; }
+  bool hasClientInfo() const { return _hasClientInfo; }
+  // A link that failed a check: it acts on nothing and the host closes it.
+  bool isRefused() const { return _refused; }
+  void setRefused() { _refused = true; }
+
+  void registerConnection();
+  void unregisterConnection();
+  // "clientId" and "instanceId" texts are required, "profileMode" defaults to "main". Throws
+  // std::invalid_argument, storing nothing, on a payload of the wrong form.
+  void updateClientInfo(const Json& payload);
+  // Asks every controller to close its link.
+  static void clear(RemoteManagerService* service);
+
+  // The address the link really comes from.
+  virtual QString peerAddress() const = 0;
+  virtual void send(const QString& text) = 0;
+  virtual void dispose() = 0;
+  // The host's own end of a link it refuses.
+  virtual void close(int code, const QString& reason) = 0;
+
+ protected:
+  Callback _beforeDisconnect;
+  MessageCallback _incomingMessage;
+
+ private:
+  QString _id, _clientId, _instanceId, _profileMode;
+  bool _hasClientInfo = false;
+  bool _refused = false;
+};
+
+class APP_EXPORT RemoteSocketConnection : public RemoteConnection {
+  Q_OBJECT
+ public:
+  // Takes the accepted socket, registers itself and runs afterConnect.
+  RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket, const Callback& afterConnect,
+                         Callback beforeDisconnect, MessageCallback incomingMessage);
+
+  QString peerAddress() const override;
+  void send(const QString& text) override;
+  void dispose() override;
+  void close(int code, const QString& reason) override;
+  QWebSocket* socket() const { return _socket; }
+
+ private:
+  void _onClose();
+  QWebSocket* _socket;
+  bool _closed = false;
+};
+
+// The socket's peer as an IPv4 text where it is one (no "::ffff:" prefix).
+APP_EXPORT QString remotePeerAddress(const QWebSocket* socket);

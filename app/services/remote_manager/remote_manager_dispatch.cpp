@@ -1,0 +1,267 @@
+// What the host and the controller do with each frame. Everything from the peer is checked before
+// use; a frame that fails is logged and dropped, and the link stays open.
+#include <QPointer>
+#include <QTimer>
+#include "core/async.h"
+#include "core/utils/file_helper.h"
+#include "core/utils/misc_helper.h"
+#include "globals/controllers/app_logger.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/models/remote_commands.h"
+#include <limits>
+#include "services/remote_manager/remote_client.h"
+#include "services/remote_manager/remote_connection.h"
+#include "services/remote_manager/remote_manager_service.h"
+#include "translations/app_translations.h"
+
+namespace {
+std::optional<QString> optionalText(const Json& payload, const char* key) {
+  if (!payload.contains(key) || payload[key].is_null()) return std::nullopt;
+  if (!payload[key].is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
+  return fromStd(payload[key].get<std::string>());
+}
+
+QString requiredText(const Json& payload, const char* key) {
+  const std::optional<QString> text = optionalText(payload, key);
+  if (!text) throw std::invalid_argument(std::string("\"") + key + "\" is missing");
+  return *text;
+}
+
+// {key: value, ...} as the log shows maps.
+QString logMap(const Json& payload) {
+  QStringList entries;
+  for (auto it = payload.begin(); it != payload.end(); ++it)
+    entries.append(fromStd(it.key()) + QStringLiteral(": ") +
+                   (it.value().is_string() ? fromStd(it.value().get<std::string>()) : dumpJson(it.value())));
+  return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString profileName() {
+  return profileModeName(GlobalController::hasAppProfile() ? GlobalController::appProfile().profileMode : ProfileModes::main);
+}
+
+bool is(const RemoteMessage& message, const char* action) { return message.action == QLatin1String(action); }
+}  // namespace
+
+void RemoteManagerService::_logFrameError(const QString& where, const QString& error) const {
+  if (_logger) _logger->e(QStringLiteral("ERROR -> ") + where + QStringLiteral(": frame dropped, error: ") + error);
+}
+
+void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
+  connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoRequest), Json::object()}.toJson());
+  // A link that never says who it is could later pass for the first connection: it goes.
+  QTimer::singleShot(_timings.clientInfoTimeoutMs, connection, [this, connection] {
+    if (connection->hasClientInfo()) return;
+    if (_logger) _logger->e(QStringLiteral("ERROR -> SERVER: id: ") + connection->id() + QStringLiteral(", error: no client information"));
+    connection->setRefused();
+    connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("No client information"));
+  });
+}
+
+void RemoteManagerService::_onServerIncomingMessage(RemoteConnection* connection, const QString& frame) {
+  if (connection->isRefused()) return;
+  try {
+    RemoteMessage message = RemoteMessage::fromJson(frame);
+    _serverDispatch(connection, message);
+  } catch (const std::exception& e) {
+    _logFrameError(QStringLiteral("SERVER: _onIncomingMessage"), QString::fromUtf8(e.what()));
+  }
+}
+
+void RemoteManagerService::_serverDispatch(RemoteConnection* connection, RemoteMessage& message) {
+  if (is(message, RemoteActions::clientInfoResponse)) {
+    _serverClientInfo(connection, message.payload);
+    return;
+  }
+  // Nothing else is acted on from a link that is not the paired controller.
+  if (!_serverActive || !isAccepted(connection)) return;
+  if (is(message, RemoteActions::documentRequest)) {
+    spawn(_serverDocumentRequest(connection->id()));
+  } else if (is(message, RemoteActions::remoteSendDocumentRequest)) {
+    spawn(_serverRemoteSendDocument(connection->id(), std::move(message.payload)));
+  } else if (is(message, RemoteActions::prompterCommand)) {
+    _serverPrompterCommand(message.payload);
+  }
+}
+
+void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const Json& payload) {
+  if (connection->hasClientInfo()) return;  // said once; a second answer could change who it is
+  // The address the controller reports must be the one its link comes from.
+  const QString claimed = requiredText(payload, "clientId");
+  if (claimed != connection->peerAddress()) {
+    if (_logger)
+      _logger->e(QStringLiteral("ERROR -> SERVER: id: ") + connection->id() + QStringLiteral(", error: clientId ") + claimed +
+                 QStringLiteral(" differs from the link's address ") + connection->peerAddress());
+    connection->setRefused();
+    connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("Client address differs"));
+    return;
+  }
+  connection->updateClientInfo(payload);
+  if (_logger)
+    _logger->d(QStringLiteral("DEBUG -> SERVER: _onIncomingMessage actionClientInfoResponse: remoteMessage.payload: ") +
+               logMap(payload) + QStringLiteral(", serverConnections.length: ") + QString::number(_connections.size()) +
+               QLatin1Char(' ') + getServerConnectionsClientInfo());
+  const QString instance = connection->instanceId();
+  RemoteConnection* first = nullptr;
+  for (RemoteConnection* c : _connections)
+    if (!c->isRefused()) {
+      first = c;
+      break;
+    }
+  if (first && first->instanceId() != instance) _askToLeave(connection, "remoteErrorHostAlreadyControlled");
+  else if (instance == _instanceId) _askToLeave(connection, "remoteErrorCannotConnectToHostItself");
+}
+
+void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QString& reasonKey) {
+  connection->setRefused();
+  const QString reason = tr_(reasonKey);  // in the host's language
+  const int closeAfter = _timings.refusedCloseMs;
+  QTimer::singleShot(_timings.shouldDisconnectMs, connection, [connection, reason, closeAfter] {
+    Json payload = Json::object();
+    payload["reason"] = toStd(reason);
+    connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientShouldDisconnect), payload}.toJson());
+    // The controller leaves on the request; one that does not is closed all the same.
+    QTimer::singleShot(closeAfter, connection, [connection] {
+      connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("Host is controlled"));
+    });
+  });
+}
+
+void RemoteManagerService::_serverPrompterCommand(const Json& payload) {
+  const QString data = requiredText(payload, "data");
+  const Json command = parseJson(data);
+  if (!command.is_object() || !command.contains("type") || !command["type"].is_string())
+    throw std::invalid_argument("command without a text \"type\"");
+  if (command["type"].get<std::string>() == "clientRequestSetup") {
+    const ClientRequestSetupCommand setup = ClientRequestSetupCommand::fromJson(command);
+    if (!enumTryFromName<FullScreenMode>(setup.fullScreenMode) || setup.editorCursorOffset < -1)
+      throw std::invalid_argument("bad set-up request");
+    if (hooks().setupPrompter) hooks().setupPrompter(setup);
+    return;
+  }
+  if (serverPrompterCommandListener) {
+    const auto listener = serverPrompterCommandListener;  // the listener may clear its own slot
+    listener(data);
+  }
+}
+
+QCoro::Task<> RemoteManagerService::_serverDocumentRequest(QString connectionId) {
+  QPointer<RemoteManagerService> self(this);
+  Json payload = Json::object();
+  payload["jsonDocument"] = nullptr;
+  payload["editorCursorOffset"] = -1;
+  if (hooks().hostDocument)
+    if (const auto document = hooks().hostDocument()) {
+      payload["jsonDocument"] = toStd(document->first);
+      payload["editorCursorOffset"] = document->second;
+    }
+  co_await delay(_timings.answerDelayMs);
+  if (self) _sendTo(connectionId, {QString::fromLatin1(RemoteActions::documentResponse), payload});
+}
+
+QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connectionId, Json payload) {
+  QPointer<RemoteManagerService> self(this);
+  std::optional<QString> error = tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
+  try {
+    // Refused before any question is asked: a payload of the wrong form or with a bad file name.
+    requiredText(payload, "path");
+    FileHelper::payloadFileName(payload);
+    if (!payload.contains("bytes") || !payload["bytes"].is_string()) throw std::invalid_argument("\"bytes\" is not a text");
+    if (hooks().openDocumentFromRemote) error = co_await hooks().openDocumentFromRemote(std::move(payload));
+  } catch (const std::exception& e) {
+    if (self) _logFrameError(QStringLiteral("SERVER: RemoteSendDocumentRequest"), QString::fromUtf8(e.what()));
+  }
+  if (!self) co_return;
+  co_await delay(_timings.answerDelayMs);
+  if (!self) co_return;
+  Json answer = Json::object();
+  answer["errorMessage"] = error ? Json(toStd(*error)) : Json(nullptr);
+  _sendTo(connectionId, {QString::fromLatin1(RemoteActions::remoteSendDocumentResponse), answer});
+}
+
+void RemoteManagerService::_onClientIncomingMessage(const QString& frame) {
+  if (RemoteFrames::isTickValues(frame)) {
+    const std::optional<RemoteTickValues> values = RemoteFrames::decodeTickValues(frame);
+    if (!values) {
+      _logFrameError(QStringLiteral("CLIENT: _onClientIncomingMessage"), QStringLiteral("bad tick values"));
+      return;
+    }
+    if (_clientTickValuesListener) _clientTickValuesListener(*values);
+    return;
+  }
+  try {
+    const RemoteMessage message = RemoteMessage::fromJson(frame);
+    spawn(_clientDispatch(message));
+  } catch (const std::exception& e) {
+    _logFrameError(QStringLiteral("CLIENT: _onClientIncomingMessage"), QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
+  QPointer<RemoteManagerService> self(this);
+  try {
+    const Json& payload = message.payload;
+    if (is(message, RemoteActions::clientInfoRequest)) {
+      const auto [address, error] = co_await getId();
+      if (!self) co_return;
+      if (error) {
+        if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
+        co_return;
+      }
+      Json answer = Json::object();
+      answer["clientId"] = toStd(address);
+      answer["instanceId"] = toStd(_instanceId);
+      answer["profileMode"] = toStd(profileName());
+      if (_client) _clientSend({QString::fromLatin1(RemoteActions::clientInfoResponse), answer});
+    } else if (is(message, RemoteActions::clientShouldDisconnect)) {
+      const QString reason = requiredText(payload, "reason");
+      if (const RemoteResult error = disconnectClient())
+        MiscHelper::showSnackbar(QStringLiteral("ERROR: ") + error->displayText(), MiscHelperSnackbarTypes::error);
+      else
+        MiscHelper::showSnackbar(reason, MiscHelperSnackbarTypes::error);
+    } else if (is(message, RemoteActions::documentResponse)) {
+      const std::optional<QString> document = optionalText(payload, "jsonDocument");
+      std::optional<int> offset;
+      if (payload.contains("editorCursorOffset") && !payload["editorCursorOffset"].is_null()) {
+        if (!payload["editorCursorOffset"].is_number_integer()) throw std::invalid_argument("bad \"editorCursorOffset\"");
+        const auto value = payload["editorCursorOffset"].get<std::int64_t>();
+        if (value < -1 || value > std::numeric_limits<int>::max()) throw std::invalid_argument("bad \"editorCursorOffset\"");
+        offset = int(value);
+      }
+      if (documentListener) {
+        const auto listener = documentListener;
+        listener(document, offset);
+      }
+    } else if (is(message, RemoteActions::remoteSendDocumentResponse)) {
+      const std::optional<QString> error = optionalText(payload, "errorMessage");
+      if (remoteSendDocumentListener) {
+        const auto listener = remoteSendDocumentListener;
+        listener(error);
+      }
+    } else if (is(message, RemoteActions::serverSaveRemoteDocumentRequest)) {
+      co_await _clientSaveBack(payload);
+    } else if (is(message, RemoteActions::prompterCommand)) {
+      const QString data = requiredText(payload, "data");
+      if (_clientPrompterCommandListener) {
+        const auto listener = _clientPrompterCommandListener;
+        listener(data);
+      }
+    }
+  } catch (const std::exception& e) {
+    if (self) _logFrameError(QStringLiteral("CLIENT: _onClientIncomingMessage"), QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<> RemoteManagerService::_clientSaveBack(Json payload) {
+  const QString path = requiredText(payload, "path");
+  // Only over a file this device sent; the host never chooses where else to write.
+  if (!_sentDocumentPaths.contains(path)) {
+    if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: save request for a path that was never sent: refused"));
+    co_return;
+  }
+  QPointer<RemoteManagerService> self(this);
+  const std::optional<QString> written = co_await FileHelper::writeFileFromPayload(payload, path);
+  if (self && written)
+    MiscHelper::showSnackbar(tr_(QStringLiteral("documentSaveRemoteDocumentSuccessMessage")), MiscHelperSnackbarTypes::info);
+}

@@ -1,0 +1,61 @@
+#include "services/remote_manager/remote_message.h"
+
+#include <cmath>
+#include <stdexcept>
+
+// Written piecewise (the same text as the object {"action", "payload"}) so that a payload that
+// carries a whole file is not copied first.
+QString RemoteMessage::toJson() const {
+  const std::string text = "{\"action\":" + dumpJsonStd(Json(toStd(action))) + ",\"payload\":" +
+                           dumpJsonStd(payload.is_object() ? payload : Json::object()) + "}";
+  return fromStd(text);
+}
+
+RemoteMessage RemoteMessage::fromJson(const QString& text) {
+  Json j;
+  try {
+    j = parseJson(text);
+  } catch (const std::exception& e) {
+    throw std::invalid_argument(std::string("not JSON: ") + e.what());
+  }
+  if (!j.is_object()) throw std::invalid_argument("not an object");
+  if (!j.contains("action") || !j["action"].is_string()) throw std::invalid_argument("\"action\" is not a text");
+  if (!j.contains("payload") || !j["payload"].is_object()) throw std::invalid_argument("\"payload\" is not an object");
+  return {fromStd(j["action"].get<std::string>()), std::move(j["payload"])};
+}
+
+namespace RemoteFrames {
+
+bool isTickValues(const QString& frame) { return frame.startsWith(QLatin1String(tickValuesPrefix)); }
+
+QString encodeTickValues(const RemoteTickValues& v) {
+  Json j = Json::object();
+  j["isPaused"] = v.isPaused;
+  j["speedIndex"] = v.speedIndex;
+  j["isMoveDownward"] = v.isMoveDownward;
+  j["pos"] = v.pos;  // a double: written 0.0, never 0
+  return QLatin1String(tickValuesPrefix) + dumpJson(j);
+}
+
+std::optional<RemoteTickValues> decodeTickValues(const QString& frame) {
+  if (!isTickValues(frame) || frame.count(QLatin1Char('|')) != 1) return std::nullopt;
+  Json j;
+  try {
+    j = parseJson(frame.mid(frame.indexOf(QLatin1Char('|')) + 1));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!j.is_object()) return std::nullopt;
+  auto has = [&j](const char* key, auto test) { return j.contains(key) && test(j[key]); };
+  if (!has("isPaused", [](const Json& v) { return v.is_boolean(); }) ||
+      !has("speedIndex", [](const Json& v) { return v.is_number_integer(); }) ||
+      !has("isMoveDownward", [](const Json& v) { return v.is_boolean(); }) ||
+      !has("pos", [](const Json& v) { return v.is_number_float(); }))
+    return std::nullopt;
+  const auto speed = j["speedIndex"].get<std::int64_t>();
+  const double pos = j["pos"].get<double>();
+  if (speed < 0 || speed > maxSpeedIndex || !std::isfinite(pos)) return std::nullopt;
+  return RemoteTickValues{j["isPaused"].get<bool>(), int(speed), j["isMoveDownward"].get<bool>(), pos};
+}
+
+}  // namespace RemoteFrames

@@ -1,0 +1,51 @@
+#pragma once
+// The frames two paired instances exchange: the envelope {"action", "payload"}, the host's
+// tick values and the two bare close requests, with readers that refuse anything malformed.
+#include <QString>
+#include <optional>
+#include "app_export.h"
+#include "core/json_util.h"
+
+namespace RemoteActions {
+inline constexpr char clientInfoRequest[] = "Action_ClientInfoRequest";
+inline constexpr char clientInfoResponse[] = "Action_ClientInfoResponse";
+inline constexpr char clientShouldDisconnect[] = "Action_ClientShouldDisconnect";
+inline constexpr char documentRequest[] = "Action_DocumentRequest";
+inline constexpr char documentResponse[] = "Action_DocumentResponse";
+inline constexpr char remoteSendDocumentRequest[] = "Action_RemoteSendDocumentRequest";
+inline constexpr char remoteSendDocumentResponse[] = "Action_RemoteSendDocumentResponse";
+inline constexpr char serverSaveRemoteDocumentRequest[] = "Action_ServerSaveRemoteDocumentRequest";
+inline constexpr char prompterCommand[] = "Action_PrompterCommand";
+}  // namespace RemoteActions
+
+struct APP_EXPORT RemoteMessage {
+  QString action;
+  Json payload = Json::object();
+
+  // {"action": ..., "payload": {...}}, in that order.
+  QString toJson() const;
+  // Throws std::invalid_argument unless the text is an object with a text "action" and an object "payload".
+  static RemoteMessage fromJson(const QString& text);
+};
+
+struct APP_EXPORT RemoteTickValues {
+  bool isPaused = false;
+  int speedIndex = 0;
+  bool isMoveDownward = false;
+  double pos = 0.0;
+  bool operator==(const RemoteTickValues&) const = default;
+};
+
+namespace RemoteFrames {
+inline constexpr char tickValuesPrefix[] = "[SYNC-TICK-VALUES]|";
+inline constexpr char closeRequestDispose[] = "Internal_CloseRequest_Dispose";
+inline constexpr char closeRequestServerNotActive[] = "Internal_CloseRequest_ServerNotActive";
+inline constexpr int maxSpeedIndex = 18;
+
+APP_EXPORT bool isTickValues(const QString& frame);
+// "pos" always carries a fraction part or an exponent (0.0, 1234.5).
+APP_EXPORT QString encodeTickValues(const RemoteTickValues& values);
+// None for anything but one "|", an object with the four keys of their kinds, a speed index of
+// 0 to 18 and a finite "pos" written as a real number.
+APP_EXPORT std::optional<RemoteTickValues> decodeTickValues(const QString& frame);
+}  // namespace RemoteFrames

@@ -1,0 +1,45 @@
+#pragma once
+// Errors as values, the link's timings and its close codes, shared by the service and its transport.
+#include <QString>
+#include <optional>
+#include "app_export.h"
+
+// What a mode change or a link answers instead of throwing.
+struct APP_EXPORT RemoteError {
+  QString message;
+  // The service's own errors read "Exception: " and their message on screen; a system error (a
+  // port that cannot be bound) shows its own description.
+  bool isException = true;
+  QString displayText() const { return isException ? QStringLiteral("Exception: ") + message : message; }
+};
+using RemoteResult = std::optional<RemoteError>;
+
+// The waits of the link, in milliseconds; tests shorten them.
+struct APP_EXPORT RemoteTimings {
+  int portRetryMs = 100;           // after a port that could not be bound
+  int serverStartMs = 1100;        // a started server settles before it becomes active
+  int clientOpenTimeoutMs = 5000;  // a host that has not opened the link by then is unreachable
+  int clientSettleMs = 1000;       // a connect answers no sooner, so that an early refusal is seen
+  int pingIntervalMs = 5000;
+  int shouldDisconnectMs = 3000;   // before a refused controller is asked to leave
+  int refusedCloseMs = 500;        // from that request to the host closing the link itself
+  int clientInfoTimeoutMs = 10000; // a link that has not said who it is by then is closed
+  int answerDelayMs = 1000;        // before the answers to document requests
+  int failureWindowMs = 60000;     // an address that fails failureLimit times within this ...
+  int failureLimit = 5;
+  int refusalMs = 60000;           // ... is refused for this long
+};
+
+namespace RemoteCloseCodes {
+// RFC 6455 "policy violation": a wrong or missing pairing code, a peer that is not who it says.
+inline constexpr int policyViolation = 1008;
+inline constexpr int normal = 1000;
+inline constexpr int goingAway = 1001;
+// Private range: the host was reached before it became active.
+inline constexpr int serverNotActive = 4061;
+}  // namespace RemoteCloseCodes
+
+namespace RemoteLimits {
+// Larger frames are refused and the link closed (a whole document travels in one frame).
+inline constexpr quint64 maxFrameBytes = 16ull * 1024 * 1024;
+}  // namespace RemoteLimits

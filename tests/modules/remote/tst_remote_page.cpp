@@ -1,0 +1,225 @@
+// The "/remote" screen over real services paired on 127.0.0.1, with the title bar's indicator.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include "core/service_registry.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "core/widget_prompts.h"
+#include "core/widgets/snackbar.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/widgets/app_scaffold.h"
+#include "globals/widgets/remote_indicator.h"
+#include "modules/remote/remote_controller.h"
+#include "modules/remote/remote_page.h"
+#include "modules/remote/widgets/remote_toggle_button.h"
+#include "support/remote_pair.h"
+#include "support/test_support.h"
+#include "translations/app_translations.h"
+
+using TestSupport::waitUntil;
+
+namespace {
+AppProfile profile(ProfileModes mode) {
+  AppProfile::Inputs inputs;
+  inputs.profileSetting = profileModeName(mode);
+  return AppProfile::build(inputs, {});
+}
+
+// One device's window: the framed screen on its own service, with its own prompts.
+struct Device {
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  std::unique_ptr<WidgetPrompts> prompts;
+  std::unique_ptr<RemoteController> controller;
+  RemotePage* page = nullptr;
+  RemoteIndicator* indicator = nullptr;
+
+  Device(GlobalController* global, RemoteManagerService* service) {
+    window->resize(960, 560);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    prompts = std::make_unique<WidgetPrompts>(window.get());
+    Prompts::setInstance(prompts.get());
+    controller = std::make_unique<RemoteController>(global, service);
+    controller->onInit();
+    AppScaffold::setRemoteIndicatorFactory([this, service](int, QWidget* parent) -> QWidget* {
+      return indicator = new RemoteIndicator(service, parent);
+    });
+    QWidget* framed = RemotePage::createFramed(controller.get());
+    page = framed->findChild<RemotePage*>();
+    layout->addWidget(framed);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+  ~Device() {
+    AppScaffold::setRemoteIndicatorFactory({});
+    Prompts::setInstance(nullptr);
+  }
+  // Shown prompts are the window's own: a picture holds the snackbar of the moment.
+  // Earlier messages are swiped away, as a user would, until this one shows.
+  bool snackbarShows(const QString& text) const {
+    QPointer<Snackbar> swiped;
+    return waitUntil([&] {
+      Snackbar* s = prompts->currentSnackbar();
+      if (!s) return false;
+      for (QLabel* label : s->findChildren<QLabel*>())
+        if (label->text() == text) return true;
+      if (swiped != s) {
+        swiped = s;
+        s->dismiss();
+      }
+      return false;
+    });
+  }
+  void save(const QString& name) {
+    QTest::qWait(Snackbar::slideMs + 100);
+    QVERIFY(window->grab().save(TestSupport::artifactPath(name)));
+  }
+};
+}  // namespace
+
+class TestRemotePage : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() {
+    ThemeApplier::apply(AppThemes::getThemeData());
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::make_unique<AppProfile>(profile(ProfileModes::main)));
+  }
+  void init() {
+    global = std::make_unique<GlobalController>();
+    pair = std::make_unique<TestSupport::RemotePair>();
+  }
+  void cleanup() {
+    pair.reset();
+    global.reset();
+    setProfile(ProfileModes::main);
+  }
+  static void setProfile(ProfileModes mode) {
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::make_unique<AppProfile>(profile(mode)));
+  }
+  void cleanupTestCase() { GlobalController::resetStaticForTesting(); }
+
+  void theHostCardShowsCopiesAndTellsWhoControls();
+  void theControllerCardConnectsWithTheTypedHostIdAndRemembersItsAddress();
+  void failuresEndInOneErrorAndChangeNothing();
+  void theRemoteProfileShowsOnlyTheControllerCard();
+
+ private:
+  std::unique_ptr<GlobalController> global;
+  std::unique_ptr<TestSupport::RemotePair> pair;
+};
+
+void TestRemotePage::theHostCardShowsCopiesAndTellsWhoControls() {
+  Device host(global.get(), pair->host.get());
+  QCOMPARE(host.page->hostIdValue()->text(), QStringLiteral("(Not Available)"));
+  QVERIFY(!host.page->copyButton()->isEnabled());
+  QVERIFY(host.indicator && !host.indicator->isVisible());  // takes no room
+  QCOMPARE(host.page->hostToggle()->text(), QStringLiteral("Activate"));
+
+  QTest::mouseClick(host.page->hostToggle(), Qt::LeftButton);
+  QVERIFY(host.page->hostToggle()->isBusy());
+  QCOMPARE(host.page->hostToggle()->text(), QStringLiteral("Please Wait..."));
+  QVERIFY(waitUntil([&] { return pair->host->serverActive() && !pair->host->serverBusy(); }));
+  pair->hostId = pair->host->serverHostId();
+  QVERIFY(host.snackbarShows(QStringLiteral("Host Mode is successfully activated")));
+  QCOMPARE(host.page->hostActiveValue()->text(), QStringLiteral("Yes"));
+  QCOMPARE(host.page->hostIdValue()->text(), pair->hostId);
+  QCOMPARE(host.page->hostToggle()->text(), QStringLiteral("Deactivate"));
+  QCOMPARE(host.indicator->badge(), RemoteIndicator::Badge::hostWaiting);
+  QCOMPARE(host.indicator->toolTip(), QStringLiteral("Remote controlled by: (None)"));
+
+  QTest::mouseClick(host.page->copyButton(), Qt::LeftButton);
+  QCOMPARE(QGuiApplication::clipboard()->text(), pair->hostId);
+  QVERIFY(host.snackbarShows(QStringLiteral("Host ID is copied to clipboard")));
+
+  QVERIFY(pair->connect());
+  QVERIFY(waitUntil([&] { return host.page->controlledByValue()->text() == QStringLiteral("127.0.0.1"); }));
+  QCOMPARE(host.indicator->badge(), RemoteIndicator::Badge::hostControlled);
+  QCOMPARE(host.indicator->toolTip(), QStringLiteral("Remote controlled by: 127.0.0.1"));
+  host.save(QStringLiteral("remote-screen-host-active-controlled.png"));
+
+  QTest::mouseClick(host.page->hostToggle(), Qt::LeftButton);
+  QVERIFY(waitUntil([&] { return !pair->host->serverActive() && !pair->controller->clientConnected(); }));
+  QVERIFY(host.snackbarShows(QStringLiteral("Host Mode is successfully deactivated")));
+  QCOMPARE(host.page->hostIdValue()->text(), QStringLiteral("(Not Available)"));
+  QVERIFY(!host.indicator->isVisible());
+}
+
+void TestRemotePage::theControllerCardConnectsWithTheTypedHostIdAndRemembersItsAddress() {
+  QVERIFY(pair->activate());
+  Device controller(global.get(), pair->controller.get());
+  QLineEdit* field = controller.page->hostIdField();
+  QCOMPARE(field->width(), RemotePage::hostIdFieldWidth);
+  QTest::keyClicks(field, pair->hostId.toLower());  // the code is read in capitals
+  QCOMPARE(pair->controller->clientHostId(), pair->hostId.toLower());
+  QTest::keyClick(field, Qt::Key_Return);
+  QVERIFY(waitUntil([&] { return pair->controller->clientConnected() && !pair->controller->clientBusy(); }));
+  QVERIFY(controller.snackbarShows(QStringLiteral("Controller Mode is successfully connected")));
+  QCOMPARE(controller.page->clientConnectedValue()->text(), QStringLiteral("Yes"));
+  QVERIFY(!field->isEnabled());
+  QCOMPARE(controller.page->clientToggle()->text(), QStringLiteral("Disconnect"));
+  QCOMPARE(controller.indicator->badge(), RemoteIndicator::Badge::controller);
+  QCOMPARE(controller.indicator->toolTip(), QStringLiteral("Remote controlling: ") + pair->hostId.toLower());
+  // Only the address and port outlive the host's activation.
+  QCOMPARE(global->appSettings.lastEnteredHostId, std::optional<QString>(pair->hostId.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/')));
+  controller.save(QStringLiteral("remote-screen-controller-connected.png"));
+
+  QTest::mouseClick(controller.page->clientToggle(), Qt::LeftButton);
+  QVERIFY(waitUntil([&] { return !pair->controller->clientConnected(); }));
+  QVERIFY(controller.snackbarShows(QStringLiteral("Controller Mode is successfully disconnected")));
+  QVERIFY(field->isEnabled());
+
+  // The next time the screen opens it offers what was remembered.
+  auto fresh = TestSupport::loopbackService();
+  RemoteController next(global.get(), fresh.get());
+  next.onInit();
+  QCOMPARE(next.clientHostIdText(), *global->appSettings.lastEnteredHostId);
+}
+
+void TestRemotePage::failuresEndInOneErrorAndChangeNothing() {
+  QVERIFY(pair->activate());
+  Device controller(global.get(), pair->controller.get());
+  QTest::mouseClick(controller.page->clientToggle(), Qt::LeftButton);
+  QVERIFY(controller.snackbarShows(QStringLiteral("Exception: Enter the Host ID first")));
+  QVERIFY(waitUntil([&] { return !pair->controller->clientBusy(); }));
+
+  const QString wrong = pair->hostId.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/ZZZZZZ");
+  controller.page->hostIdField()->setText(wrong == pair->hostId ? wrong.chopped(1) + QLatin1Char('Y') : wrong);
+  QTest::mouseClick(controller.page->clientToggle(), Qt::LeftButton);
+  QVERIFY(controller.snackbarShows(
+      QStringLiteral("Exception: The Host refused the connection: check the code at the end of the Host ID")));
+  QVERIFY(waitUntil([&] { return !pair->controller->clientBusy(); }));
+  QCOMPARE(controller.page->clientConnectedValue()->text(), QStringLiteral("No"));
+  QVERIFY(!global->appSettings.lastEnteredHostId);
+  controller.save(QStringLiteral("remote-screen-error-wrong-code.png"));
+
+  // A device without an address the other device could reach.
+  auto lonely = TestSupport::loopbackService();
+  lonely->setAddressProvider([] { return QString(); });
+  Device host(global.get(), lonely.get());
+  QTest::mouseClick(host.page->hostToggle(), Qt::LeftButton);
+  QVERIFY(host.snackbarShows(QStringLiteral("Exception: WiFi IP Address is not available")));
+  QVERIFY(waitUntil([&] { return !lonely->serverBusy(); }));
+  QCOMPARE(host.page->hostActiveValue()->text(), QStringLiteral("No"));
+  QVERIFY(!host.page->copyButton()->isEnabled());
+  host.save(QStringLiteral("remote-screen-error-no-address.png"));
+}
+
+void TestRemotePage::theRemoteProfileShowsOnlyTheControllerCard() {
+  setProfile(ProfileModes::remote);
+  Device controller(global.get(), pair->controller.get());
+  QCOMPARE(controller.page->hostCard(), nullptr);
+  QCOMPARE(controller.page->clientHint()->text(), tr_(QStringLiteral("remoteControllerModeRemotePanelHint")));
+  controller.save(QStringLiteral("remote-screen-remote-profile.png"));
+}
+
+QTEST_MAIN(TestRemotePage)
+#include "tst_remote_page.moc"

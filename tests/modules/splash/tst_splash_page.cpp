@@ -1,0 +1,130 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+#include "app_main.h"
+#include "core/key_value_store.h"
+#include "core/prompts.h"
+#include "core/service_registry.h"
+#include "core/widgets/prompt_dialog.h"
+#include "core/window_manager.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "translations/app_translations.h"
+#include "modules/splash/splash_controller.h"
+#include "modules/splash/splash_page.h"
+#include "modules/splash/widgets/svg_logo_view.h"
+#include "support/test_support.h"
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+class TestSplashPage : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { TestSupport::loadTranslations(); }
+
+  void logoIsScaledFromItsDesignWidthWithTheWindow_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<double>("logoWidth");
+    QTest::newRow("design size") << QSize(960, 720) << 640.0;
+    QTest::newRow("half as wide") << QSize(480, 720) << 320.0;
+    QTest::newRow("wider and lower") << QSize(1440, 400) << 960.0;
+  }
+
+  void logoIsScaledFromItsDesignWidthWithTheWindow() {
+    QFETCH(QSize, window);
+    QFETCH(double, logoWidth);
+    SplashController controller;
+    App root;
+    auto* page = new SplashPage(&controller);
+    root.stack()->addWidget(page);
+    root.resize(window);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTRY_VERIFY(page->logo());  // made once the first frame, the background alone, is painted
+    QCOMPARE(page->logo()->logoWidth(), logoWidth);
+    root.resize(960, 720);
+    QCOMPARE(page->logo()->logoWidth(), 640.0);
+  }
+
+  void eachStepIsOnScreenWhileItRuns() {
+    SplashController controller;
+    App root;
+    auto* page = new SplashPage(&controller);
+    root.stack()->addWidget(page);
+    root.resize(960, 720);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTRY_VERIFY(page->progressLabel());
+    QCoro::waitFor(controller.onReady());
+    QTest::qWait(SplashPage::fadeMs / 10);
+    PaintCounter counter;
+    page->progressLabel()->installEventFilter(&counter);
+    // Without a turn of the event loop, as the start-up steps run.
+    controller.updateProgress(QStringLiteral("Reading App Settings..."));
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(page->progressLabel()->text(), QStringLiteral("Reading App Settings..."));
+    controller.updateProgress(QStringLiteral("Startup Check..."));
+    QCOMPARE(counter.paints, 2);
+    QTest::qWait(SplashPage::fadeMs + 200);
+    QVERIFY(root.grab().save(TestSupport::artifactPath(QStringLiteral("splash.png"))));
+  }
+
+  // Through the application's own prompts, in a real window, as on a first start.
+  void licenceAgreementInTheWindow() {
+    QTemporaryDir home;
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::make_unique<AppProfile>(AppProfile::build(AppProfile::Inputs{}, {})));
+    KeyValueStore* store = KeyValueStore::open(home.path(), QStringLiteral(".kestrivane.db"));
+    store->load();
+    GlobalController::setSettingsStore(store);
+    auto* global = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
+    QWidget window;
+    window.resize(960, 720);
+    WindowManager::instance().attach(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto shown = SplashController::showLicenceAgreement();
+    auto licence = [&window]() -> PromptDialog* { return window.findChild<PromptDialog*>(); };
+    QTRY_VERIFY(licence() && licence()->isVisible());
+    auto* text = licence()->findChild<QTextBrowser*>(QStringLiteral("licenceText"));
+    QVERIFY(text);
+    QTest::qWait(50);
+    const int visibleLines = text->viewport()->height() / text->fontMetrics().lineSpacing();
+    QVERIFY2(visibleLines >= 12, qPrintable(QString::number(visibleLines)));
+    QVERIFY(window.grab().save(TestSupport::artifactPath(QStringLiteral("licence.png"))));
+
+    // Every prompt closed at once, as the prompter does: the agreement comes back.
+    Prompts::instance().closeTop();
+    QTRY_VERIFY(licence() && licence()->isVisible());
+    QVERIFY(!shown.isReady());
+    QVERIFY(global->appSettings.eulaAccepted != true);
+    QTest::keyClick(licence(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(!shown.isReady());
+
+    const QList<QPushButton*> buttons = licence()->buttons();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first()->text(), tr_(QStringLiteral("eulaAgreeButton")));
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    QTRY_VERIFY(shown.isReady());
+    QCOMPARE(global->appSettings.eulaAccepted, std::optional<bool>(true));
+    QCOMPARE(Prompts::instance().openCount(), 0);
+    ServiceRegistry::instance().clear();
+    GlobalController::resetStaticForTesting();
+  }
+};
+
+QTEST_MAIN(TestSplashPage)
+#include "tst_splash_page.moc"

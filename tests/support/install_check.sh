@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the build into a throw-away staging folder (DESTDIR, as a package is made) and checks that
+# a Linux desktop finds every profile there: the command on the search path, its libraries, its desktop
+# entry and icon; then starts each installed program, far from the build tree.
+set -uo pipefail
+build="$1"; startup_check="$2"; shift 2
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+prefix=/opt/kestrivane-check
+fail() { echo "install: $*"; exit 1; }
+
+DESTDIR="$stage" cmake --install "$build" --prefix "$prefix" --strip >/dev/null || fail "cmake --install failed"
+root="$stage$prefix"
+for pair in "$@"; do
+  id="${pair%%:*}"; profile="${pair#*:}"
+  entry="$root/share/applications/$id.desktop"
+  [ -f "$entry" ] || fail "no desktop entry $entry"
+  for line in "[Desktop Entry]" "Type=Application" "Exec=\"$prefix/bin/$id\"" "Icon=$id" "Terminal=false"; do
+    grep -qxF "$line" "$entry" || { cat "$entry"; fail "$id.desktop lacks: $line"; }
+  done
+  grep -qE '^Name=Kestrivane' "$entry" || fail "$id.desktop has no name"
+  grep -qE '^Categories=.*AudioVideo;' "$entry" || fail "$id.desktop is in no menu category"
+  icon="$root/share/icons/hicolor/512x512/apps/$id.png"
+  [ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG icon for $id"
+  [ -x "$root/bin/$id" ] || fail "no command $prefix/bin/$id"
+  # The command is a link; the program finds its libraries beside where the link leads.
+  program=$(readlink -f "$root/bin/$id")
+  [ "${program#"$root/lib/"}" != "$program" ] || fail "$prefix/bin/$id leads outside the installed tree: $program"
+  libraries=$(ldd "$program")
+  missing=$(grep "not found" <<<"$libraries") && fail "$id cannot find: $missing"
+  grep -q "$root/lib/$id/libApp.so" <<<"$libraries" || fail "$id does not load the library installed beside it"
+  "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
+done
+echo "install: ${*%%:*} ok"
