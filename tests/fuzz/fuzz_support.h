@@ -18,8 +18,11 @@ inline void start() {
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_LOGGING_RULES", "*=false");
-  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  // KESTRIVANE_FUZZ_LOG=1 keeps the log, to see what one input does.
+  if (!qEnvironmentVariableIsSet("KESTRIVANE_FUZZ_LOG")) {
+    qputenv("QT_LOGGING_RULES", "*=false");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  }
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
 }
