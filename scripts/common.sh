@@ -4,7 +4,9 @@ build="$root/build"
 # The main profile once more, with clang's AddressSanitizer and UndefinedBehaviorSanitizer and the
 # fuzzer's coverage: its tests and the fuzz programs share one build of the library.
 sanitize_build="$root/build/sanitize"
-sanitize_packages=(clang-14 libfuzzer-14-dev)
+# llvm-14 brings the symbolizer: without it the stacks name no function and the leak suppressions,
+# which match function names, match nothing.
+sanitize_packages=(clang-14 libfuzzer-14-dev llvm-14)
 
 configure() {
   local extra=()
@@ -32,6 +34,11 @@ use_sanitizer_options() {
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/support/leak_suppressions.txt:print_suppressions=0}"
+  local symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+  if [ -x "$symbolizer" ]; then
+    export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$symbolizer}"
+    export UBSAN_SYMBOLIZER_PATH="${UBSAN_SYMBOLIZER_PATH:-$symbolizer}"
+  fi
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
