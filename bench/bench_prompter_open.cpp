@@ -5,26 +5,14 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <vector>
+#include "bench_app_shell.h"
 #include "bench_scripts.h"
-#include "core/fake_prompts.h"
-#include "core/navigator.h"
-#include "core/service_registry.h"
-#include "core/utils/theme_applier.h"
-#include "core/values/app_themes.h"
-#include "core/window_manager.h"
-#include "globals/controllers/app_profile.h"
-#include "globals/controllers/global_controller.h"
 #include "globals/models/voice_scroll.h"
 #include "modules/prompter/prompter_controller.h"
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_view.h"
-#include "routes/app_pages.h"
-#include "translations/app_translations.h"
 
 namespace {
 
@@ -49,45 +37,7 @@ class PaintWatch : public QObject {
   }
 };
 
-struct App {
-  FakePrompts prompts;
-  QWidget window;
-  QStackedWidget* stack = new QStackedWidget;
-  std::unique_ptr<Navigator> navigator;
-
-  App() {
-    ThemeApplier::apply(AppThemes::getThemeData());
-    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    GlobalController::setAppProfile(std::make_unique<AppProfile>());
-    Prompts::setInstance(&prompts);
-    ServiceRegistry::instance().put(std::make_unique<GlobalController>());
-    auto* fill = new QVBoxLayout(&window);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(stack);
-    window.resize(1920, 1080);
-    WindowManager::instance().attach(&window);
-    navigator = std::make_unique<Navigator>(stack);
-    Navigator::setInstance(navigator.get());
-    navigator->setRoutes(AppPages::pages());
-    navigator->replace(QStringLiteral("/settings"));
-    window.show();
-  }
-  ~App() {
-    Navigator::setInstance(nullptr);
-    navigator.reset();
-    WindowManager::instance().attach(nullptr);
-    ServiceRegistry::instance().clear();
-    Prompts::setInstance(nullptr);
-  }
-
-  static void waitFor(const std::function<bool()>& done) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-};
-
-App* app = nullptr;
+using bench::App;
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -108,14 +58,14 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
     watch.clock.start();
-    app->navigator->push(QString::fromLatin1(PrompterController::routeName), args);
+    bench::shell()->navigator->push(QString::fromLatin1(PrompterController::routeName), args);
     App::waitFor([&] { return watch.firstText >= 0; });
     qApp->removeEventFilter(&watch);
     const double text = double(watch.firstText) / 1e6 - PrompterController::startDelayMs;
     state.SetIterationTime(text / 1e3);
     firstFrames.push_back(double(watch.firstFrame) / 1e6);
     texts.push_back(text);
-    app->navigator->back();
+    bench::shell()->navigator->back();
     App::waitFor([] { return !ServiceRegistry::instance().tryFind<PrompterController>(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -128,17 +78,4 @@ BENCHMARK(BM_OpenToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  {
-    App shell;
-    app = &shell;
-    benchmark::RunSpecifiedBenchmarks();
-    app = nullptr;
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+KESTRIVANE_SHELL_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@ set(KESTRIVANE_LEGAL_MAKER "Kestrivane" CACHE STRING "Maker named in the legal n
 set(KESTRIVANE_FIREBASE_OPTIONS "" CACHE STRING "Identity-service options per platform (JSON text)")
 option(KESTRIVANE_BUILD_TESTS "Build the tests" ON)
 option(KESTRIVANE_BUILD_BENCH "Build the benchmarks" ON)
+option(KESTRIVANE_BUILD_FUZZ "Build the libFuzzer programs (clang, with the fuzzer's coverage in CMAKE_CXX_FLAGS)" OFF)
 
 if(EXISTS "${CMAKE_SOURCE_DIR}/local.cmake")
   include("${CMAKE_SOURCE_DIR}/local.cmake")

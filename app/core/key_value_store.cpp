@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include <stdexcept>
@@ -68,11 +71,21 @@ QString KeyValueStore::backupPath() const { return QDir(_folder).filePath(_name 
 void KeyValueStore::load() {
   _map = Json::object();
   if (!QDir().mkpath(_folder)) throw std::runtime_error("Cannot create the folder " + _folder.toStdString());
+  _removeCutShortWrites();
 
   const std::optional<QByteArray> mainBytes = readAll(mainPath());
   if (mainBytes && !mainBytes->isEmpty()) {
     if (std::optional<Json> decoded = decodeObject(*mainBytes, false)) {
       _map = std::move(*decoded);
+      // A write cut short between the two files leaves the backup one change behind, and each
+      // further cut would leave it one more: it catches up before anything else is written.
+      if (readAll(backupPath()) != mainBytes) {
+        try {
+          _writeBackup(*mainBytes);
+        } catch (const std::exception& e) {
+          qWarning().noquote() << e.what();
+        }
+      }
       return;
     }
   }
@@ -169,10 +182,45 @@ void KeyValueStore::flush() {
 
 void KeyValueStore::_writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes) {
   if (!QDir().mkpath(_folder)) throw std::runtime_error("Cannot create the folder " + _folder.toStdString());
-  // Another instance of the same profile must not interleave its writes with ours.
-  QLockFile lock(mainPath() + QStringLiteral(".lock"));
-  lock.setStaleLockTime(10000);
-  if (!lock.tryLock(5000)) throw std::runtime_error("Cannot lock " + mainPath().toStdString());
+  const std::unique_ptr<QLockFile> lock = _lock();
   writeAtomically(mainPath(), mainBytes);
   writeAtomically(backupPath(), backupBytes);
+}
+
+void KeyValueStore::_writeBackup(const QByteArray& bytes) {
+  const std::unique_ptr<QLockFile> lock = _lock();
+  writeAtomically(backupPath(), bytes);
+}
+
+void KeyValueStore::_removeCutShortWrites() {
+  // An atomic write goes to "<file>.XXXXXX" first; a process killed in the middle of one leaves that
+  // copy (the whole store, secrets too) behind. With the lock held no other write is under way.
+  std::unique_ptr<QLockFile> lock;
+  try {
+    lock = _lock();
+  } catch (const std::exception&) {
+    return;  // another instance is writing: its own start cleared them, or the next one will
+  }
+  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(_name) +
+                                   QStringLiteral("\\.(gs|bak)\\.[A-Za-z0-9]{6}$"));
+  QDir folder(_folder);
+  for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
+    if (pending.match(file).hasMatch()) folder.remove(file);
+}
+
+std::unique_ptr<QLockFile> KeyValueStore::_lock() const {
+  // Another instance of the same profile must not interleave its writes with ours.
+  const QString path = mainPath() + QStringLiteral(".lock");
+  auto lock = std::make_unique<QLockFile>(path);
+  lock->setStaleLockTime(10000);
+  const QDeadlineTimer deadline(5000);
+  while (!lock->tryLock(50)) {
+    if (deadline.hasExpired()) throw std::runtime_error("Cannot lock " + mainPath().toStdString());
+    // A writer killed between creating its lock and naming itself in it leaves an empty lock, which
+    // would count as held for the whole stale time; a live writer names itself at once.
+    const QFileInfo info(path);
+    if (info.exists() && info.size() == 0 && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 200)
+      lock->removeStaleLockFile();
+  }
+  return lock;
 }

@@ -8,6 +8,8 @@
 #include "app_export.h"
 #include "core/json_util.h"
 
+class QLockFile;
+
 class APP_EXPORT KeyValueStore : public QObject {
   Q_OBJECT
  public:
@@ -20,7 +22,9 @@ class APP_EXPORT KeyValueStore : public QObject {
 
   // Reads the main file, falling back to the backup when the main file is empty, unreadable or
   // not a JSON object (null included). A damaged main file is kept beside the store first.
-  // A fresh store, or one that could not be recovered, is written as "{}" at once.
+  // A fresh store, or one that could not be recovered, is written as "{}" at once; a backup that
+  // differs from a good main file is brought up to date, and copies that writes cut short by a
+  // crash left behind are removed.
   void load();
 
   bool contains(const QString& key) const;
@@ -45,6 +49,9 @@ class APP_EXPORT KeyValueStore : public QObject {
  private:
   void _scheduleFlush();
   void _writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes);
+  void _writeBackup(const QByteArray& bytes);
+  std::unique_ptr<QLockFile> _lock() const;
+  void _removeCutShortWrites();
   void _keepUnreadableCopy(const QString& path, const QByteArray& bytes);
   void _moveUnreadableAside(const QString& path);
   static QString _keptName(const QString& path);

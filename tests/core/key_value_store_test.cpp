@@ -1,6 +1,7 @@
 #include "core/key_value_store.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -143,4 +144,33 @@ TEST_F(KeyValueStoreTest, PendingWritesAreFlushedOnQuit) {
 TEST_F(KeyValueStoreTest, OpenGivesTheSameStoreForTheSameName) {
   EXPECT_EQ(KeyValueStore::open(dir.path(), QStringLiteral("a")), KeyValueStore::open(dir.path(), QStringLiteral("a")));
   EXPECT_NE(KeyValueStore::open(dir.path(), QStringLiteral("a")), KeyValueStore::open(dir.path(), QStringLiteral("b")));
+}
+
+// What a writer killed in the middle of a flush leaves: the main file one change ahead of the
+// backup, the half-written copy of an atomic write, and (killed while taking the lock) an empty lock.
+TEST_F(KeyValueStoreTest, AStartAfterAKilledWriterBringsTheBackupUpToDateAndClearsItsCopies) {
+  put(main(), R"({"n":2})");
+  put(backup(), R"({"n":1})");
+  put(main() + QStringLiteral(".Ab3xYz"), R"({"n":3,"refreshTo)");
+  put(backup() + QStringLiteral(".q1W2e3"), R"({"n)");
+  put(main() + QStringLiteral(".unreadable-20240101-000000-000"), "kept for inspection");
+  auto store = load();
+  EXPECT_EQ(store->read(QStringLiteral("n")), Json(2));
+  EXPECT_EQ(contentOf(backup()), R"({"n":2})");
+  QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(left, QStringList({QStringLiteral(".kestrivane.db.bak"), QStringLiteral(".kestrivane.db.gs"),
+                               QStringLiteral(".kestrivane.db.gs.unreadable-20240101-000000-000")}));
+}
+
+TEST_F(KeyValueStoreTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpWrites) {
+  auto store = load();
+  put(main() + QStringLiteral(".lock"), QByteArray());
+  QFile lock(main() + QStringLiteral(".lock"));
+  ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-1), QFileDevice::FileModificationTime));
+  lock.close();
+  store->write(QStringLiteral("k"), 1);
+  EXPECT_NO_THROW(store->flush());  // Qt alone would count the empty lock as held for ten seconds
+  EXPECT_EQ(contentOf(main()), R"({"k":1})");
+  EXPECT_FALSE(QFile::exists(main() + QStringLiteral(".lock")));
 }

@@ -215,7 +215,9 @@ QString textOfDocumentXml(std::string& xml) {
   return QString::fromStdString(text);
 }
 
-QString textOfDocx(const QByteArray& bytes) {
+}  // namespace
+
+QString DocxHelper::textOf(const QByteArray& bytes) {
   if (bytes.size() > DocxHelper::maxUnpackedBytes) fail("The DOCX file is larger than 256 MiB");
   if (bytes.isEmpty()) fail("Not a ZIP archive: the file is empty");
   const ReadArchive archive(bytes.constData(), bytes.size());
@@ -226,6 +228,7 @@ QString textOfDocx(const QByteArray& bytes) {
   return textOfDocumentXml(xml);
 }
 
+namespace {
 // The line as XML 1.0 may carry it: control characters other than tab, unpaired surrogate halves
 // and the two non-characters U+FFFE and U+FFFF are dropped.
 std::string xmlText(const QString& line) {
@@ -328,7 +331,7 @@ QByteArray sourceBytes(zip_source_t* source) {
 
 QCoro::Task<QString> DocxHelper::_getLines(QString path) {
   const QByteArray bytes = co_await ImportFile::read(path, maxUnpackedBytes);
-  co_return textOfDocx(bytes);
+  co_return textOf(bytes);
 }
 
 QCoro::Task<QString> DocxHelper::getDocumentData(QString path) {

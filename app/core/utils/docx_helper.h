@@ -19,6 +19,8 @@ class APP_EXPORT DocxHelper {
   // The operation-list JSON text of a new rich-text document holding the text of the file at path.
   // Throws std::runtime_error, naming the fault, for a file that is no readable DOCX.
   static QCoro::Task<QString> getDocumentData(QString path);
+  // The text of a DOCX held in memory, one line per paragraph; throws as getDocumentData does.
+  static QString textOf(const QByteArray& docx);
   // The bytes of the template filled with the lines; throws std::runtime_error when that fails.
   static QByteArray writeDocumentData(const QStringList& lines);
   // The same with any template: its "multilineList" control gets one item per line.

@@ -21,9 +21,13 @@ PromptOverlay::PromptOverlay(QWidget* window, QWidget* panel, Placement placemen
   setFocusPolicy(Qt::StrongFocus);
   _panel->setParent(this);
   window->installEventFilter(this);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _keepFocus(now); });
+  _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _keepFocus(now); });
   hide();
 }
+
+// The children go in QWidget's destructor, and a focused one moves the focus as it goes: by then
+// this is no overlay any more, so the watch ends first.
+PromptOverlay::~PromptOverlay() { disconnect(_focusWatch); }
 
 bool PromptOverlay::isTopmost() const {
   const QObjectList siblings = parentWidget()->children();

@@ -11,6 +11,7 @@ class APP_EXPORT PromptOverlay : public QWidget {
 
   // Takes ownership of panel; covers window and follows its size.
   PromptOverlay(QWidget* window, QWidget* panel, Placement placement);
+  ~PromptOverlay() override;
 
   QWidget* panel() const { return _panel; }
   bool isTopmost() const;
@@ -35,4 +36,5 @@ class APP_EXPORT PromptOverlay : public QWidget {
 
   QWidget* _panel;
   Placement _placement;
+  QMetaObject::Connection _focusWatch;
 };

@@ -120,6 +120,10 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void _logPeerError(const QString& text);
   void _unregisterConnection(RemoteConnection* connection);
   QString _nextConnectionId() { return QString::number(++_connectionIds); }
+  // What a link delivers (remote_manager_dispatch.cpp): every frame is checked here, whatever carried it.
+  void _onServerAfterConnect(RemoteConnection* connection);
+  void _onServerIncomingMessage(RemoteConnection* connection, const QString& frame);
+  void _onClientIncomingMessage(const QString& frame);
 
  Q_SIGNALS:
   void serverActiveChanged(bool active);
@@ -134,9 +138,6 @@ class APP_EXPORT RemoteManagerService : public QObject {
 
  private:
   // remote_manager_dispatch.cpp
-  void _onServerAfterConnect(RemoteConnection* connection);
-  void _onServerIncomingMessage(RemoteConnection* connection, const QString& frame);
-  void _onClientIncomingMessage(const QString& frame);
   void _serverDispatch(RemoteConnection* connection, RemoteMessage& message);
   void _serverClientInfo(RemoteConnection* connection, const Json& payload);
   void _askToLeave(RemoteConnection* connection, const QString& reasonKey);

@@ -386,6 +386,29 @@ TEST(ScriptLayout, ControllerTakesTheHostsSizes) {
   EXPECT_FALSE(r.isReversed);
 }
 
+// Found by fuzzing: a script whose only line holds an embed of a kind this system does not draw.
+TEST(ScriptLayout, ALineOfAnUndrawnEmbedTakesAnEmptyLinesHeightAndReachesTheController) {
+  auto doc = UniversalDocument::fromText(TestSupport::readFile(TestSupport::fixture(QStringLiteral("fuzz/embed_only_line.kvnd"))));
+  auto empty = documentWith(textOps("\n"));
+  for (const bool atCursor : {false, true}) {
+    SCOPED_TRACE(atCursor ? "starting at the cursor" : "with filler lines");
+    ScriptLayoutInput hostIn = inputFor(*doc);
+    hostIn.startAtCursor = atCursor;
+    const auto host = ScriptLayout::setupScript(hostIn);
+    ScriptLayoutInput emptyIn = inputFor(*empty);
+    emptyIn.startAtCursor = atCursor;
+    const auto emptyLine = ScriptLayout::setupScript(emptyIn);
+    ASSERT_EQ(host.lines.size(), emptyLine.lines.size());
+    for (size_t i = 0; i < host.lines.size(); ++i) EXPECT_EQ(host.lines[i].height, emptyLine.lines[i].height) << i;
+
+    ScriptLayoutInput in = inputFor(*doc, {960, 540});
+    in.startAtCursor = atCursor;
+    in.hostDeviceSize = QSizeF(1920, 1080);
+    in.hostResult = parseJson(dumpJson(ScriptLayout::resultMap(host)));
+    EXPECT_EQ(errorOf(in), "(no error)");
+  }
+}
+
 TEST(ScriptLayout, CursorOffsetGivesItsSubLinesPosition) {
   auto doc = documentWith(textOps("First\n" + longLine + "\nLast\n"));
   struct Case {

@@ -252,11 +252,12 @@ TEST_F(RemoteManagerServiceTest, ConnectReportsAnAbsentSilentOrStartingHostAsAnE
   EXPECT_FALSE(controller->clientConnected());
 
   // A host reached before it is active says so and the link closes with the private code.
+  int closeCode = -1;
   QWebSocketServer starting(QStringLiteral("starting"), QWebSocketServer::NonSecureMode);
   ASSERT_TRUE(starting.listen(QHostAddress::LocalHost, 0));
-  int closeCode = -1;
   QObject::connect(&starting, &QWebSocketServer::newConnection, &starting, [&] {
     QWebSocket* socket = starting.nextPendingConnection();
+    socket->setParent(&starting);  // the accepted socket is ours to delete
     QObject::connect(socket, &QWebSocket::disconnected, socket, [socket, &closeCode] { closeCode = int(socket->closeCode()); });
     socket->sendTextMessage(QString::fromLatin1(RemoteFrames::closeRequestServerNotActive));
   });

@@ -84,6 +84,14 @@ void LineMeasurer::measureInto(LineMeasure& m, const QString& text, const QList<
   qsizetype next = 0;  // where the next visual line starts
 
   const double scale = style.lineHeightScale();
+  // A visual line of nothing but embeds whose stand-ins have no size (kinds of embed this system
+  // does not draw) would measure no height at all: it takes an empty line's, as in the editor.
+  std::optional<double> emptyLineHeight;
+  auto atLeastAnEmptyLine = [&](double height) {
+    if (height > 0.0 || text.isEmpty()) return height;
+    if (!emptyLineHeight) emptyLineHeight = measure(QString(), {}, style, lineWidth, alignment).height;
+    return *emptyLineHeight;
+  };
   double y = 0.0;
   layout->beginLayout();
   for (;;) {
@@ -98,7 +106,7 @@ void LineMeasurer::measureInto(LineMeasure& m, const QString& text, const QList<
     if (!line.isValid()) break;
     line.setLineWidth(lineWidth);
     // With a line height, the font's own extent is stretched; without, Qt's whole-pixel line height stands.
-    const double height = scale == 1.0 ? line.height() : (line.ascent() + line.descent()) * scale;
+    const double height = atLeastAnEmptyLine(scale == 1.0 ? line.height() : (line.ascent() + line.descent()) * scale);
     // The extra height is shared above and below the text as ascent and descent share it.
     line.setPosition(QPointF(0.0, y + line.ascent() * (scale - 1.0)));
     // A visual line ends at its last character; the next starts right after it.
@@ -115,7 +123,7 @@ void LineMeasurer::measureInto(LineMeasure& m, const QString& text, const QList<
     const double h = std::ceil(layout->boundingRect().height());
     m.endOffsets.push_back(0);
     m.subLineOffsets.push_back(0.0);
-    m.subLineHeights.push_back(std::isfinite(h) && h > 0.0 ? h : 0.0);
+    m.subLineHeights.push_back(atLeastAnEmptyLine(std::isfinite(h) && h > 0.0 ? h : 0.0));
     m.height = m.subLineHeights.back();
   } else {
     // The last visual line ends at the line break, which stands right after the text.

@@ -1,0 +1,140 @@
+// The long run: the 20,000-word script plays at the highest speed, down and back up again and again,
+// for ten minutes in the prompter of a 1920 x 1080 window, on the display's
+// own frame ticker. Prints the resident memory when playing starts, after one minute and at the end,
+// and the longest frame (the longest gap between two painted frames of the text). The goal: less than
+// 5 MB of growth after the first minute, no frame longer than 50 ms.
+// KESTRIVANE_LONG_RUN_SECONDS shortens (or lengthens) the run; not run by the tests.
+#include <benchmark/benchmark.h>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include "bench_app_shell.h"
+#include "bench_scripts.h"
+#include "globals/models/voice_scroll.h"
+#include "modules/prompter/prompter_controller.h"
+#include "modules/prompter/widgets/prompter_view.h"
+
+namespace {
+double residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The gaps between two paints of the prompter's text, the longest and how many.
+class FrameWatch : public QObject {
+ public:
+  QElapsedTimer clock;
+  qint64 lastPaintNs = -1;
+  qint64 longestGapNs = 0;
+  qint64 longestAtMs = 0;
+  qint64 frames = 0;
+  qint64 framesOver50Ms = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && qobject_cast<PrompterView*>(watched)) {
+      const qint64 now = clock.nsecsElapsed();
+      if (lastPaintNs >= 0) {
+        const qint64 gap = now - lastPaintNs;
+        if (gap > 50'000'000) ++framesOver50Ms;
+        if (gap > longestGapNs) {
+          longestGapNs = gap;
+          longestAtMs = now / 1'000'000;
+        }
+      }
+      lastPaintNs = now;
+      ++frames;
+    }
+    return false;
+  }
+};
+
+void BM_LongRun(benchmark::State& state) {
+  const int seconds = qEnvironmentVariableIntValue("KESTRIVANE_LONG_RUN_SECONDS");
+  const qint64 runMs = 1000 * qint64(seconds > 0 ? seconds : 600);
+  const qint64 firstMinuteMs = std::min<qint64>(60'000, runMs / 2);
+  auto doc = bench::generatedDocument();
+  doc->activeScriptIndex = 0;
+  const QVariantMap args = PrompterController::routeArguments(-1, FullScreenMode::no, false,
+                                                              QString::fromUtf8(doc->toText()), VoiceScroll().toJsonText());
+  doc.reset();
+  for (auto _ : state) {
+    bench::shell()->navigator->push(QString::fromLatin1(PrompterController::routeName), args);
+    PrompterController* controller = nullptr;
+    bench::App::waitFor([&] {
+      controller = ServiceRegistry::instance().tryFind<PrompterController>();
+      return controller && controller->configureState() == ConfigureStates::start && controller->isScriptStateReady();
+    });
+    if (!controller || controller->configureState() != ConfigureStates::start) {
+      state.SkipWithError("the prompter did not start");
+      return;
+    }
+    ScriptState& script = controller->scriptState();
+    script.isPaused = false;
+    script.speedIndex = ScriptState::maxSpeedIndex;
+    script.isMoveDownward = true;
+
+    FrameWatch watch;
+    qApp->installEventFilter(&watch);
+    watch.clock.start();
+    const double startMb = residentMb();
+    double firstMinuteMb = 0;
+    double firstMinuteLongestMs = 0;
+    int turns = 0;
+    constexpr qint64 downMs = 90'000, upMs = 30'000;
+    qint64 legStartMs = 0;
+    std::printf("playing %.0f px of script: %.1f MB resident at the start\n", controller->engine().allLinesHeight(), startMb);
+    std::fflush(stdout);
+    qint64 nextReportMs = firstMinuteMs;
+    while (watch.clock.elapsed() < runMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      // Back and forth: one pass of the script takes longer than the run at this speed, so the
+      // direction turns after 90 s down and 30 s up (and at either end): every part of the run is
+      // read in both directions and the position works its way through half the script.
+      const double share = controller->scriptPercentage();
+      const qint64 legMs = watch.clock.elapsed() - legStartMs;
+      if (script.isMoveDownward ? share >= 0.999 || legMs >= downMs : share <= 0.001 || legMs >= upMs) {
+        script.isMoveDownward = !script.isMoveDownward;
+        legStartMs = watch.clock.elapsed();
+        ++turns;
+      }
+      if (watch.clock.elapsed() >= nextReportMs) {
+        const double mb = residentMb();
+        std::printf("%4lld s: %.1f MB resident, %lld frames (%lld over 50 ms), longest %.1f ms at %.1f s, %d turns, position %.0f\n",
+                    (long long)(watch.clock.elapsed() / 1000), mb, (long long)watch.frames,
+                    (long long)watch.framesOver50Ms, double(watch.longestGapNs) / 1e6, double(watch.longestAtMs) / 1e3,
+                    turns, script.pos);
+        std::fflush(stdout);
+        if (firstMinuteMb == 0) {
+          firstMinuteMb = mb;
+          firstMinuteLongestMs = double(watch.longestGapNs) / 1e6;
+          watch.longestGapNs = 0;  // what follows counts on its own
+        }
+        nextReportMs += 60'000;
+      }
+    }
+    const double endMb = residentMb();
+    qApp->removeEventFilter(&watch);
+    state.counters["residentStartMB"] = startMb;
+    state.counters["resident1minMB"] = firstMinuteMb;
+    state.counters["residentEndMB"] = endMb;
+    state.counters["growthAfter1minMB"] = endMb - firstMinuteMb;
+    state.counters["longestFrameFirstMinMs"] = firstMinuteLongestMs;
+    state.counters["longestFrameAfterMs"] = double(watch.longestGapNs) / 1e6;
+    state.counters["frames"] = double(watch.frames);
+    state.counters["framesOver50ms"] = double(watch.framesOver50Ms);
+    state.counters["turns"] = turns;
+    state.SetIterationTime(double(watch.clock.elapsed()) / 1e3);
+    bench::shell()->navigator->back();
+    bench::App::waitFor([] { return !ServiceRegistry::instance().tryFind<PrompterController>(); });
+  }
+}
+BENCHMARK(BM_LongRun)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+}  // namespace
+
+KESTRIVANE_SHELL_BENCHMARK_MAIN()
