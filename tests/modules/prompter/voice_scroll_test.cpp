@@ -47,6 +47,8 @@ class VoiceScrollTest : public SpeechTest::ServiceFixture {
       waitUntil([this] { return controller->isClosed(); });
     }
     controller.reset();
+    // A start that was still waiting for the view ends at its next step; let it, so nothing is left suspended.
+    waitUntil([] { return false; }, 2 * PrompterController::voiceWaitStepMs);
     ServiceRegistry::instance().remove<SpeechRecognizerService>();
     Prompts::setInstance(nullptr);
     SpeechTest::ServiceFixture::TearDown();
