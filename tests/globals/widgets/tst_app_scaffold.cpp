@@ -25,6 +25,7 @@
 #include "globals/widgets/app_drawer_header.h"
 #include "globals/widgets/app_scaffold.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -85,16 +86,7 @@ class TstAppScaffold : public QObject {
     _log->output({QStringLiteral("[D] first line"), QStringLiteral("[E] second line")});
     _theme(Brightness::light);
 
-    _window = new QWidget;
-    auto* layout = new QVBoxLayout(_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* stack = new QStackedWidget(_window);
-    layout->addWidget(stack);
-    _navigator = new Navigator(stack, _window);
-    Navigator::setInstance(_navigator);
-    connect(_navigator, &Navigator::routeChanged, _controller, [this](const QString& name) { _controller->currentRoute = name; });
-    _navigator->setRoutes(AppPages::pages());
-    WindowManager::instance().attach(_window);
+    _window = TestSupport::appRouteWindow(_navigator, _controller);
     _prompts = std::make_unique<WidgetPrompts>(_window);
     Prompts::setInstance(&_fake);
     _window->resize(1000, 640);

@@ -28,6 +28,7 @@
 #include "modules/account/account_page.h"
 #include "modules/account/widgets/account_entry.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "services/sign_in/sign_in_button.h"
 #include "services/sign_in/sign_in_service.h"
 #include "support/fake_sign_in_backend.h"
@@ -124,16 +125,7 @@ class TstAccountPage : public QObject {
         std::make_unique<KeyFileSecretStore>(_store.get(), _dir.filePath(QStringLiteral("sign-in.key")))));
     ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, Brightness::light));
 
-    _window = new QWidget;
-    auto* layout = new QVBoxLayout(_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* stack = new QStackedWidget(_window);
-    layout->addWidget(stack);
-    _navigator = new Navigator(stack, _window);
-    Navigator::setInstance(_navigator);
-    connect(_navigator, &Navigator::routeChanged, _global, [this](const QString& name) { _global->currentRoute = name; });
-    _navigator->setRoutes(AppPages::pages());
-    WindowManager::instance().attach(_window);
+    _window = TestSupport::appRouteWindow(_navigator, _global);
     _prompts = std::make_unique<WidgetPrompts>(_window);
     Prompts::setInstance(_prompts.get());
     _window->resize(1000, 640);

@@ -31,6 +31,7 @@
 #include "modules/settings/widgets/action_assignment_content.h"
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -154,16 +155,7 @@ class TstSettingsPage : public QObject {
     _setStatics(ProfileModes::main);
     _global = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
 
-    _window = new QWidget;
-    auto* layout = new QVBoxLayout(_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* stack = new QStackedWidget(_window);
-    layout->addWidget(stack);
-    _navigator = new Navigator(stack, _window);
-    Navigator::setInstance(_navigator);
-    connect(_navigator, &Navigator::routeChanged, _global, [this](const QString& name) { _global->currentRoute = name; });
-    _navigator->setRoutes(AppPages::pages());
-    WindowManager::instance().attach(_window);
+    _window = TestSupport::appRouteWindow(_navigator, _global);
     _prompts = std::make_unique<WidgetPrompts>(_window);
     Prompts::setInstance(_prompts.get());
     _window->resize(1000, 760);

@@ -25,6 +25,7 @@
 #include "modules/settings/voice_scroll/widgets/voice_language_offer_list.h"
 #include "modules/settings/voice_scroll/widgets/voice_level_meter.h"
 #include "routes/app_pages.h"
+#include "support/app_routes.h"
 #include "services/speech_recognizer/speech_test_support.h"
 #include "support/http_test_server.h"
 #include "support/test_support.h"
@@ -157,15 +158,7 @@ class TstSettingsVoiceScroll : public QObject {
     ServiceRegistry::instance().putUnowned<SpeechRecognizerService>(_speech.get());
     ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, Brightness::light));
 
-    _window = new QWidget;
-    auto* layout = new QVBoxLayout(_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* stack = new QStackedWidget(_window);
-    layout->addWidget(stack);
-    _navigator = new Navigator(stack, _window);
-    Navigator::setInstance(_navigator);
-    _navigator->setRoutes(AppPages::pages());
-    WindowManager::instance().attach(_window);
+    _window = TestSupport::appRouteWindow(_navigator, nullptr);
     _windowPrompts = std::make_unique<WidgetPrompts>(_window);
     _window->resize(1000, 720);
     _window->show();
