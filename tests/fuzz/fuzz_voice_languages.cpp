@@ -1,7 +1,6 @@
 // The vendor's list of voice languages: refused as a whole, or read into languages whose ids have the
 // one safe folder form of their own catalogued language, sorted by id.
-#include "fuzz_support.h"
-#include "services/speech_recognizer_service.h"
+#include "voice_language_checks.h"
 
 int fuzzOne(const uint8_t* data, size_t size) {
   static SpeechRecognizerService* service = new SpeechRecognizerService(nullptr);
@@ -15,17 +14,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
   } catch (const std::runtime_error&) {
     return 0;
   }
-  for (qsizetype i = 0; i < languages.size(); ++i) {
-    const VoiceLanguage& language = languages.at(i);
-    FUZZ_CHECK(VoiceLanguage::isCatalogued(language.language));
-    FUZZ_CHECK(VoiceLanguage::languageOfModelId(language.modelId) == language.language);
-    // The id names one folder below the languages' folder.
-    FUZZ_CHECK(!language.modelId.contains(QLatin1Char('/')) && !language.modelId.contains(QLatin1Char('\\')));
-    FUZZ_CHECK(language.modelId != QLatin1String(".") && language.modelId != QLatin1String(".."));
-    FUZZ_CHECK(!language.path);
-    if (i) FUZZ_CHECK(!(language.modelId < languages.at(i - 1).modelId));
-    (void)service->getVoiceLanguageFriendlyName(language.modelId);
-  }
+  FuzzSupport::checkVoiceLanguages(*service, languages);
   return 0;
 }
 

@@ -8,24 +8,11 @@
 #include "core/async.h"
 #include "fuzz_support.h"
 #include "services/speech_recognizer_service.h"
+#include "voice_language_checks.h"
 #include "support/http_test_server.h"
 
 namespace {
 const int statuses[] = {200, 200, 401, 500};
-
-void checkLanguages(const SpeechRecognizerService& service, const QList<VoiceLanguage>& languages) {
-  for (qsizetype i = 0; i < languages.size(); ++i) {
-    const VoiceLanguage& language = languages.at(i);
-    FUZZ_CHECK(VoiceLanguage::isCatalogued(language.language));
-    FUZZ_CHECK(VoiceLanguage::languageOfModelId(language.modelId) == language.language);
-    // The id names one folder below the languages' folder.
-    FUZZ_CHECK(!language.modelId.contains(QLatin1Char('/')) && !language.modelId.contains(QLatin1Char('\\')));
-    FUZZ_CHECK(language.modelId != QLatin1String(".") && language.modelId != QLatin1String(".."));
-    FUZZ_CHECK(!language.path);
-    if (i) FUZZ_CHECK(!(language.modelId < languages.at(i - 1).modelId));
-    (void)service.getVoiceLanguageFriendlyName(language.modelId);
-  }
-}
 }  // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
@@ -56,7 +43,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
   if (reply.status != 200) FUZZ_CHECK(error.has_value());
   if (!languages) return 0;
 
-  checkLanguages(*service, *languages);
+  FuzzSupport::checkVoiceLanguages(*service, *languages);
   // What came over the wire is what the list reads to directly.
   const std::optional<Json> body = FuzzSupport::json(data + 1, size - 1);
   FUZZ_CHECK(body && body->is_object());

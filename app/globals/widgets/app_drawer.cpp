@@ -14,6 +14,7 @@
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -157,11 +158,8 @@ AppDrawer::AppDrawer(bool modal, QWidget* parent) : QWidget(parent), _modal(moda
 }
 
 QWidget* AppDrawer::_buildList() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  auto* scroll = new TransparentScrollArea(this);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* list = new QWidget(scroll);
   auto* layout = new QVBoxLayout(list);
   layout->setContentsMargins(0, 4, 0, 4);

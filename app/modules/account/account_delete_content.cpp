@@ -9,6 +9,7 @@
 #include "core/service_registry.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/app_drawer.h"
 #include "services/sign_in/sign_in_service.h"
 #include "translations/app_translations.h"
@@ -31,11 +32,8 @@ AccountDeleteContent::AccountDeleteContent(QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(0, 8, 0, 8);
   outer->setSpacing(8);
   // The texts scroll when the sheet is too low for them; the two buttons always stay in sight.
-  _scroll = new QScrollArea(this);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
+  _scroll = new TransparentScrollArea(this);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _texts = new QWidget(_scroll);
   auto* layout = new QVBoxLayout(_texts);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "core/service_registry.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/app_drawer.h"
 #include "globals/widgets/app_drawer_header.h"
@@ -35,10 +36,7 @@ AccountPage::AccountPage(QWidget* parent)
   setObjectName(QStringLiteral("accountPage"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = new TransparentScrollArea(this);
   auto* list = new QWidget(scroll);
   _list = new QVBoxLayout(list);
   _list->setSpacing(0);

@@ -20,6 +20,7 @@
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/universal_document.h"
@@ -266,11 +267,8 @@ void EditorPage::_build() {
 }
 
 QWidget* EditorPage::_buildStartBody(bool remote) {
-  auto* scroll = new QScrollArea(_bodies);
+  auto* scroll = new TransparentScrollArea(_bodies);
   scroll->setObjectName(remote ? QStringLiteral("editorRemoteBody") : QStringLiteral("editorStartBody"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   auto* inner = new QWidget;
   auto* outer = new QVBoxLayout(inner);
   outer->addStretch(1);

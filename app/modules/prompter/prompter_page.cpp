@@ -8,6 +8,7 @@
 #include "core/update_hub.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/custom_gesture_listener.h"
 #include "globals/widgets/custom_shortcut_manager.h"
 #include "globals/widgets/slide_panel.h"
@@ -107,7 +108,7 @@ void PrompterPage::_buildPrompter() {
   scope->setObjectName(QStringLiteral("prompterScope"));
   // The text area paints the background. Scrolling panels must not lay an opaque viewport over the
   // text and the cue marker, whatever the application's style sheet gives scroll areas.
-  scope->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scope->setStyleSheet(QString::fromLatin1(TransparentScrollArea::styleSheet));
   _content = scope;
   new CustomShortcutManager(scope, [this](QWidget*, const QKeyEvent& event) {
     _model->handleInput(std::make_shared<KeyboardInputCommand>(KeyboardInputCommand::fromKeyEvent(event)));

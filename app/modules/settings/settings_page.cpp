@@ -10,6 +10,7 @@
 #include "core/service_registry.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/app_drawer.h"
 #include "globals/widgets/app_scaffold.h"
@@ -59,10 +60,7 @@ SettingsPage::SettingsPage(QWidget* parent)
   setObjectName(QStringLiteral("settingsPage"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _scroll = new QScrollArea(this);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  _scroll = new TransparentScrollArea(this);
   auto* list = new QWidget(_scroll);
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 24);

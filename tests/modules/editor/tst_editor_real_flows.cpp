@@ -22,6 +22,7 @@
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
+#include "support/real_file_dialog.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -34,28 +35,6 @@ class TstEditorRealFlows : public QObject {
   GlobalController _global;
   std::unique_ptr<EditorController> _editor;
 
-  // Waits for Qt's dialog, types the text into its name field and presses Return.
-  QFileDialog* _dialog() {
-    if (!QTest::qWaitFor([] { return QtFilePicker::openDialog() && QtFilePicker::openDialog()->isVisible(); }, 5000))
-      return nullptr;
-    return QtFilePicker::openDialog();
-  }
-  bool _typeAndAccept(const QString& text) {
-    QFileDialog* dialog = _dialog();
-    if (!dialog) return false;
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name) return false;
-    // As a person would, type once the folder shows: the dialog re-selects its proposal when the
-    // listing arrives, which would replace a name typed earlier.
-    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
-      QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-      loaded.wait(2000);
-    }
-    name->clear();
-    QTest::keyClicks(name, text);
-    QTest::keyClick(name, Qt::Key_Return);
-    return QTest::qWaitFor([] { return !QtFilePicker::openDialog() || !QtFilePicker::openDialog()->isVisible(); }, 5000);
-  }
   QPushButton* _promptButton(const QString& label) const {
     if (!_prompts->topPanel()) return nullptr;
     for (auto* button : _prompts->topPanel()->findChildren<QPushButton*>())
@@ -117,7 +96,7 @@ class TstEditorRealFlows : public QObject {
       done = true;
     };
     spawn(pick());
-    QFileDialog* dialog = _dialog();
+    QFileDialog* dialog = TestSupport::shownFileDialog();
     QVERIFY(dialog);
     QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(_documents()).canonicalPath());
     QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Kestrivane document (*.kvnd)")});
@@ -143,7 +122,7 @@ class TstEditorRealFlows : public QObject {
       saved = true;
     };
     spawn(save());
-    QVERIFY(_typeAndAccept(QStringLiteral("evening")));
+    QVERIFY(TestSupport::typeInFileDialog(QStringLiteral("evening")));
     QTRY_VERIFY(saved);
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(TestSupport::readFile(path), _editor->activeDocument()->toText());
@@ -159,7 +138,7 @@ class TstEditorRealFlows : public QObject {
       opened = true;
     };
     spawn(open());
-    QVERIFY(_typeAndAccept(path));
+    QVERIFY(TestSupport::typeInFileDialog(path));
     QTRY_VERIFY(opened);
     QVERIFY(_editor->activeDocument());
     QCOMPARE(_editor->documentPath(), path);

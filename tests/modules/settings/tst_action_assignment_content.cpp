@@ -40,6 +40,7 @@
 #include "modules/settings/widgets/action_assignment_content.h"
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "services/media_event_service.h"
+#include "support/real_file_dialog.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -144,22 +145,6 @@ class TstActionAssignmentContent : public QObject {
       bar->dismiss();
       QTRY_VERIFY(_prompts->currentSnackbar() != bar);
     }
-  }
-  // Waits for Qt's dialog, types the location into its name field and accepts it.
-  bool _typeInFileDialog(const QString& text) {
-    if (!QTest::qWaitFor([] { return QtFilePicker::openDialog() && QtFilePicker::openDialog()->isVisible(); }, 5000))
-      return false;
-    QFileDialog* dialog = QtFilePicker::openDialog();
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!name) return false;
-    if (auto* model = dialog->findChild<QFileSystemModel*>()) {
-      QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-      loaded.wait(2000);
-    }
-    name->clear();
-    QTest::keyClicks(name, text);
-    QTest::keyClick(name, Qt::Key_Return);
-    return QTest::qWaitFor([] { return !QtFilePicker::openDialog() || !QtFilePicker::openDialog()->isVisible(); }, 5000);
   }
   void _save(const QString& name) {
     QTest::qWait(100);
@@ -438,7 +423,7 @@ class TstActionAssignmentContent : public QObject {
     QTRY_VERIFY(QtFilePicker::openDialog() && QtFilePicker::openDialog()->isVisible());
     QCOMPARE(QtFilePicker::openDialog()->windowTitle(), QStringLiteral("Save Kestrivane Action Assignment"));
     QCOMPARE(QtFilePicker::openDialog()->findChild<QLineEdit*>("fileNameEdit")->text(), QStringLiteral("action-assignment.json"));
-    QVERIFY(_typeInFileDialog(path));
+    QVERIFY(TestSupport::typeInFileDialog(path));
     QTRY_VERIFY(QFile::exists(path));
     QCOMPARE(QString::fromUtf8(TestSupport::readFile(path)), Edits::fileText(AppSettings::defaultActionAssignments()));
     QTRY_VERIFY(_snackbarText().contains("assignments.json is successfully saved"));
@@ -449,7 +434,7 @@ class TstActionAssignmentContent : public QObject {
     TestSupport::writeFile(path, onlyCloseFile);
     _click("import");
     _press("OK");
-    QVERIFY(_typeInFileDialog(path));
+    QVERIFY(TestSupport::typeInFileDialog(path));
     QTRY_COMPARE(sheet->rows().size(), 1);
     FilePicker::setInstance(&_picker);
   }

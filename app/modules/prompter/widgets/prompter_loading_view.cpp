@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/material_icons.h"
 #include "modules/prompter/widgets/prompter_spinner.h"
 #include "translations/app_translations.h"
@@ -77,10 +78,7 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
   outer->setSpacing(0);
   outer->addWidget(titleStrip(this));
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = new TransparentScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 24, 24, 24);

@@ -10,6 +10,7 @@
 #include "core/navigator.h"
 #include "core/service_registry.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/app_switch.h"
 #include "globals/widgets/color_picker_button.h"
@@ -91,10 +92,7 @@ SettingsVoiceScrollPage::SettingsVoiceScrollPage(SettingsVoiceScrollController* 
   setObjectName(QStringLiteral("settingsVoiceScrollPage"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* scroll = new TransparentScrollArea(this);
   auto* list = new QWidget(scroll);
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 8, 0, 24);

@@ -15,6 +15,7 @@
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
 #include "core/values/app_themes.h"
+#include "core/widgets/transparent_scroll_area.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/keyboard_shortcut_field.h"
@@ -114,11 +115,8 @@ ActionAssignmentContent::ActionAssignmentContent(QWidget* parent)
   _layout = new QVBoxLayout(this);
   _layout->setContentsMargins(0, 12, 0, 0);
   _layout->setSpacing(0);
-  _scroll = new QScrollArea(this);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
+  _scroll = new TransparentScrollArea(this);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _column = new QWidget(_scroll);
   _rowsLayout = new QVBoxLayout(_column);
   _rowsLayout->setContentsMargins(0, 0, scrollBarRoom, 0);
