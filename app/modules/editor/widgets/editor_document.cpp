@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <algorithm>
 #include "core/async.h"
@@ -57,10 +58,103 @@ class ToolbarDivider : public QWidget {
   }
 };
 
+struct PlacedBookmark {
+  int position;
+  QString data;
+};
+
+QList<PlacedBookmark> bookmarksIn(const QTextDocument& document) {
+  QList<PlacedBookmark> found;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().objectType() != RichTextCodec::bookmarkObjectType) continue;
+      const auto data = RichTextCodec::bookmarkDataOf(fragment.charFormat());
+      if (!data) continue;
+      const QString text = fragment.text();
+      for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QChar::ObjectReplacementCharacter) found.append({fragment.position() + int(i), *data});
+    }
+  }
+  return found;
+}
+
+QTextTable* firstTable(QTextFrame* frame) {
+  for (QTextFrame* child : frame->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(child)) return table;
+    if (QTextTable* inner = firstTable(child)) return inner;
+  }
+  return nullptr;
+}
+
+QTextDocumentFragment rangeOf(QTextDocument& document, int start, int end) {
+  QTextCursor range(&document);
+  range.setPosition(start);
+  range.setPosition(end, QTextCursor::KeepAnchor);
+  return range.selection();
+}
+
+// A script is read line by line: by its stored form, the prompter, the exports and the search. A
+// table pasted into it becomes those lines in the editor too: its cells row by row, each on a line
+// of its own, in their own formats (a table inside a cell comes apart the same way in turn).
+void cutTablesIntoLines(QTextDocument& document) {
+  while (QTextTable* table = firstTable(document.rootFrame())) {
+    QList<QTextDocumentFragment> cells;
+    for (int row = 0; row < table->rows(); ++row)
+      for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        // A cell spread over several rows or columns is read once, where it starts.
+        if (cell.row() == row && cell.column() == column)
+          cells.append(rangeOf(document, cell.firstPosition(), cell.lastPosition()));
+      }
+    // The frame goes with the marks at its edges; its place takes the cells.
+    QTextCursor cursor(&document);
+    cursor.setPosition(table->firstPosition() - 1);
+    cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      if (i > 0) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+      cursor.insertFragment(cells[i]);
+    }
+  }
+}
+
+// One shortcut per script: a pasted copy of a bookmark (between start and end) whose key another
+// bookmark of the script holds keeps its label and drops the key.
+void dropTakenShortcuts(QTextDocument& document, int start, int end) {
+  const QList<PlacedBookmark> all = bookmarksIn(document);
+  QList<BookmarkShortcut> taken;
+  for (const PlacedBookmark& b : all)
+    if (b.position < start || b.position >= end)
+      if (const auto shortcut = BookmarkEmbed::getShortcut(b.data)) taken.append(*shortcut);
+  for (const PlacedBookmark& b : all) {
+    if (b.position < start || b.position >= end) continue;
+    const auto shortcut = BookmarkEmbed::getShortcut(b.data);
+    if (!shortcut) continue;
+    if (!taken.contains(*shortcut)) {
+      taken.append(*shortcut);
+      continue;
+    }
+    QTextCursor embed(&document);
+    embed.setPosition(b.position);
+    embed.setPosition(b.position + 1, QTextCursor::KeepAnchor);
+    const Json attributes = RichTextCodec::inlineAttributesOf(embed.charFormat());
+    embed.setCharFormat(
+        RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed(BookmarkEmbed::getLabel(b.data), std::nullopt), attributes));
+  }
+}
+
 QColor inkOn(const QColor& background) {
   return AppThemes::relativeLuminance(background) > 0.5 ? QColor(0, 0, 0, 190) : QColor(255, 255, 255, 220);
 }
 }  // namespace
+
+void ScriptTextEdit::setTopClearance(int pixels) {
+  pixels = std::max(0, pixels);
+  if (pixels == _topClearance) return;
+  _topClearance = pixels;
+  setViewportMargins(0, pixels, 0, 0);
+}
 
 void ScriptTextEdit::focusInEvent(QFocusEvent* event) {
   QTextEdit::focusInEvent(event);
@@ -82,7 +176,13 @@ bool ScriptTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 
 void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
   if (const auto* own = dynamic_cast<const ScriptMimeData*>(source)) {
-    textCursor().insertFragment(own->fragment());
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
+    cursor.insertFragment(own->fragment());
+    dropTakenShortcuts(*document(), start, cursor.position());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
     ensureCursorVisible();
     return;
   }
@@ -94,6 +194,7 @@ void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
     for (QTextCursor found = scratch.find(QString(QChar::ObjectReplacementCharacter)); !found.isNull();
          found = scratch.find(QString(QChar::ObjectReplacementCharacter), found))
       found.removeSelectedText();
+    cutTablesIntoLines(scratch);
     QTextCursor all(&scratch);
     all.select(QTextCursor::Document);
     textCursor().insertFragment(all.selection());
@@ -115,7 +216,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   _edit->setAcceptRichText(true);
   _edit->setAutoFormatting(QTextEdit::AutoNone);
   _edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document->setDocumentMargin(8);
+  document->setDocumentMargin(0);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 
@@ -162,6 +263,11 @@ void EditorDocument::registerWithController() {
 QWidget* EditorDocument::_buildToolbar() {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("editorToolbar"));
+  // A click anywhere on the toolbar leaves the keyboard with the text, caret and selection as
+  // they were: without this, the click would hand the focus to whichever widget around the page
+  // takes it on a click, and typing after Bold or an alignment would go nowhere.
+  bar->setFocusPolicy(Qt::ClickFocus);
+  bar->setFocusProxy(_edit);
   auto* flow = new CenteredFlowLayout(bar, 2);
   flow->setContentsMargins(4, 2, 4, 2);
   auto divider = [&] {
@@ -287,18 +393,7 @@ void EditorDocument::restyle() {
 
 QList<EditorDocument::Bookmark> EditorDocument::bookmarks() const {
   QList<Bookmark> found;
-  const QTextDocument* document = _script->document();
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.charFormat().objectType() != RichTextCodec::bookmarkObjectType) continue;
-      const auto data = RichTextCodec::bookmarkDataOf(fragment.charFormat());
-      if (!data) continue;
-      const QString text = fragment.text();
-      for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i) == QChar::ObjectReplacementCharacter) found.append({fragment.position() + int(i), *data});
-    }
-  }
+  for (const PlacedBookmark& b : bookmarksIn(*_script->document())) found.append({b.position, b.data});
   return found;
 }
 
@@ -353,11 +448,13 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
                                : std::nullopt;
   cursor.beginEditBlock();
   cursor.insertBlock(cursor.blockFormat(), text);
+  const int embed = cursor.position();
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed(label, stored)));
   cursor.insertBlock(cursor.blockFormat(), text);
   cursor.endEditBlock();
-  // Typing goes on at the start of the line after the bookmark, so its line keeps nothing else.
+  // The caret ends right after the embed; what is typed there is text, never another embed.
+  cursor.setPosition(embed + 1);
   _edit->setTextCursor(cursor);
   _edit->setCurrentCharFormat(text);
   _edit->setFocus(Qt::OtherFocusReason);
