@@ -350,7 +350,7 @@ class TestEditorPage : public QObject {
     QTRY_COMPARE(_prompts->openCount(), 0);
     // At offset 0 the bookmark leaves an empty first line above it.
     QTRY_COMPARE(_text().left(6), QStringLiteral("\n\uFFFC\nTop"));
-    QCOMPARE(edit->textCursor().position(), 3);
+    QCOMPARE(edit->textCursor().position(), 2);  // right after the embed
 
     view->bookmarkButton()->click();
     QMenu* menu = view->bookmarkButton()->menu();

@@ -107,15 +107,17 @@ void cutTablesIntoLines(QTextDocument& document) {
         if (cell.row() == row && cell.column() == column)
           cells.append(rangeOf(document, cell.firstPosition(), cell.lastPosition()));
       }
-    // The frame goes with the marks at its edges; its place takes the cells.
+    // The frame goes with the marks at its edges, which also end the line before it and start the
+    // line after it; its place takes the cells, each on a line of its own.
     QTextCursor cursor(&document);
     cursor.setPosition(table->firstPosition() - 1);
     cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-      if (i > 0) cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-      cursor.insertFragment(cells[i]);
+    for (const QTextDocumentFragment& cell : std::as_const(cells)) {
+      cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+      cursor.insertFragment(cell);
     }
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
   }
 }
 
