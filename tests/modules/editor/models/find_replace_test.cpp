@@ -21,6 +21,15 @@ struct SearchCase {
 };
 
 class SearchTest : public ::testing::TestWithParam<SearchCase> {};
+
+// A row's name as the test's name.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
 }  // namespace
 
 TEST_P(SearchTest, FindsEveryMatchAtItsOffset) {
@@ -42,12 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A pasted <br> (or Shift+Return) breaks the line in the prompter and the exports alike.
         SearchCase{"a line break inside a line", QStringLiteral("News\u2028at six"), QStringLiteral("news\nat"), {0}},
         SearchCase{"nothing found", QStringLiteral("evening"), QStringLiteral("morning"), {}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    caseName<SearchCase>);
 
 TEST(FindReplaceTest, AnEmbedCountsOnePosition) {
   Json ops = Json::array();
@@ -102,12 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("aa"), QStringLiteral("aa baanaanaa\naand aa caat"), 7},
         ReplaceAllCase{"overlapping matches, the first one wins", QStringLiteral("aaa"), QStringLiteral("aa"),
                        QStringLiteral("b"), QStringLiteral("ba"), 1}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    caseName<ReplaceAllCase>);
 
 // A table pasted before the text was cut into lines existed in scripts: its edges must read as
 // line ends to the search and to the check of a result alike.
