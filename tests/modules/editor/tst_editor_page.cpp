@@ -403,6 +403,9 @@ class TestEditorPage : public QObject {
     // At offset 0 the bookmark leaves an empty first line above it.
     QTRY_COMPARE(_text().left(6), QStringLiteral("\n\uFFFC\nTop"));
     QCOMPARE(edit->textCursor().position(), 2);  // right after the embed
+    // What is typed there goes on a line of its own: the bookmark's line keeps only its embed.
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    QCOMPARE(_text().left(8), QStringLiteral("\n\uFFFC\nx\nTop"));
 
     view->bookmarkButton()->click();
     QMenu* menu = view->bookmarkButton()->menu();

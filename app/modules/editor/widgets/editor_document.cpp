@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -166,6 +167,26 @@ void ScriptTextEdit::focusInEvent(QFocusEvent* event) {
 void ScriptTextEdit::focusOutEvent(QFocusEvent* event) {
   QTextEdit::focusOutEvent(event);
   Q_EMIT focusChanged(false);
+}
+
+void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
+  // Text typed right after a bookmark's embed starts a line of its own: a bookmark's line holds
+  // nothing but its embed, which is what makes it a bookmark for the prompter.
+  const QString typed = event->text();
+  if (!typed.isEmpty() && typed.at(0).isPrint()) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.positionInBlock() == 1 && cursor.atBlockEnd()) {
+      QTextCursor before(document());
+      before.setPosition(cursor.position());
+      if (before.charFormat().objectType() == RichTextCodec::bookmarkObjectType) {
+        const QTextCharFormat text = currentCharFormat();
+        cursor.insertBlock(cursor.blockFormat(), text);
+        setTextCursor(cursor);
+        setCurrentCharFormat(text);
+      }
+    }
+  }
+  QTextEdit::keyPressEvent(event);
 }
 
 QMimeData* ScriptTextEdit::createMimeDataFromSelection() const {
@@ -455,7 +476,8 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
                     RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed(label, stored)));
   cursor.insertBlock(cursor.blockFormat(), text);
   cursor.endEditBlock();
-  // The caret ends right after the embed; what is typed there is text, never another embed.
+  // The caret ends right after the embed; what is typed there is text, never another embed, and
+  // goes on a line of its own (ScriptTextEdit::keyPressEvent).
   cursor.setPosition(embed + 1);
   _edit->setTextCursor(cursor);
   _edit->setCurrentCharFormat(text);
