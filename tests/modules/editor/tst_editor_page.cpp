@@ -645,6 +645,20 @@ class TestEditorPage : public QObject {
     QCOMPARE(prompted.join(QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n')).split(QLatin1Char('\n')), expected);
   }
 
+  // A table that opens the paste, a cell spread over two columns and a table inside a cell.
+  void tablesWithinTablesComeApartToo() {
+    _show();
+    _open({{QStringLiteral("Show"), lines(QString())}});
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<table><tr><td colspan=\"2\">Wide</td></tr><tr><td>A</td><td>"
+                                 "<table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>"));
+    _pasteFromClipboard(html);
+    QVERIFY(_page->textEdit()->document()->rootFrame()->childFrames().isEmpty());
+    QStringList cells = EditorController::linesOf(_text());
+    cells.removeAll(QString());
+    QCOMPARE(cells, QStringList({"Wide", "A", "In1", "In2"}));
+  }
+
   // After any toolbar button the keyboard still writes into the text, at the caret where it was.
   void typingGoesOnAfterEveryToolbarButton() {
     _show();

@@ -113,7 +113,9 @@ void cutTablesIntoLines(QTextDocument& document) {
     QTextCursor cursor(&document);
     cursor.setPosition(table->firstPosition() - 1);
     cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+    const QPointer<QTextTable> removed(table);
     cursor.removeSelectedText();
+    if (removed) return;  // a frame the text component would not let go of stays as it came
     for (const QTextDocumentFragment& cell : std::as_const(cells)) {
       cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
       cursor.insertFragment(cell);
