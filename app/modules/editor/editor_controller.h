@@ -145,8 +145,9 @@ class APP_EXPORT EditorController : public QObject {
   QTextDocument* _activeScriptDocument() const;
   // A new search for the last search's text, its first match selected.
   void _findAgain();
-  // Selects a result; false when it had gone stale and a new search took its place.
-  bool _highlight(int index);
+  // Selects a result; false when it had gone stale and a new search took its place. A fresh
+  // result (of the search just made) is never searched for again.
+  bool _highlight(int index, bool fresh = false);
   void _handlePropertiesChanged(const QString& key);
   QCoro::Task<> _showProperties(bool scriptLevel);
   // Whether a step scheduled for document serial still applies: that document is still open.

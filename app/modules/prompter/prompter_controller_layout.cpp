@@ -23,10 +23,11 @@ QString validateCueMarkerImage(const QString& name) {
 }
 
 // Editor offsets count one character per bookmark embed; the laid-out script has none. A
-// bookmark's laid-out offset b_j stands at b_j + j in the editor's script.
+// bookmark's laid-out offset b_j stands at b_j + j in the editor's script, and the laid-out
+// character at b_j is the line end that follows the embed there: the embed lies before it.
 qsizetype laidOutToEditor(qsizetype offset, const std::vector<BookmarkOffset>& bookmarks) {
   qsizetype before = 0;
-  for (const BookmarkOffset& b : bookmarks) before += b.documentOffset < offset ? 1 : 0;
+  for (const BookmarkOffset& b : bookmarks) before += b.documentOffset <= offset ? 1 : 0;
   return offset + before;
 }
 
