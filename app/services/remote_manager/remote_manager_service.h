@@ -71,6 +71,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   // Client information received, same instance as the first live link, not this instance.
   bool isAccepted(const RemoteConnection* connection) const;
   bool hasAcceptedConnections() const;
+  // The files sent to the host on the present link; a new link starts with none.
   const QSet<QString>& sentDocumentPaths() const { return _sentDocumentPaths; }
   bool isServerActive() const { return serverActive(); }
   bool isClientConnected() const { return clientConnected(); }
