@@ -190,7 +190,8 @@ QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connection
     requiredText(payload, "path");
     FileHelper::payloadFileName(payload);
     if (!payload.contains("bytes") || !payload["bytes"].is_string()) throw std::invalid_argument("\"bytes\" is not a text");
-    if (hooks().openDocumentFromRemote) error = co_await hooks().openDocumentFromRemote(std::move(payload));
+    if (hooks().openDocumentFromRemote)
+      error = co_await hooks().openDocumentFromRemote(std::move(payload), connectionById(connectionId));
   } catch (const std::exception& e) {
     if (self) _logFrameError(QStringLiteral("SERVER: RemoteSendDocumentRequest"), QString::fromUtf8(e.what()));
   }

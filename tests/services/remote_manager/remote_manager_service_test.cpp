@@ -277,7 +277,7 @@ TEST_F(RemoteManagerServiceTest, DocumentsTravelAndTheSaveBackWritesOnlyOverAPat
   Json opened;
   RemoteManagerService::Hooks hooks;
   hooks.hostDocument = [&hostDocument] { return hostDocument; };
-  hooks.openDocumentFromRemote = [&opened](Json payload) -> QCoro::Task<std::optional<QString>> {
+  hooks.openDocumentFromRemote = [&opened](Json payload, QObject*) -> QCoro::Task<std::optional<QString>> {
     opened = payload;
     co_return std::nullopt;
   };
