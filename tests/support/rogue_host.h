@@ -27,7 +27,7 @@ struct RogueHost {
     });
   }
   // Any code passes here.
-  QString hostId() const { return QStringLiteral("127.0.0.1:%1/ROGUE2").arg(server.serverPort()); }
+  QString hostId() const { return QStringLiteral("127.0.0.1:%1/RGUE27").arg(server.serverPort()); }
 
   bool received(const char* action) const {
     for (const QString& f : frames)

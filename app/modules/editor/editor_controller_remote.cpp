@@ -93,8 +93,8 @@ QCoro::Task<bool> EditorController::_confirmRemoteDocument(QPointer<QObject> lin
   _remoteQuestion = handle;
   QMetaObject::Connection withdraw;
   if (linked) withdraw = connect(link, &QObject::destroyed, this, [handle] { MiscHelper::closeDialog(handle); });
-  const auto answer = co_await MiscHelper::showConfirmDialog(tr_(QStringLiteral("editorConfirmOpenDocumentFromDirty")),
-                                                            std::nullopt, handle);
+  const QString question = tr_(QStringLiteral("editorConfirmOpenDocumentFromDirty"));
+  const auto answer = co_await MiscHelper::showConfirmDialog(question, std::nullopt, handle);
   if (!self) co_return false;
   QObject::disconnect(withdraw);
   _remoteQuestion.reset();
@@ -105,7 +105,9 @@ QCoro::Task<bool> EditorController::_confirmRemoteDocument(QPointer<QObject> lin
 QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Json payload, QObject* link) {
   QPointer<EditorController> self(this);
   const QString refused = tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
-  if (!co_await _confirmRemoteDocument(QPointer<QObject>(link)) || !self) co_return refused;
+  // Named, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
+  const QPointer<QObject> watched(link);
+  if (!co_await _confirmRemoteDocument(watched) || !self) co_return refused;
   std::optional<QString> written;
   try {
     written = co_await FileHelper::writeFileFromPayloadToCache(payload);

@@ -232,7 +232,7 @@ QCoro::Task<> PrompterController::_listenToMediaKeys() {
     if (!self || self->_closing) return;
     self->handleInput(std::make_shared<MediaInputCommand>(type));
     // Also when nothing changed: the host may have guessed what the key would do.
-    if (self) self->_reportPlayback(true);
+    if (self && !self->_closing) self->_reportPlayback(true);
   };
   const std::optional<QString> error = co_await self->_mediaEventService->startListening(self, callback);
   if (self && !error) self->_reportPlayback(true);

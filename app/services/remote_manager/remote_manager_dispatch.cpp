@@ -292,7 +292,7 @@ QCoro::Task<> RemoteManagerService::_clientSaveBack(Json payload) {
     co_return;
   }
   try {
-    UniversalDocument::fromText(FileHelper::payloadBytes(payload));
+    const std::unique_ptr<UniversalDocument> decoded = UniversalDocument::fromText(FileHelper::payloadBytes(payload));
   } catch (const std::exception& e) {
     _logPeerError(QStringLiteral("CLIENT: save request whose bytes are no document: refused, error: ") +
                   QString::fromUtf8(e.what()));
