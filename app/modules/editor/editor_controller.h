@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
 #include "core/json_util.h"
+#include "core/prompts.h"
 #include "globals/controllers/global_controller.h"
 #include "modules/editor/editor_remote_link.h"
 #include "modules/editor/editor_tab_controller.h"
