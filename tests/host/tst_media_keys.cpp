@@ -232,6 +232,7 @@ void TestMediaKeys::playPlaysPausePausesAndTheStatusFollowsThePrompter() {
                          QStringLiteral("PropertiesChanged"), this,
                          SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
   openPrompter();
+  ticker->advance();  // what the prompter tells it, it tells at the latest with a frame
   QTRY_VERIFY(playerOnBus());
   const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
   QCOMPARE(state().isPaused, true);
