@@ -58,8 +58,10 @@ QCoro::Task<> MiscHelper::showInfoDialog(QString message) {
   co_await Prompts::instance().show(std::move(request));
 }
 
-QCoro::Task<std::optional<bool>> MiscHelper::showConfirmDialog(QString message, std::optional<QString> title) {
+QCoro::Task<std::optional<bool>> MiscHelper::showConfirmDialog(QString message, std::optional<QString> title,
+                                                               PromptHandle handle) {
   PromptRequest request;
+  request.handle = handle;
   request.kind = PromptKind::confirmation;
   request.title = titleOrAppTitle(title);
   request.message = message;

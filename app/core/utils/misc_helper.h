@@ -30,8 +30,9 @@ class APP_EXPORT MiscHelper {
                                                     std::optional<QString> textConfirm = std::nullopt, Action onConfirm = {},
                                                     PromptHandle handle = {});
   static QCoro::Task<> showInfoDialog(QString message);
-  // True for "ok"; none for "cancel".
-  static QCoro::Task<std::optional<bool>> showConfirmDialog(QString message, std::optional<QString> title = std::nullopt);
+  // True for "ok"; none for "cancel", or when closed by closeDialog(handle).
+  static QCoro::Task<std::optional<bool>> showConfirmDialog(QString message, std::optional<QString> title = std::nullopt,
+                                                            PromptHandle handle = {});
   // The field's text for "ok" (possibly empty); none for "cancel" or a tap outside.
   static QCoro::Task<std::optional<QString>> showInputDialog(QString initialText, std::optional<QString> title,
                                                              std::optional<QString> helperText = std::nullopt);

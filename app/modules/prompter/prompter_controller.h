@@ -221,6 +221,8 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   bool _handsCursorBack() const;
   void _configureFullScreenMode(bool maximise);
   QCoro::Task<> _listenToMediaKeys();
+  // Tells the media keys' host whether the prompter is paused: when it changed, or always.
+  void _reportPlayback(bool always);
   QSizeF _layoutViewSize() const;
   AppSettings* _appSettings() const;
   // prompter_controller_layout.cpp: layout, tick, cursor
@@ -270,6 +272,7 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   QPointer<RemoteManagerService> _remoteManagerService;
   QPointer<SpeechRecognizerService> _speechRecognizerService;
   QPointer<MediaEventService> _mediaEventService;
+  std::optional<bool> _reportedPaused;
   ActionAssignments _actionAssignments;  // as they were when the run started
   std::map<int, ScriptState> _scriptStates;
   std::optional<ScriptLayoutResult> _layout;

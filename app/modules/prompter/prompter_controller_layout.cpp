@@ -122,6 +122,8 @@ void PrompterController::_onTick() {
   if (_closing) return;
   _prompterInterface->syncTickValues(state.isPaused, state.speedIndex, state.isMoveDownward, state.pos);
   _engine.tick(state, viewport(), isScrollViewAttached(), _configureState == ConfigureStates::start);
+  // Whatever paused or started it (a key, the host's tick values, another script), once a frame.
+  _reportPlayback(false);
 }
 
 // Not on a controller of the remote profile (it has no editor of its own), nor on a host whose

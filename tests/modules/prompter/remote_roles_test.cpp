@@ -305,6 +305,22 @@ TEST_F(RemoteRolesTest, TickValuesOfTheWrongFormAreDroppedAndTheHostSendsOnlyCha
   EXPECT_EQ(pausedWhenRedrawn, std::vector<bool>{false});  // the button redrew once, already playing
 }
 
+TEST_F(RemoteRolesTest, PositionsFromTheHostAreHeldToTheScriptsRange) {
+  startRun();
+  const ScrollEngine& engine = controllerSide.controller->engine();
+  const double end = engine.allLinesHeight() - engine.remoteViewHeight();
+  ASSERT_GT(end, 100.0);
+  const struct {
+    double sent, shown;
+  } cases[] = {{-1e300, 0.0}, {-3.5, 0.0}, {1e300, end}, {end + 0.5, end}, {end - 0.5, end - 0.5}};
+  for (const auto& c : cases) {
+    pair.host->serverSendTickValues(true, 0, true, 42.5);  // a position of its own first
+    ASSERT_TRUE(waitUntil([this] { return controllerState().pos == 42.5; }));
+    pair.host->serverSendTickValues(true, 0, true, c.sent);
+    EXPECT_TRUE(waitUntil([&] { return controllerState().pos == c.shown; })) << c.sent << " shows " << controllerState().pos;
+  }
+}
+
 TEST_F(RemoteRolesTest, ClosingOnEitherSideClosesBoth) {
   startRun();
   controllerSide.controller->handleInput(InputRegistry::defaultCloseCommand());
