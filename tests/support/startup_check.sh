@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts one profile's executable on a virtual display with a fresh home folder, then checks
-# the window title and the log file it wrote in the documents folder.
+# the window title and the log file it wrote in the documents folder; a third argument is a text
+# the log must hold as well.
 set -u
-exe="$1"; profile="$2"
+exe="$1"; profile="$2"; expected="${3:-}"
 case "$profile" in
   remote) title="Kestrivane Remote"; log=".kestrivaneremote.log" ;;
   voice)  title="Kestrivane Voice";  log=".kestrivanevoice.log" ;;
@@ -31,4 +32,7 @@ file="$home/Documents/$log"
 [ -f "$file" ] || { echo "no log file $file"; ls -la "$home/Documents"; exit 1; }
 grep -qE '^\[D\] [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}([0-9]{3})? - \[CONTROL-START\] AppLogger Initialized$' "$file" \
   || { echo "log line missing or malformed:"; cat "$file"; exit 1; }
+if [ -n "$expected" ]; then
+  grep -qF -- "$expected" "$file" || { echo "the log lacks: $expected"; cat "$file"; exit 1; }
+fi
 echo "$profile: window \"$title\" and $log ok"
