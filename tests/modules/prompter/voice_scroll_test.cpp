@@ -198,6 +198,8 @@ TEST_F(VoiceScrollTest, TheStoredTuningReachesRecognition) {
 }
 
 TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
+  TestSupport::loadTranslations();
+  const QString marker = QDir(service->basePath()).filePath(modelId + "/model/standin-model");
   struct Case {
     const char* name;
     std::function<void(VoiceScroll&, SpeechTest::FakeRecorder&)> spoil;
@@ -207,15 +209,34 @@ TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
        "Voice Scroll: Exception: Cannot detect any Audio Input Device"},
       {"a language not on this device",
        [](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = QStringLiteral("SRSModel-fr-../../x"); },
-       "Voice Scroll: Exception: Unable to find the downloaded Voice Language"},
+       "Voice Scroll: Exception: Unable to find the downloaded Voice Language files"},
+      {"a model that does not load", [&marker](VoiceScroll&, SpeechTest::FakeRecorder&) { QFile::remove(marker); },
+       "Voice Scroll: Exception: The Voice Language English - (v1.0) could not be loaded. Please delete it and download it again."},
   };
   for (const Case& c : cases) {
     VoiceScroll settings = voice();
     recorder->device = true;
+    makeLanguage(modelId);
     c.spoil(settings, *recorder);
     open(settings);
     ASSERT_TRUE(waitUntil([this] { return controller->isClosed(); })) << c.name;
     EXPECT_EQ(controller->errorText().value_or(QString()), c.error) << c.name;
     EXPECT_FALSE(listening()) << c.name;
   }
+}
+
+// Closing while the microphone is still starting: it never stays on, and the next prompter listens.
+TEST_F(VoiceScrollTest, ClosingWhileTheMicrophoneStartsLeavesItOff) {
+  recorder->holdStart = true;
+  open(voice());
+  ASSERT_TRUE(waitUntil([this] { return recorder->isStartPending(); }));
+  spawn(controller->onClose());
+  ASSERT_TRUE(waitUntil([this] { return controller->isClosed(); }));
+  recorder->finishStart();
+  EXPECT_EQ(recorder->state(), AudioRecorder::State::stopped);
+  EXPECT_EQ(service->checkInputDevices(), std::nullopt);
+
+  recorder->holdStart = false;
+  open(voice());
+  EXPECT_TRUE(waitUntil([this] { return listening(); }));
 }
