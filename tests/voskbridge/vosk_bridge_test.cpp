@@ -96,8 +96,8 @@ TEST_F(VoskBridgeStandIn, SilencesTheEngineAndDescribesModelsAndRecognizers) {
 
 TEST_F(VoskBridgeStandIn, PassesGrammarsAsJsonArraysAndAnswersWithTheEngineTexts) {
   auto model = bridge->createModel(dir.path());
-  bridge->createRecognizer(model, QStringList{});
-  bridge->createRecognizer(model, QStringList{"say \"hi\"", "ça"});
+  const auto empty = bridge->createRecognizer(model, QStringList{});
+  const auto quoted = bridge->createRecognizer(model, QStringList{"say \"hi\"", "ça"});
   const std::string report = standInReport();
   EXPECT_NE(report.find(R"([],["say \"hi\"","ça"]])"), std::string::npos) << report;
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include "core/json_util.h"
 #include "services/speech_recognizer/audio_recorder.h"
+#include "services/speech_recognizer/wake_up.h"
 
 namespace {
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(toStd(message)); }
@@ -94,14 +95,11 @@ QCoro::Task<> Microphone::start(std::chrono::milliseconds limit) {
   _wanted = true;
   _starting = true;
   _startFailure.clear();
-  QTimer timeLimit;
-  timeLimit.setSingleShot(true);
-  connect(&timeLimit, &QTimer::timeout, this, &Microphone::changed);
-  timeLimit.start(limit);
   _recorder->start();
-  while (!alive.expired() && attempt == _attempt && _startFailure.isEmpty() &&
-         _state != SpeechRecognizerActiveState::active && timeLimit.isActive())
-    co_await qCoro(this, &Microphone::changed);
+  std::function<bool()> settled = [this, attempt] {
+    return attempt != _attempt || !_startFailure.isEmpty() || _state == SpeechRecognizerActiveState::active;
+  };
+  co_await _waitUntil(std::move(settled), limit);
   if (alive.expired()) fail(QStringLiteral("The speech recognizer has closed"));
   if (attempt != _attempt) fail(QStringLiteral("The recognition was stopped while the microphone started"));
   _starting = false;
@@ -120,13 +118,23 @@ QCoro::Task<> Microphone::stop(std::chrono::milliseconds limit) {
   if (wasStarting || _recorder->state() != AudioRecorder::State::stopped) _recorder->stop();
   Q_EMIT changed();  // a start under way learns that it was overtaken
   std::weak_ptr<char> alive = _alive;
-  QTimer timeLimit;
-  timeLimit.setSingleShot(true);
-  connect(&timeLimit, &QTimer::timeout, this, &Microphone::changed);
-  timeLimit.start(limit);
-  while (!alive.expired() && _recorder && _recorder->state() != AudioRecorder::State::stopped && timeLimit.isActive())
-    co_await qCoro(this, &Microphone::changed);
+  std::function<bool()> stopped = [this] { return !_recorder || _recorder->state() == AudioRecorder::State::stopped; };
+  co_await _waitUntil(std::move(stopped), limit);
   if (alive.expired()) co_return;
   if (_recorder && _recorder->state() != AudioRecorder::State::stopped)
     fail(QStringLiteral("The microphone did not stop in time"));
+}
+
+QCoro::Task<bool> Microphone::_waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+  std::weak_ptr<char> alive = _alive;
+  QTimer timeLimit;
+  timeLimit.setSingleShot(true);
+  timeLimit.start(limit);
+  while (!alive.expired() && !done() && timeLimit.isActive()) {
+    WakeUp wake;
+    connect(this, &Microphone::changed, &wake, &WakeUp::woken);
+    connect(&timeLimit, &QTimer::timeout, &wake, &WakeUp::woken);
+    co_await qCoro(&wake, &WakeUp::woken);
+  }
+  co_return !alive.expired() && done();
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -46,6 +47,8 @@ class APP_EXPORT Microphone : public QObject {
  private:
   void _onRecorderState();
   void _onFailed(const QString& reason);
+  // Waits until done() holds, the time limit ends or the microphone goes; true when done() holds.
+  QCoro::Task<bool> _waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
 
   std::unique_ptr<AudioRecorder> _recorder;
   SpeechRecognizerActiveState _state = SpeechRecognizerActiveState::inactive;

@@ -199,7 +199,9 @@ TEST_F(VoiceScrollTest, TheStoredTuningReachesRecognition) {
 
 TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
   TestSupport::loadTranslations();
-  const QString marker = QDir(service->basePath()).filePath(modelId + "/model/standin-model");
+  const QString broken = QStringLiteral("SRSModel-en-2.0");
+  makeLanguage(broken);
+  QFile::remove(QDir(service->basePath()).filePath(broken + "/model/standin-model"));
   struct Case {
     const char* name;
     std::function<void(VoiceScroll&, SpeechTest::FakeRecorder&)> spoil;
@@ -210,13 +212,12 @@ TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
       {"a language not on this device",
        [](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = QStringLiteral("SRSModel-fr-../../x"); },
        "Voice Scroll: Exception: Unable to find the downloaded Voice Language files"},
-      {"a model that does not load", [&marker](VoiceScroll&, SpeechTest::FakeRecorder&) { QFile::remove(marker); },
-       "Voice Scroll: Exception: The Voice Language English - (v1.0) could not be loaded. Please delete it and download it again."},
+      {"a model that does not load", [&broken](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = broken; },
+       "Voice Scroll: Exception: The Voice Language English - (v2.0) could not be loaded. Please delete it and download it again."},
   };
   for (const Case& c : cases) {
     VoiceScroll settings = voice();
     recorder->device = true;
-    makeLanguage(modelId);
     c.spoil(settings, *recorder);
     open(settings);
     ASSERT_TRUE(waitUntil([this] { return controller->isClosed(); })) << c.name;

@@ -250,7 +250,8 @@ TEST_F(ScriptRunTest, RecognizersAreFreedWhenReplacedOrTheirRunEnds) {
   say("final:one two three");
   say("final:four five six");
   ASSERT_EQ(calls.size(), 2);
-  EXPECT_EQ(live(), before + 1) << "only the current recognizer is alive";
+  // The replaced one goes on the engine's thread, after the new one is made.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live() == before + 1; }, 2000)) << "only the current recognizer is alive";
   QCoro::waitFor(service->stop());
   EXPECT_TRUE(QTest::qWaitFor([&] { return live() == before; }, 2000));
 
