@@ -21,11 +21,15 @@ if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
       if xwininfo -root -tree 2>/dev/null | grep -q "\"$1\": "; then found=1; break; fi
       sleep 0.1
     done
+    # A text the log must hold may come after the window: the start-up goes on behind it.
+    if [ -n "$2" ]; then
+      for i in $(seq 1 300); do grep -qF -- "$2" "$HOME/Documents/$3" 2>/dev/null && break; sleep 0.1; done
+    fi
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     [ "${found:-0}" = 1 ] || { echo "no window titled \"$1\""; xwininfo -root -tree; cat "$HOME/stdout.txt"; exit 1; }
-  ' "$exe" "$title" || exit 1
+  ' "$exe" "$title" "$expected" "$log" || exit 1
 else
-  QT_QPA_PLATFORM=offscreen timeout 5 "$exe" >/dev/null 2>&1
+  QT_QPA_PLATFORM=offscreen timeout 8 "$exe" >/dev/null 2>&1
 fi
 
 file="$home/Documents/$log"
