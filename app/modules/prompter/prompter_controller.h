@@ -239,6 +239,7 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   QCoro::Task<> _voiceStart();
   QCoro::Task<> _prepareVoiceScroll();
   QCoro::Task<> _voiceToggleOnce();
+  QCoro::Task<> _voiceStop();
   QCoro::Task<> _voiceClose();
   void _animateToPosition(double pos);
   void _jumpView(double pos);
@@ -303,6 +304,7 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   bool _voiceStarted = false;  // the first start after a set-up has run
   bool _voiceToggleRunning = false;
   bool _voiceToggleAgain = false;
+  int _voiceSetups = 0;  // counts the script set-ups, so that a restart learns it belongs to an old one
   QString _speechRecognizerModelPath;
   QMetaObject::Connection _recognizerStateWatch;
   QVariantAnimation* _voiceAnimation = nullptr;

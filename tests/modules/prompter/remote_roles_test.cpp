@@ -506,3 +506,24 @@ TEST_F(RemoteRolesTest, VoiceWaitsTakeAnEarlyReadyAndEndWithThePrompterOrTheLink
     EXPECT_LT(timer.elapsed(), 1000) << byLink;
   }
 }
+
+// A new set-up stops the old run at once, before the wait for the peer: its results belong to the
+// old layout and must not move or tint the new script.
+TEST_F(RemoteRolesTest, ANewSetUpOnAListeningHostStopsTheOldRunAtOnce) {
+  startRun(enableVoice(true));
+  PrompterController& host = *hostSide.controller;
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  ASSERT_TRUE(waitUntil([&] { return host.voiceLines().screenLines().size() >= 3; }));
+  const ScriptTokenizer tokenizer(QStringLiteral("en"));
+  QStringList words;
+  for (int i = 1; i <= 3; ++i) words << tokenizer.tokenize(host.voiceLines().subLine(i)->text);
+  const qsizetype results = voiceEvents(atController, "processRecognition").size();
+
+  host.hostInterface()->changeScript(ClientRequestChangeScriptCommand(1));
+  EXPECT_FALSE(listening());
+  recorder->say("final:" + words.join(' ').toUtf8());
+  ASSERT_TRUE(waitUntil([&] { return listening() && host.voiceLines().subLines().size() == 3; }));
+  EXPECT_EQ(voiceEvents(atController, "processRecognition").size(), results);
+  EXPECT_TRUE(host.voiceLines().recognized().isEmpty());
+  EXPECT_EQ(hostState().pos, 0.0);
+}
