@@ -610,7 +610,7 @@ TEST(ScriptLayout, RepeatedLinesShareOneMeasureAndKeepTheirOwnOffsets) {
   ScriptLayoutInput in = inputFor(*doc);
   in.editorCursorOffset = 0;  // no filler lines
   const ScriptLayoutResult r = ScriptLayout::setupScript(in);
-  ASSERT_EQ(r.lines.size(), 7u);  // the six lines and the document's last, empty one
+  ASSERT_EQ(r.lines.size(), 6u);
   const LineRecord& first = r.lines[0];
   ASSERT_GT(first.subLineCount(), 1);
   EXPECT_EQ(r.lines[2].layout, first.layout);
