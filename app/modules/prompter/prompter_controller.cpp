@@ -265,8 +265,13 @@ void PrompterController::configure() {
   }
   _configureFullScreenMode(true);
   if (!setupScript(activeScriptIndex())) return;
-  if (GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>())
-    global->diagnostics["lastPrompterDiag"] = Json{{"standalone", ScriptLayout::diag(*_layout)}};
+  // The diagnostics describe every sub-line; they are written while the start waits its delay,
+  // not before the delay begins.
+  QTimer::singleShot(0, this, [this] {
+    if (_closing || !_layout) return;
+    if (GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>())
+      global->diagnostics["lastPrompterDiag"] = Json{{"standalone", ScriptLayout::diag(*_layout)}};
+  });
   updateMarkDirty();
   _startPending = true;
   // A coarse timer may fire a twentieth of its interval late: the text would show up to 25 ms later.
