@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <stdexcept>
 #include "core/app_context.h"
@@ -305,6 +306,17 @@ std::optional<QString> SpeechRecognizerService::checkInputDevices() {
   if (_run || _microphone->isStarting() || _microphone->state() != SpeechRecognizerActiveState::inactive)
     return QStringLiteral("Recognizer is currently active");
   return _microphone->check();
+}
+
+QString SpeechRecognizerService::shownReason(const QString& reason) {
+  static const QHash<QString, QString> keys{
+      {QStringLiteral("Recognizer is currently active"), QStringLiteral("voiceScrollRecognizerActive")},
+      {QStringLiteral("No Permission"), QStringLiteral("voiceScrollNoPermission")},
+      {QStringLiteral("PCM 16 bit Encoder is not supported"), QStringLiteral("voiceScrollNoPcmEncoder")},
+      {QStringLiteral("Cannot detect any Audio Input Device"), QStringLiteral("voiceScrollNoInputDevice")},
+  };
+  const auto key = keys.constFind(reason);
+  return key == keys.constEnd() ? reason : tr_(*key);
 }
 
 void SpeechRecognizerService::_checkStartable(const QString& modelPath) const {

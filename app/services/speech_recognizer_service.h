@@ -80,6 +80,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
 
   // None when the microphone is ready, else an English reason.
   std::optional<QString> checkInputDevices();
+  // A reason of the microphone's, as the interface's language words it; other texts as they are.
+  static QString shownReason(const QString& reason);
   SpeechRecognizerActiveState activeState() const;
   bool isMuted() const { return _muted; }
   void setMuted(bool muted) { _muted = muted; }

@@ -337,6 +337,11 @@ const TranslationTable& AppTranslations::enUs() {
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "The Voice Language {} could not be loaded. Please delete it and download it again."},
       {"voiceScrollDownloadNoService", "This build cannot download Voice Languages: no vendor web service is set"},
+      // The microphone's reasons for not starting.
+      {"voiceScrollRecognizerActive", "Recognizer is currently active"},
+      {"voiceScrollNoPermission", "No Permission"},
+      {"voiceScrollNoPcmEncoder", "PCM 16 bit Encoder is not supported"},
+      {"voiceScrollNoInputDevice", "Cannot detect any Audio Input Device"},
   });
   return table;
 }

@@ -337,6 +337,11 @@ const TranslationTable& AppTranslations::esES() {
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "No se pudo cargar el Idioma de Voz {}. Elimínelo y descárguelo de nuevo."},
       {"voiceScrollDownloadNoService", "Esta versión no puede descargar Idiomas de Voz: no hay ningún servicio web del proveedor configurado"},
+      // The microphone's reasons for not starting.
+      {"voiceScrollRecognizerActive", "El reconocimiento de voz ya está en curso"},
+      {"voiceScrollNoPermission", "Sin permiso"},
+      {"voiceScrollNoPcmEncoder", "El codificador PCM de 16 bits no es compatible"},
+      {"voiceScrollNoInputDevice", "No se detecta ningún dispositivo de entrada de audio"},
   });
   return table;
 }

@@ -337,6 +337,11 @@ const TranslationTable& AppTranslations::frFR() {
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "La Langue Vocale {} n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau."},
       {"voiceScrollDownloadNoService", "Cette version ne peut pas télécharger de Langues Vocales : aucun service web du fournisseur n'est défini"},
+      // The microphone's reasons for not starting.
+      {"voiceScrollRecognizerActive", "La reconnaissance vocale est déjà en cours"},
+      {"voiceScrollNoPermission", "Autorisation refusée"},
+      {"voiceScrollNoPcmEncoder", "L'encodeur PCM 16 bits n'est pas pris en charge"},
+      {"voiceScrollNoInputDevice", "Aucun périphérique d'entrée audio n'a été détecté"},
   });
   return table;
 }

@@ -249,6 +249,25 @@ class TstWidgetPrompts : public QObject {
     QTest::mouseClick(_button(QStringLiteral("Save")), Qt::LeftButton);
     QTRY_VERIFY(full.isReady());
     QCOMPARE(QCoro::waitFor(full)->toString(), QStringLiteral("saved"));
+
+    // A form with nothing to type in (the microphone's meter, say) confirms with Return; one with a
+    // field keeps Return for it.
+    const auto save = [](PromptContext& p) { p.close(QVariant(QStringLiteral("saved"))); };
+    auto meter = MiscHelper::showCustomDialog(new QLabel(QStringLiteral("-12 dB")), std::nullopt, true, {},
+                                              std::nullopt, QStringLiteral("Save"), save);
+    _button(QStringLiteral("Save"))->setFocus();
+    QTest::keyClick(_button(QStringLiteral("Save")), Qt::Key_Return);
+    QTRY_VERIFY(meter.isReady());
+    QCOMPARE(QCoro::waitFor(meter)->toString(), QStringLiteral("saved"));
+    auto* form = new QWidget;
+    auto* field = new QLineEdit(form);
+    auto typed = MiscHelper::showCustomDialog(form, std::nullopt, true, {}, std::nullopt, QStringLiteral("Save"), save);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!typed.isReady());
+    QTest::mouseClick(_button(QStringLiteral("Save")), Qt::LeftButton);
+    QTRY_VERIFY(typed.isReady());
   }
 
   void bottomSheetClosesOnTapAndDrag() {

@@ -92,6 +92,13 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
   if ((request.kind == PromptKind::information || request.kind == PromptKind::confirmation) && !_buttons.isEmpty()) {
     _confirmsOnReturn = true;
     setFocusProxy(_buttons.last());
+  } else if (request.kind == PromptKind::custom && !_buttons.isEmpty() && request.content &&
+             !qobject_cast<QAbstractScrollArea*>(request.content) &&
+             request.content->findChildren<QLineEdit*>().isEmpty() &&
+             request.content->findChildren<QAbstractScrollArea*>().isEmpty()) {
+    // A form with nothing to type in (a meter, a notice) confirms with Return as a message does; a
+    // form with fields or a list leaves Return to them.
+    _confirmsOnReturn = true;
   }
 }
 

@@ -188,7 +188,7 @@ QCoro::Task<> PrompterController::_voiceToggleOnce() {
   }
   if (!failure.isEmpty() && !_voiceToggleAgain) {
     logVoice(failure, true);
-    MiscHelper::showSnackbar(QStringLiteral("Voice Scroll: ") + failure, MiscHelperSnackbarTypes::error);
+    MiscHelper::showSnackbar(QStringLiteral("Voice Scroll: ") + SpeechRecognizerService::shownReason(failure), MiscHelperSnackbarTypes::error);
   }
 }
 

@@ -248,7 +248,7 @@ QCoro::Task<> SettingsVoiceScrollController::startMicrophoneCheck() {
     co_return;
   }
   if (const std::optional<QString> reason = speech->checkInputDevices()) {
-    showError(*reason);
+    showError(SpeechRecognizerService::shownReason(*reason));
     co_return;
   }
   _micRunning = true;
@@ -278,7 +278,7 @@ QCoro::Task<> SettingsVoiceScrollController::startMicrophoneCheck() {
     if (!self) co_return;
     _micRunning = false;
     logError(QStringLiteral("startMicrophoneCheck"), failure);
-    showError(failure);
+    showError(SpeechRecognizerService::shownReason(failure));
     co_return;
   }
   if (!self) {
