@@ -31,4 +31,11 @@ for pair in "$@"; do
   grep -q "$root/lib/$id/libApp.so" <<<"$libraries" || fail "$id does not load the library installed beside it"
   "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
 done
+# The document type, once for all editions; the desktop's database builds from it.
+package="$root/share/mime/packages/kestrivane.xml"
+[ -f "$package" ] || fail "no document type description $package"
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$root/share/mime" || fail "update-mime-database refuses $package"
+  grep -qxF 'application/kvnd:*.kvnd' "$root/share/mime/globs" || fail "the database has no application/kvnd for *.kvnd"
+fi
 echo "install: ${*%%:*} ok"

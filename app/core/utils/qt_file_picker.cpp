@@ -5,10 +5,14 @@
 #include <QPointer>
 #include <memory>
 #include <qcoro/qcorosignal.h>
+#include <QMimeDatabase>
 #include "core/app_context.h"
+#include "core/utils/storage_location.h"
 #include "translations/app_translations.h"
 
 namespace {
+const QString ownExtension = QStringLiteral("kvnd");
+
 QPointer<QFileDialog>& shownDialog() {
   static QPointer<QFileDialog> dialog;
   return dialog;
@@ -49,9 +53,25 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   if (files.isEmpty() || files.first().isEmpty()) co_return std::nullopt;
   co_return files.first();
 }
+
+// The name the desktop's type database gives the application's own documents, once the
+// installed description is there; in the interface language, which the database takes from the
+// default locale.
+std::optional<QString> installedTypeName(const QString& extension) {
+  if (extension != ownExtension) return std::nullopt;
+  const QMimeType type = QMimeDatabase().mimeTypeForName(StorageLocation::mimeTypeOf(extension).value_or(QString()));
+  if (!type.isValid() || !type.globPatterns().contains(QStringLiteral("*.") + extension)) return std::nullopt;
+  const QLocale before;
+  QLocale::setDefault(AppTranslations::currentLocale().value_or(before));
+  const QString name = type.comment();
+  QLocale::setDefault(before);
+  if (name.isEmpty() || name == type.name()) return std::nullopt;
+  return name;
+}
 }  // namespace
 
 QString QtFilePicker::typeName(const QString& extension) {
+  if (const auto installed = installedTypeName(extension)) return *installed;
   const QString key = QStringLiteral("fileDialogFilter") + extension.left(1).toUpper() + extension.mid(1).toLower();
   const QString name = tr_(key, {AppContext::current().appTitle()});
   return name == key ? extension.toUpper() : name;

@@ -11,12 +11,17 @@ class QHBoxLayout;
 class APP_EXPORT AppBarTitle : public QWidget {
   Q_OBJECT
  public:
+  // The room between the screen's actions and the window buttons, a rule in its middle.
+  static constexpr int separatorWidth = 33;
+
   AppBarTitle(QWidget* title, Qt::Alignment alignment, QWidget* parent = nullptr);
 
   QWidget* title() const { return _title; }
   // Views placed between the title and the window buttons.
   void setActions(const QList<QWidget*>& actions);
   AppWindowButton* windowButton(int kind) const;
+  // Between the actions and the window buttons; null off desktop systems, hidden without actions.
+  QWidget* separator() const { return _separator; }
 
  Q_SIGNALS:
   // Presses on the title view itself, for the page frame's gesture.
@@ -36,6 +41,7 @@ class APP_EXPORT AppBarTitle : public QWidget {
   QWidget* _title;
   QHBoxLayout* _layout;
   QList<AppWindowButton*> _buttons;
+  QWidget* _separator = nullptr;
   QPointF _pressPos;
   bool _pressed = false;
 };

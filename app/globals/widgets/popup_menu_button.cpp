@@ -1,7 +1,10 @@
 #include "globals/widgets/popup_menu_button.h"
 
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include "core/values/app_themes.h"
 #include "globals/widgets/material_icons.h"
 
 namespace {
@@ -9,6 +12,61 @@ constexpr int padding = 8;
 constexpr int gap = 8;
 constexpr int buttonHeight = 36;
 constexpr int textPixels = 14;
+const char* const entryColorProperty = "popupMenuEntryColor";
+
+// A style sheet gives every entry of a menu the same text colour, and the selected one the
+// theme's primary colour behind it. Entries with a colour of their own (the theme names, each in
+// its theme's colour) are drawn here instead, over what the style drew: the name and the mark in
+// the entry's colour, and under the pointer a neutral tint, so that an entry in the theme's own
+// colour never lies on that same colour.
+class ColoredEntryMenu : public QMenu {
+ public:
+  static constexpr int inset = 12;
+  static constexpr int markSize = 20;
+
+  using QMenu::QMenu;
+
+  // The width the drawing below needs for the entry.
+  static int entryWidth(const QFontMetrics& metrics, const QString& label, bool icon) {
+    return inset + (icon ? PopupMenuButton::iconSize + inset : 0) + metrics.horizontalAdvance(label) + inset + markSize +
+           inset;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QMenu::paintEvent(event);
+    const AppThemeData& theme = AppThemes::currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (QAction* action : actions()) {
+      const QVariant color = action->property(entryColorProperty);
+      const QRect r = actionGeometry(action);
+      if (!color.isValid() || !r.intersects(event->rect())) continue;
+      const QColor ink = color.value<QColor>();
+      p.fillRect(r, theme.surface);
+      if (action == activeAction()) {
+        QColor tint = theme.onSurface;
+        tint.setAlphaF(0.10f);
+        p.fillRect(r, tint);
+      }
+      int x = r.left() + inset;
+      if (!action->icon().isNull()) {
+        const QRect box(x, r.center().y() - PopupMenuButton::iconSize / 2 + 1, PopupMenuButton::iconSize,
+                        PopupMenuButton::iconSize);
+        action->icon().paint(&p, box);
+        x = box.right() + 1 + inset;
+      }
+      const QRect markBox(r.right() - inset - markSize + 1, r.center().y() - markSize / 2 + 1, markSize, markSize);
+      if (action->isChecked()) MaterialIcons::paint(p, markBox, QStringLiteral("check"), ink);
+      const QFont f = action->font().resolve(font());
+      p.setFont(f);
+      p.setPen(ink);
+      const QRect textBox(x, r.top(), std::max(0, markBox.left() - inset - x), r.height());
+      p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                 QFontMetrics(f).elidedText(action->text(), Qt::ElideRight, textBox.width()));
+    }
+  }
+};
 }  // namespace
 
 PopupMenuButton::PopupMenuButton(QWidget* parent) : QAbstractButton(parent) {
@@ -104,7 +162,8 @@ void PopupMenuButton::paintEvent(QPaintEvent*) {
 }
 
 QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optional<QString>& current, QWidget* parent) {
-  auto* menu = new QMenu(parent);
+  const bool colored = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.color.has_value(); });
+  auto* menu = colored ? new ColoredEntryMenu(parent) : new QMenu(parent);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("popupMenuButtonMenu"));
   // Entries are 48 high, as touch targets; the label keeps its own font.
@@ -123,6 +182,12 @@ QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optio
       QFont f = *e.font;
       f.setPixelSize(QFontInfo(menu->font()).pixelSize() + 1);
       action->setFont(f);
+    }
+    if (e.color) {
+      action->setProperty(entryColorProperty, *e.color);
+      const QFont f = action->font().resolve(menu->font());
+      menu->setMinimumWidth(std::max(menu->minimumWidth(),
+                                     ColoredEntryMenu::entryWidth(QFontMetrics(f), e.label, bool(e.icon))));
     }
     if (current && e.value == *current) currentAction = action;
   }

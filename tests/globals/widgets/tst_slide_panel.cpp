@@ -23,6 +23,7 @@ QPalette themePalette(bool dark) {
   p.setColor(QPalette::HighlightedText, Qt::white);
   p.setColor(QPalette::Window, dark ? QColor(0x303030) : QColor(0xFAFAFA));
   p.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+  p.setColor(QPalette::Base, dark ? QColor(0x424242) : QColor(Qt::white));
   return p;
 }
 
@@ -390,7 +391,25 @@ class TestSlidePanel : public QObject {
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     const QString suffix = dark ? "-dark" : "";
-    QVERIFY(page->grab().save(TestSupport::artifactPath("slide-panels-open" + suffix + ".png")));
+    const QImage open = page->grab().toImage();
+    QVERIFY(open.save(TestSupport::artifactPath("slide-panels-open" + suffix + ".png")));
+    // Dark cards are whole, in the card colour: the page's text under them does not show between the buttons.
+    if (dark)
+      for (SlidePanel* panel : panels) {
+        const QRect plate = panel->card()->plateRect().toAlignedRect().adjusted(2, 2, -2, -2);
+        int seen = 0;
+        QList<QRect> buttons;
+        for (SlidePanelButton* button : panel->card()->findChildren<SlidePanelButton*>())
+          buttons << QRect(button->mapTo(panel->card(), QPoint(0, 0)), button->size()).adjusted(-1, -1, 1, 1);
+        for (int y = plate.top(); y <= plate.bottom(); ++y)
+          for (int x = plate.left(); x <= plate.right(); ++x) {
+            if (std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.contains(x, y); })) continue;
+            const QPoint p = panel->card()->mapTo(page.get(), QPoint(x, y));
+            ++seen;
+            QVERIFY2(open.pixel(p) == QColor(0x424242).rgb(), qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
+          }
+        QVERIFY(seen > 50);
+      }
     for (SlidePanel* p : panels) p->togglePanelVisible();
     QTRY_VERIFY(std::all_of(panels.begin(), panels.end(), [](SlidePanel* p) { return p->status() == Status::outOfView; }));
     QVERIFY(page->grab().save(TestSupport::artifactPath("slide-panels-closed" + suffix + ".png")));

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <functional>
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "globals/widgets/material_icons.h"
@@ -20,6 +21,23 @@ QFont pixelFont(int px, bool bold = false) {
 QColor halfOpaque(QColor c) {
   c.setAlphaF(c.alphaF() * 0.5f);
   return c;
+}
+
+// The script's lines scroll under the indicators in any colour, their own text's colour included:
+// each text and icon is ringed by the opposite of its colour, so that one of the two always stands
+// out from what passes beneath.
+QColor haloFor(const QColor& text) { return AppThemes::relativeLuminance(text) > 0.5 ? QColor(Qt::black) : QColor(Qt::white); }
+
+void drawRinged(QPainter& p, const QColor& color, const std::function<void(const QColor&)>& draw) {
+  static constexpr QPointF ring[] = {{-1.5, 0}, {1.5, 0}, {0, -1.5}, {0, 1.5}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+  const QColor halo = haloFor(color);
+  for (const QPointF& offset : ring) {
+    p.save();
+    p.translate(offset);
+    draw(halo);
+    p.restore();
+  }
+  draw(color);
 }
 }  // namespace
 
@@ -69,6 +87,21 @@ int PrompterIndicators::_itemWidth(const Item& item) const {
   return std::max({value, label, 40}) + 20;
 }
 
+QRectF PrompterIndicators::barRect() const {
+  return _bar ? QRectF(0, (itemHeight - barHeight) / 2.0, _barWidth, barHeight) : QRectF();
+}
+
+QRectF PrompterIndicators::itemRect(int index) const {
+  int x = _bar ? _barWidth : 0;
+  for (int i = 0; i < _items.size(); ++i) {
+    if (x) x += spacing;
+    const int width = _itemWidth(_items.at(i));
+    if (i == index) return QRectF(x, 0, width, itemHeight);
+    x += width;
+  }
+  return {};
+}
+
 QSize PrompterIndicators::sizeHint() const {
   int width = _bar ? _barWidth : 0;
   for (const Item& item : _items) width += (width ? spacing : 0) + _itemWidth(item);
@@ -76,14 +109,21 @@ QSize PrompterIndicators::sizeHint() const {
 }
 
 void PrompterIndicators::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+  // Drawn whole into a layer first and then laid down at the indicators' opacity, so that a ring
+  // and the text on it do not show through each other.
+  const qreal ratio = devicePixelRatioF();
+  if (_layer.size() != size() * ratio) {
+    _layer = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    _layer.setDevicePixelRatio(ratio);
+  }
+  _layer.fill(Qt::transparent);
+  QPainter p(&_layer);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setOpacity(_opacity);
+  p.setRenderHint(QPainter::TextAntialiasing);
   const AppThemeData& theme = AppThemes::currentTheme();
   const QColor text = AppThemes::getPrimaryTextColor();
-  int x = 0;
   if (_bar) {
-    const QRectF bar(0, (itemHeight - barHeight) / 2.0, _barWidth, barHeight);
+    const QRectF bar = barRect();
     QPainterPath track;
     track.addRoundedRect(bar, barHeight / 2.0, barHeight / 2.0);
     p.fillPath(track, halfOpaque(QColor(Qt::gray)));
@@ -94,14 +134,16 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     p.setClipRect(QRectF(bar.left(), bar.top(), bar.width() * _share, bar.height()));
     p.fillPath(track, fill);
     p.restore();
-    p.setPen(text);
     p.setFont(pixelFont(12, true));
-    p.drawText(bar, Qt::AlignCenter, percentageText(_share));
-    x = _barWidth;
+    const QString label = percentageText(_share);
+    drawRinged(p, text, [&](const QColor& c) {
+      p.setPen(c);
+      p.drawText(bar, Qt::AlignCenter, label);
+    });
   }
-  for (const Item& item : _items) {
-    if (x) x += spacing;
-    const QRectF card(x, 0, _itemWidth(item), itemHeight);
+  for (int i = 0; i < _items.size(); ++i) {
+    const Item& item = _items.at(i);
+    const QRectF card = itemRect(i);
     QPainterPath shape;
     shape.addRoundedRect(card, 4, 4);
     if (!theme.isDark()) {
@@ -113,15 +155,23 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     const QRectF valueBox(card.left(), card.top() + 6, card.width(), 22);
     const QRectF labelBox(card.left(), card.top() + 28, card.width(), 14);
     if (item.value.isEmpty()) {
-      MaterialIcons::paint(p, QRectF(valueBox.center().x() - 8, valueBox.center().y() - 8, 16, 16), item.icon, text);
+      const QRectF iconBox(valueBox.center().x() - 8, valueBox.center().y() - 8, 16, 16);
+      drawRinged(p, text, [&](const QColor& c) { MaterialIcons::paint(p, iconBox, item.icon, c); });
     } else {
-      p.setPen(text);
       p.setFont(pixelFont(12, true));
-      p.drawText(valueBox, Qt::AlignCenter, item.value);
+      drawRinged(p, text, [&](const QColor& c) {
+        p.setPen(c);
+        p.drawText(valueBox, Qt::AlignCenter, item.value);
+      });
     }
-    p.setPen(text);
     p.setFont(pixelFont(10));
-    p.drawText(labelBox, Qt::AlignCenter, item.label);
-    x += int(card.width());
+    drawRinged(p, text, [&](const QColor& c) {
+      p.setPen(c);
+      p.drawText(labelBox, Qt::AlignCenter, item.label);
+    });
   }
+  p.end();
+  QPainter out(this);
+  out.setOpacity(_opacity);
+  out.drawImage(QPointF(0, 0), _layer);
 }

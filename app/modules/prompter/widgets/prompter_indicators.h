@@ -1,5 +1,6 @@
 #pragma once
 // The progress, speed and direction indicators of the control box, drawn at the layout's indicator opacity.
+#include <QImage>
 #include <QList>
 #include <QWidget>
 #include "app_export.h"
@@ -31,6 +32,9 @@ class APP_EXPORT PrompterIndicators : public QWidget {
   double barShare() const { return _share; }
   int barWidth() const { return _barWidth; }
   const QList<Item>& items() const { return _items; }
+  // Where the bar and each item's card are drawn.
+  QRectF barRect() const;
+  QRectF itemRect(int index) const;
 
   QSize sizeHint() const override;
 
@@ -46,4 +50,5 @@ class APP_EXPORT PrompterIndicators : public QWidget {
   int _barWidth = 0;
   double _opacity = 1;
   QList<Item> _items;
+  QImage _layer;
 };
