@@ -13,6 +13,9 @@ constexpr int gap = 8;
 constexpr int buttonHeight = 36;
 constexpr int textPixels = 14;
 const char* const entryColorProperty = "popupMenuEntryColor";
+// The menus' entries: 12 before the text and 32 after it, room for a mark.
+constexpr int entryLeftPadding = 12;
+constexpr int entryRightPadding = 32;
 
 // A style sheet gives every entry of a menu the same text colour, and the selected one the
 // theme's primary colour behind it. Entries with a colour of their own (the theme names, each in
@@ -21,16 +24,7 @@ const char* const entryColorProperty = "popupMenuEntryColor";
 // colour never lies on that same colour.
 class ColoredEntryMenu : public QMenu {
  public:
-  static constexpr int inset = 12;
-  static constexpr int markSize = 20;
-
   using QMenu::QMenu;
-
-  // The width the drawing below needs for the entry.
-  static int entryWidth(const QFontMetrics& metrics, const QString& label, bool icon) {
-    return inset + (icon ? PopupMenuButton::iconSize + inset : 0) + metrics.horizontalAdvance(label) + inset + markSize +
-           inset;
-  }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -49,19 +43,20 @@ class ColoredEntryMenu : public QMenu {
         tint.setAlphaF(0.10f);
         p.fillRect(r, tint);
       }
-      int x = r.left() + inset;
-      if (!action->icon().isNull()) {
-        const QRect box(x, r.center().y() - PopupMenuButton::iconSize / 2 + 1, PopupMenuButton::iconSize,
-                        PopupMenuButton::iconSize);
-        action->icon().paint(&p, box);
-        x = box.right() + 1 + inset;
-      }
-      const QRect markBox(r.right() - inset - markSize + 1, r.center().y() - markSize / 2 + 1, markSize, markSize);
-      if (action->isChecked()) MaterialIcons::paint(p, markBox, QStringLiteral("check"), ink);
+      // Within the room the style gave the entry: the icon in the left padding and the column the
+      // style keeps for it, the name after it, the mark in the right padding.
+      const int iconSize = PopupMenuButton::iconSize;
+      const int x = r.left() + entryLeftPadding + iconSize + entryLeftPadding;
+      if (!action->icon().isNull())
+        action->icon().paint(&p, QRect(r.left() + entryLeftPadding, r.center().y() - iconSize / 2 + 1, iconSize, iconSize));
+      if (action->isChecked())
+        MaterialIcons::paint(p, QRectF(r.right() + 1 - (entryRightPadding + iconSize) / 2.0, r.center().y() - iconSize / 2 + 1,
+                                       iconSize, iconSize),
+                             QStringLiteral("check"), ink);
       const QFont f = action->font().resolve(font());
       p.setFont(f);
       p.setPen(ink);
-      const QRect textBox(x, r.top(), std::max(0, markBox.left() - inset - x), r.height());
+      const QRect textBox(x, r.top(), std::max(0, r.right() + 1 - entryRightPadding - x), r.height());
       p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                  QFontMetrics(f).elidedText(action->text(), Qt::ElideRight, textBox.width()));
     }
@@ -167,7 +162,10 @@ QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optio
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("popupMenuButtonMenu"));
   // Entries are 48 high, as touch targets; the label keeps its own font.
-  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0px 32px 0px 12px; height: %1px; }").arg(entryHeight));
+  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0px %1px 0px %2px; height: %3px; }")
+                          .arg(entryRightPadding)
+                          .arg(entryLeftPadding)
+                          .arg(entryHeight));
   const QColor menuText = menu->palette().color(QPalette::Text);
   QAction* currentAction = nullptr;
   for (const Entry& e : entries) {
@@ -183,22 +181,32 @@ QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optio
       f.setPixelSize(QFontInfo(menu->font()).pixelSize() + 1);
       action->setFont(f);
     }
-    if (e.color) {
-      action->setProperty(entryColorProperty, *e.color);
-      const QFont f = action->font().resolve(menu->font());
-      menu->setMinimumWidth(std::max(menu->minimumWidth(),
-                                     ColoredEntryMenu::entryWidth(QFontMetrics(f), e.label, bool(e.icon))));
-    }
+    if (e.color) action->setProperty(entryColorProperty, *e.color);
     if (current && e.value == *current) currentAction = action;
   }
   if (currentAction) menu->setActiveAction(currentAction);
+  if (colored) {
+    // The style sized the entries for its own drawing; the coloured ones also want the icon's
+    // column before the name.
+    menu->ensurePolished();
+    const int styleWidth = menu->sizeHint().width();
+    int missing = 0;
+    for (QAction* action : menu->actions()) {
+      if (!action->property(entryColorProperty).isValid()) continue;
+      const int wanted = 2 * entryLeftPadding + iconSize +
+                         QFontMetrics(action->font().resolve(menu->font())).horizontalAdvance(action->text()) + 2 +
+                         entryRightPadding;
+      missing = std::max(missing, wanted - menu->actionGeometry(action).width());
+    }
+    if (missing > 0) menu->setMinimumWidth(styleWidth + missing);
+  }
   return menu;
 }
 
 void PopupMenuButton::openMenu() {
   if (_menu) return;
   QMenu* menu = createMenu(_entries, _current, this);
-  menu->setMinimumWidth(width());
+  menu->setMinimumWidth(std::max(menu->minimumWidth(), width()));
   connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
   _menu = menu;
   menu->popup(mapToGlobal(QPoint(0, height())));

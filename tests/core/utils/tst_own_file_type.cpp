@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,6 +111,9 @@ class TstOwnFileType : public QObject {
     QTRY_VERIFY(model->index(folder.filePath(QStringLiteral("Evening News.kvnd"))).isValid());
     const QModelIndex file = model->index(folder.filePath(QStringLiteral("Evening News.kvnd")));
     QTRY_COMPARE(model->type(file), QStringLiteral("Kestrivane document"));
+    dialog->resize(900, dialog->height());
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+      list->header()->resizeSections(QHeaderView::ResizeToContents);
     QVERIFY(dialog->grab().save(TestSupport::artifactPath(QStringLiteral("file-dialog-kestrivane-document.png"))));
     dialog->reject();
     QTRY_VERIFY(done);

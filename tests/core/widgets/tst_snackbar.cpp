@@ -2,7 +2,9 @@
 // is whole (nothing of the page shows through it) and it lies above the drawer, the editor's script
 // panel and the prompter's panels.
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QtTest>
 #include "core/async.h"
 #include "core/service_registry.h"
@@ -141,6 +143,8 @@ class TestSnackbar : public QObject {
     auto* frame = qobject_cast<AppScaffold*>(EditorPage::createFramed(&controller));
     QVERIFY(frame);
     _openWindow(frame, width);
+    // The window goes before the controller its page uses, however the test ends.
+    const auto closer = qScopeGuard([this] { _closeWindow(); });
     auto* page = frame->findChild<EditorPage*>();
     QTRY_VERIFY(page->scriptPanel() && page->scriptPanel()->isVisible());
     QTRY_COMPARE(page->scriptPanel()->status(), SlidePanelAnimation::Status::inView);
@@ -174,7 +178,6 @@ class TestSnackbar : public QObject {
     QTest::qWait(0);
     QVERIFY2(_groundOver(_window->grab().toImage(), _window.get(), bar, _window->rect(), failure) > 0, qPrintable(failure));
     _prompts->closeTop();
-    _closeWindow();
   }
 
   void overThePrompter() {
@@ -183,7 +186,8 @@ class TestSnackbar : public QObject {
     model.layOut(200, 100);
     auto* page = new PrompterPage(&model);
     _openWindow(page, 1280);
-    SlidePanel* bottom = page->slidePanel(PrompterPageModel::SlidePanelSide::bottom);
+    const auto closer = qScopeGuard([this] { _closeWindow(); });
+    SlidePanel* bottom = page->slidePanel(PrompterPageModel::SlidePanelSide::main);
     QVERIFY(bottom);
     QTRY_COMPARE(bottom->status(), SlidePanelAnimation::Status::inView);
     model.hook->jumpTo(model.result->lines[30].yPos);
@@ -195,7 +199,6 @@ class TestSnackbar : public QObject {
     QVERIFY2(_groundOver(shot, _window.get(), bar, inWindow(bottom->card(), _window.get()), failure) > 100,
              qPrintable(failure));
     QVERIFY2(_groundOver(shot, _window.get(), bar, _window->rect(), failure) > 1000, qPrintable(failure));
-    _closeWindow();
   }
 };
 

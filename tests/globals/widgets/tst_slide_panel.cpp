@@ -10,6 +10,7 @@
 #include "globals/widgets/slide_panel_button.h"
 #include "globals/widgets/slide_panel_card.h"
 #include "globals/widgets/slide_panel_grabber.h"
+#include "support/panel_pixels.h"
 #include "support/test_support.h"
 
 using Status = SlidePanelAnimation::Status;
@@ -396,18 +397,9 @@ class TestSlidePanel : public QObject {
     // Dark cards are whole, in the card colour: the page's text under them does not show between the buttons.
     if (dark)
       for (SlidePanel* panel : panels) {
-        const QRect plate = panel->card()->plateRect().toAlignedRect().adjusted(2, 2, -2, -2);
         int seen = 0;
-        QList<QRect> buttons;
-        for (SlidePanelButton* button : panel->card()->findChildren<SlidePanelButton*>())
-          buttons << QRect(button->mapTo(panel->card(), QPoint(0, 0)), button->size()).adjusted(-1, -1, 1, 1);
-        for (int y = plate.top(); y <= plate.bottom(); ++y)
-          for (int x = plate.left(); x <= plate.right(); ++x) {
-            if (std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.contains(x, y); })) continue;
-            const QPoint p = panel->card()->mapTo(page.get(), QPoint(x, y));
-            ++seen;
-            QVERIFY2(open.pixel(p) == QColor(0x424242).rgb(), qPrintable(QStringLiteral("at %1,%2").arg(p.x()).arg(p.y())));
-          }
+        const QString mismatch = TestSupport::cardGroundMismatch(open, page.get(), panel->card(), 0xFF424242, seen);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QVERIFY(seen > 50);
       }
     for (SlidePanel* p : panels) p->togglePanelVisible();

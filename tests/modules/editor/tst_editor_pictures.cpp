@@ -188,14 +188,14 @@ class TestEditorPictures : public QObject {
     QTest::qWait(400);
     QVERIFY(_save(QStringLiteral("editor-properties-sheet") + suffix));
     // 12 above each header and 8 above and below each row; none at the sides, where the sheet pads.
-    auto* form = _prompts->topPanel()->findChild<SettingsContent*>();
+    auto* sheet = _prompts->topPanel()->findChild<SettingsContent*>();
     int headers = 0, rows = 0;
-    for (SettingsHeader* header : form->findChildren<SettingsHeader*>()) {
+    for (SettingsHeader* header : sheet->findChildren<SettingsHeader*>()) {
       if (!header->isVisible()) continue;
       QCOMPARE(header->label()->geometry().topLeft(), QPoint(0, 12));
       ++headers;
     }
-    for (SettingsRow* row : form->findChildren<SettingsRow*>()) {
+    for (SettingsRow* row : sheet->findChildren<SettingsRow*>()) {
       if (!row->isVisible()) continue;
       const QRect label = row->labelView()->geometry();
       const QRect box = row->valueBox() ? row->valueBox()->geometry() : label;

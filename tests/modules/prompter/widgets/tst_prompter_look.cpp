@@ -1,14 +1,14 @@
 // The prompter's controls over the script passing under them: the indicators stay readable over
 // text of any colour, and in dark mode the slide panels are whole cards the text does not show through.
+#include <QPainter>
 #include <QtTest>
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
 #include "globals/widgets/slide_panel.h"
-#include "globals/widgets/slide_panel_button.h"
-#include "globals/widgets/slide_panel_card.h"
 #include "modules/prompter/fake_prompter_page_model.h"
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
+#include "support/panel_pixels.h"
 #include "support/test_support.h"
 
 using Side = PrompterPageModel::SlidePanelSide;
@@ -59,7 +59,7 @@ struct Screen {
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     model.hook->jumpTo(model.result->lines[4].yPos + 10);
-    for (Side side : {Side::bottom, Side::left, Side::right})
+    for (Side side : {Side::main, Side::left, Side::right})
       QTRY_COMPARE(page->slidePanel(side)->status(), SlidePanelAnimation::Status::inView);
   }
 };
@@ -149,22 +149,11 @@ class TestPrompterLook : public QObject {
     const QImage shot = s.page->grab().toImage();
     QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-panels-dark.png"))));
     const QRgb surface = AppThemes::currentTheme().surface.rgb();
-    for (Side side : {Side::bottom, Side::left, Side::right}) {
-      SlidePanelCard* card = s.page->slidePanel(side)->card();
-      const QRect plate = card->plateRect().toAlignedRect().adjusted(2, 2, -2, -2);
-      QList<QRect> buttons;
-      for (SlidePanelButton* button : card->findChildren<SlidePanelButton*>())
-        buttons << QRect(button->mapTo(card, QPoint(0, 0)), button->size()).adjusted(-1, -1, 1, 1);
+    for (Side side : {Side::main, Side::left, Side::right}) {
       int seen = 0;
-      for (int y = plate.top(); y <= plate.bottom(); ++y)
-        for (int x = plate.left(); x <= plate.right(); ++x) {
-          if (std::any_of(buttons.begin(), buttons.end(), [&](const QRect& b) { return b.contains(x, y); })) continue;
-          const QPoint p = card->mapTo(s.page.get(), QPoint(x, y));
-          const QRgb pixel = shot.pixel(p);
-          ++seen;
-          QVERIFY2(qAbs(qGray(pixel) - qGray(surface)) <= 2,
-                   qPrintable(QStringLiteral("panel %1 at %2,%3: #%4").arg(int(side)).arg(p.x()).arg(p.y()).arg(pixel, 8, 16)));
-        }
+      const QString mismatch =
+          TestSupport::cardGroundMismatch(shot, s.page.get(), s.page->slidePanel(side)->card(), surface, seen);
+      QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("panel %1 ").arg(int(side)) + mismatch));
       QVERIFY(seen > 50);
     }
   }
