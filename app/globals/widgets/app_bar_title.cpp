@@ -66,9 +66,26 @@ AppBarTitle::AppBarTitle(QWidget* title, Qt::Alignment alignment, QWidget* paren
 
 void AppBarTitle::setActions(const QList<QWidget*>& actions) {
   int at = 1;
-  for (QWidget* action : actions)
-    if (action) _layout->insertWidget(at++, action, 0, Qt::AlignVCenter);
-  if (_separator) _separator->setVisible(at > 1);
+  for (QWidget* action : actions) {
+    if (!action) continue;
+    _layout->insertWidget(at++, action, 0, Qt::AlignVCenter);
+    _actions << action;
+    // Screens show some of their actions only at some widths.
+    action->installEventFilter(this);
+  }
+  _syncSeparator();
+}
+
+void AppBarTitle::_syncSeparator() {
+  if (!_separator) return;
+  _separator->setVisible(std::any_of(_actions.begin(), _actions.end(),
+                                     [this](const QPointer<QWidget>& action) { return action && action->isVisibleTo(this); }));
+}
+
+bool AppBarTitle::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->isWidgetType())
+    _syncSeparator();
+  return QWidget::eventFilter(watched, event);
 }
 
 AppWindowButton* AppBarTitle::windowButton(int kind) const { return kind < _buttons.size() ? _buttons[kind] : nullptr; }

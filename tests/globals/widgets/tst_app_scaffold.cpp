@@ -286,6 +286,11 @@ class TstAppScaffold : public QObject {
     const int gap = minimize->mapTo(&frame, QPoint(0, 0)).x() - close->mapTo(&frame, QPoint(close->width(), 0)).x();
     QVERIFY2(gap >= AppBarTitle::separatorWidth, qPrintable(QString::number(gap)));
     QVERIFY(frame.grab().save(TestSupport::artifactPath(QStringLiteral("frame-screen-close-760.png"))));
+    // A wide screen hides its close there, and the rule goes with it.
+    close->hide();
+    QVERIFY(!frame.barTitle()->separator()->isVisible());
+    close->show();
+    QVERIFY(frame.barTitle()->separator()->isVisible());
   }
 
   void aboutBoxShowsTheBuildAndHidesTheBuiltInDocument() {
