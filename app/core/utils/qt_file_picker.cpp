@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QTreeView>
 #include <memory>
 #include <qcoro/qcorosignal.h>
-#include <QMimeDatabase>
 #include "core/app_context.h"
 #include "core/utils/storage_location.h"
 #include "translations/app_translations.h"
@@ -35,6 +38,17 @@ struct DialogDeleter {
   }
 };
 
+// The list's size, type and date columns start narrower than the style's padded texts, which
+// reach a user as "Ke...nt": each folder's listing fits them to what it shows.
+void fitDetailColumns(QFileDialog* dialog) {
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (!list || !model) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+    for (int column = 1; column < list->header()->count(); ++column) list->resizeColumnToContents(column);
+  });
+}
+
 // The dialog is owned here, not deleted on close: its choice is read once it has finished, and
 // only then does it go. (A dialog that deletes itself on close is gone before the awaiting code
 // resumes, and the choice is lost with it.)
@@ -42,6 +56,7 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   std::unique_ptr<QFileDialog, DialogDeleter> owner(created);
   QPointer<QFileDialog> dialog(created);
   shownDialog() = dialog;
+  fitDetailColumns(dialog);
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) {

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include "core/async.h"
+#include "core/utils/app_fonts.h"
 #include "core/utils/qt_file_picker.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "support/real_file_dialog.h"
@@ -48,6 +51,9 @@ class TstOwnFileType : public QObject {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TestSupport::loadTranslations();
+    // The dialog in the application's own style, as a user sees it.
+    AppFonts::registerAll();
+    ThemeApplier::apply(AppThemes::getThemeData());
   }
 
   void cleanupTestCase() {
@@ -111,9 +117,11 @@ class TstOwnFileType : public QObject {
     QTRY_VERIFY(model->index(folder.filePath(QStringLiteral("Evening News.kvnd"))).isValid());
     const QModelIndex file = model->index(folder.filePath(QStringLiteral("Evening News.kvnd")));
     QTRY_COMPARE(model->type(file), QStringLiteral("Kestrivane document"));
-    dialog->resize(900, dialog->height());
-    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
-      list->header()->resizeSections(QHeaderView::ResizeToContents);
+    // The type reads whole in the list, not cut to fit a narrow column.
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    const QModelIndex type = file.siblingAtColumn(2);
+    QTRY_VERIFY(list->columnWidth(2) >= list->fontMetrics().horizontalAdvance(model->data(type).toString()));
     QVERIFY(dialog->grab().save(TestSupport::artifactPath(QStringLiteral("file-dialog-kestrivane-document.png"))));
     dialog->reject();
     QTRY_VERIFY(done);
@@ -125,6 +133,10 @@ int main(int argc, char** argv) {
   if (!dataDir().isValid() || !installDescription()) return 1;
   const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
   qputenv("XDG_DATA_DIRS", dataDir().path().toLocal8Bit() + ':' + (dirs.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : dirs));
+  // Qt's dialog keeps its column widths from one run to the next (in the tests' home, from other
+  // tests too): this one starts from a home of its own.
+  qputenv("HOME", dataDir().path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", dataDir().filePath(QStringLiteral(".config")).toLocal8Bit());
   QApplication application(argc, argv);
   TstOwnFileType test;
   return QTest::qExec(&test, argc, argv);
