@@ -43,8 +43,7 @@ class ColoredEntryMenu : public QMenu {
         tint.setAlphaF(0.10f);
         p.fillRect(r, tint);
       }
-      // Within the room the style gave the entry: the icon in the left padding and the column the
-      // style keeps for it, the name after it, the mark in the right padding.
+      // The icon after the left padding, the name one padding after the icon, the check mark in the right padding.
       const int iconSize = PopupMenuButton::iconSize;
       const int x = r.left() + entryLeftPadding + iconSize + entryLeftPadding;
       if (!action->icon().isNull())
@@ -186,8 +185,8 @@ QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optio
   }
   if (currentAction) menu->setActiveAction(currentAction);
   if (colored) {
-    // The style sized the entries for its own drawing; the coloured ones also want the icon's
-    // column before the name.
+    // The style sized the entries for its own drawing, which keeps less room before the name than
+    // the icon and its paddings take here: the menu widens by what is missing.
     menu->ensurePolished();
     const int styleWidth = menu->sizeHint().width();
     int missing = 0;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
@@ -51,33 +52,61 @@ QString PrompterIndicators::percentageText(double share) {
 }
 
 void PrompterIndicators::refresh(int windowWidth) {
-  _items.clear();
-  _bar = false;
+  QList<Item> items;
+  bool bar = false;
+  double share = _share;
+  int barWidth = _barWidth;
+  double opacity = _opacity;
   const ScriptLayoutResult* layout = _model ? _model->layout() : nullptr;
   if (layout) {
-    _opacity = std::clamp(layout->indicatorOpacity, 0.0, 1.0);
+    opacity = std::clamp(layout->indicatorOpacity, 0.0, 1.0);
     switch (layout->progressIndicatorType) {
       case ProgressIndicatorTypes::percentage:
-        _bar = true;
-        _share = std::clamp(_model->scriptPercentage(), 0.0, 1.0);
-        _barWidth = std::max(0, windowWidth / 4);
+        bar = true;
+        share = std::clamp(_model->scriptPercentage(), 0.0, 1.0);
+        barWidth = std::max(0, windowWidth / 4);
         break;
       case ProgressIndicatorTypes::elapsedTime:
-        _items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorElapsedTimeLabel"))});
+        items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorElapsedTimeLabel"))});
         break;
       case ProgressIndicatorTypes::remainingTime:
-        _items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorRemainingTimeLabel"))});
+        items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorRemainingTimeLabel"))});
         break;
     }
     if (layout->showSpeedIndicator)
-      _items.append({QString::number(_model->shownSpeed()), {}, tr_(QStringLiteral("prompterIndicatorSpeedLabel"))});
+      items.append({QString::number(_model->shownSpeed()), {}, tr_(QStringLiteral("prompterIndicatorSpeedLabel"))});
     if (layout->showDirectionIndicator)
-      _items.append({{},
-                     _model->isMoveDownward() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
-                     tr_(QStringLiteral("prompterIndicatorDirectionLabel"))});
+      items.append({{},
+                    _model->isMoveDownward() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
+                    tr_(QStringLiteral("prompterIndicatorDirectionLabel"))});
   }
-  resize(sizeHint());
-  updateGeometry();  // inside the remote layout's row the layout gives the width
+  // Called on every frame of a run: a widget is moved, resized or repainted only for what changed,
+  // or the frame would be painted a second time under it.
+  const bool barMoved = bar && share != _share;
+  const bool changed = bar != _bar || barMoved || barWidth != _barWidth || opacity != _opacity || items != _items;
+  if (!changed) return;
+  _bar = bar;
+  _share = share;
+  _barWidth = barWidth;
+  _opacity = opacity;
+  _items = std::move(items);
+  if (sizeHint() != size()) {
+    resize(sizeHint());
+    updateGeometry();  // inside the remote layout's row the layout gives the width
+  }
+  _repaint();
+}
+
+void PrompterIndicators::_repaint() {
+  // See-through, the indicators repaint what lies under them. Qt paints a see-through widget's
+  // region apart from the repaint of the opaque text beneath: asked of that text instead, the
+  // repaint joins the one the text does for the frame anyway, and the frame is painted once.
+  for (QWidget* under = parentWidget(); under; under = under->parentWidget()) {
+    if (under->testAttribute(Qt::WA_OpaquePaintEvent) || under->autoFillBackground() || under->isWindow()) {
+      under->update(QRect(mapTo(under, QPoint(0, 0)), size()));
+      return;
+    }
+  }
   update();
 }
 
@@ -100,6 +129,44 @@ QRectF PrompterIndicators::itemRect(int index) const {
     x += width;
   }
   return {};
+}
+
+void PrompterIndicators::_drawText(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
+                                   const QColor& color) {
+  const QFontMetrics metrics(font);
+  // Everything the stamp is made of is in its key: a new theme, language, value or font makes a new one.
+  const QString key = QStringLiteral("text:%1:%2:").arg(font.key(), color.name(QColor::HexArgb)) + text;
+  _drawStamp(p, box, key, QSize(metrics.horizontalAdvance(text) + 2, metrics.height()), color,
+             [&](QPainter& q, const QRectF& area, const QColor& c) {
+               q.setFont(font);
+               q.setPen(c);
+               q.drawText(area, Qt::AlignCenter, text);
+             });
+}
+
+void PrompterIndicators::_drawStamp(QPainter& p, const QRectF& box, const QString& key, QSize size, const QColor& color,
+                                    const std::function<void(QPainter&, const QRectF&, const QColor&)>& draw) {
+  // The same few texts come back frame after frame: each is ringed once and kept.
+  const qreal ratio = devicePixelRatioF();
+  auto it = _stamps.constFind(key);
+  if (it == _stamps.constEnd() || it->devicePixelRatio() != ratio) {
+    if (_stamps.size() >= maxStamps) _stamps.clear();
+    QImage stamp((size + QSize(2 * ringRoom, 2 * ringRoom)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    stamp.setDevicePixelRatio(ratio);
+    stamp.fill(Qt::transparent);
+    QPainter q(&stamp);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area(ringRoom, ringRoom, size.width(), size.height());
+    drawRinged(q, color, [&](const QColor& c) { draw(q, area, c); });
+    q.end();
+    it = _stamps.insert(key, stamp);
+  }
+  // On whole device pixels, so that the stamp is copied, not resampled.
+  const QSizeF logical = QSizeF(it->size()) / ratio;
+  const QPointF at(std::round((box.center().x() - logical.width() / 2) * ratio) / ratio,
+                   std::round((box.center().y() - logical.height() / 2) * ratio) / ratio);
+  p.drawImage(at, *it);
 }
 
 QSize PrompterIndicators::sizeHint() const {
@@ -134,12 +201,7 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     p.setClipRect(QRectF(bar.left(), bar.top(), bar.width() * _share, bar.height()));
     p.fillPath(track, fill);
     p.restore();
-    p.setFont(pixelFont(12, true));
-    const QString label = percentageText(_share);
-    drawRinged(p, text, [&](const QColor& c) {
-      p.setPen(c);
-      p.drawText(bar, Qt::AlignCenter, label);
-    });
+    _drawText(p, bar, percentageText(_share), pixelFont(12, true), text);
   }
   for (int i = 0; i < _items.size(); ++i) {
     const Item& item = _items.at(i);
@@ -155,20 +217,14 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     const QRectF valueBox(card.left(), card.top() + 6, card.width(), 22);
     const QRectF labelBox(card.left(), card.top() + 28, card.width(), 14);
     if (item.value.isEmpty()) {
-      const QRectF iconBox(valueBox.center().x() - 8, valueBox.center().y() - 8, 16, 16);
-      drawRinged(p, text, [&](const QColor& c) { MaterialIcons::paint(p, iconBox, item.icon, c); });
-    } else {
-      p.setFont(pixelFont(12, true));
-      drawRinged(p, text, [&](const QColor& c) {
-        p.setPen(c);
-        p.drawText(valueBox, Qt::AlignCenter, item.value);
+      const QString key = QStringLiteral("icon:") + item.icon + QLatin1Char(':') + text.name(QColor::HexArgb);
+      _drawStamp(p, valueBox, key, QSize(16, 16), text, [&item](QPainter& q, const QRectF& box, const QColor& c) {
+        MaterialIcons::paint(q, box, item.icon, c);
       });
+    } else {
+      _drawText(p, valueBox, item.value, pixelFont(12, true), text);
     }
-    p.setFont(pixelFont(10));
-    drawRinged(p, text, [&](const QColor& c) {
-      p.setPen(c);
-      p.drawText(labelBox, Qt::AlignCenter, item.label);
-    });
+    _drawText(p, labelBox, item.label, pixelFont(10), text);
   }
   p.end();
   QPainter out(this);

@@ -39,6 +39,13 @@ class Underlay : public QWidget {
   QColor _color;
 };
 
+QImage rendered(PrompterIndicators& indicators) {
+  QImage image(indicators.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::darkGray);
+  indicators.render(&image);
+  return image;
+}
+
 void applyTheme(bool dark) {
   ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
 }
@@ -141,6 +148,46 @@ class TestPrompterLook : public QObject {
       const double contrast = contrastIn(shot, indicators->itemRect(i).toAlignedRect().translated(at));
       QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
+  }
+
+  // The ringed texts are kept from frame to frame: after each change the indicators look as new
+  // ones made after it.
+  void keptTextsFollowChanges_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"theme", "speed", "direction", "percentage", "opacity", "time"}) QTest::newRow(change) << QString::fromLatin1(change);
+  }
+
+  void keptTextsFollowChanges() {
+    QFETCH(QString, change);
+    applyTheme(false);
+    FakePrompterPageModel model;
+    const auto layOut = [&](int opacity, ProgressIndicatorTypes type) {
+      model.layOut(20, 100, false, {1280, 720}, [&](Properties& props) {
+        props.setPrompterIndicatorOpacity(opacity);
+        props.setPrompterProgressIndicatorType(type);
+      });
+    };
+    const ProgressIndicatorTypes type =
+        change == QLatin1String("time") ? ProgressIndicatorTypes::elapsedTime : ProgressIndicatorTypes::percentage;
+    layOut(8, type);
+    model.percentage = 0.25;
+    model.timeText = QStringLiteral("00:12");
+    PrompterIndicators shown(&model);
+    shown.refresh(1280);
+    const QImage before = rendered(shown);
+    if (change == QLatin1String("theme")) applyTheme(true);
+    if (change == QLatin1String("speed")) model.state->speedIndex = 7;
+    if (change == QLatin1String("direction")) model.state->isMoveDownward = !model.state->isMoveDownward;
+    if (change == QLatin1String("percentage")) model.percentage = 0.5;
+    if (change == QLatin1String("opacity")) layOut(3, type);
+    if (change == QLatin1String("time")) model.timeText = QStringLiteral("00:13");
+    shown.refresh(1280);
+    PrompterIndicators fresh(&model);
+    fresh.refresh(1280);
+    const QImage after = rendered(shown);
+    QVERIFY(after != before);
+    QCOMPARE(after, rendered(fresh));
+    applyTheme(false);
   }
 
   void panelsWholeInDarkMode() {
