@@ -7,6 +7,7 @@
 #include "core/values/app_themes.h"
 #include "modules/prompter/fake_prompter_page_model.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
+#include "bench_main.h"
 
 namespace {
 void BM_PaintIndicators(benchmark::State& state) {
@@ -30,12 +31,4 @@ void BM_PaintIndicators(benchmark::State& state) {
 BENCHMARK(BM_PaintIndicators)->ArgName("dark")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KESTRIVANE_BENCHMARK_MAIN_WITH(QApplication)
