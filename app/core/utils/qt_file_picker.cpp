@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMutex>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMimeDatabase>
@@ -49,6 +51,34 @@ void fitDetailColumns(QFileDialog* dialog) {
   });
 }
 
+// Qt's list names a file's type by the database's name in the system's language: the
+// application's own documents are named in the interface's, as the filter names them. The list
+// asks from a thread of its own, so the name is set here and read under a lock.
+class OwnTypeNames : public QFileIconProvider {
+ public:
+  void setName(const QString& name) {
+    const QMutexLocker lock(&_mutex);
+    _name = name;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.suffix().compare(ownExtension, Qt::CaseInsensitive) == 0 && !info.isDir()) {
+      const QMutexLocker lock(&_mutex);
+      if (!_name.isEmpty()) return _name;
+    }
+    return QFileIconProvider::type(info);
+  }
+
+ private:
+  mutable QMutex _mutex;
+  QString _name;
+};
+
+// One for the run: a dialog's list may still ask after the dialog has gone.
+OwnTypeNames& ownTypeNames() {
+  static auto* names = new OwnTypeNames;
+  return *names;
+}
+
 // The dialog is owned here, not deleted on close: its choice is read once it has finished, and
 // only then does it go. (A dialog that deletes itself on close is gone before the awaiting code
 // resumes, and the choice is lost with it.)
@@ -56,6 +86,8 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   std::unique_ptr<QFileDialog, DialogDeleter> owner(created);
   QPointer<QFileDialog> dialog(created);
   shownDialog() = dialog;
+  ownTypeNames().setName(QtFilePicker::typeName(ownExtension));
+  dialog->setIconProvider(&ownTypeNames());
   fitDetailColumns(dialog);
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);

@@ -93,8 +93,21 @@ class TstOwnFileType : public QObject {
     QCOMPARE(QLocale().name(), QLocale::system().name());
   }
 
+  // In the list too the type reads in the interface language, whatever the system's.
+  void qtsDialogShowsTheType_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("English") << "en_US" << "Kestrivane document" << "file-dialog-kestrivane-document.png";
+    QTest::newRow("French") << "fr_FR" << "Document Kestrivane" << "file-dialog-kestrivane-document-fr.png";
+  }
+
   void qtsDialogShowsTheType() {
+    QFETCH(QString, language);
+    QFETCH(QString, name);
+    QFETCH(QString, picture);
     useTitle(QStringLiteral("Kestrivane"));
+    AppTranslations::setCurrentLocale(AppTranslations::getLocale(language));
     QTemporaryDir folder;
     QVERIFY(TestSupport::writeFile(folder.filePath(QStringLiteral("Evening News.kvnd")), R"({"scripts":[]})"));
     bool done = false;
@@ -109,22 +122,25 @@ class TstOwnFileType : public QObject {
     spawn(pick());
     QFileDialog* dialog = TestSupport::shownFileDialog();
     QVERIFY(dialog);
-    QCOMPARE(dialog->nameFilters(),
-             QStringList({QStringLiteral("Supported files (*.kvnd *.txt)"), QStringLiteral("Kestrivane document (*.kvnd)"),
-                          QStringLiteral("Plain text (*.txt)")}));
+    QCOMPARE(dialog->nameFilters().at(1), name + QStringLiteral(" (*.kvnd)"));
+    if (language == QLatin1String("en_US"))
+      QCOMPARE(dialog->nameFilters(),
+               QStringList({QStringLiteral("Supported files (*.kvnd *.txt)"), QStringLiteral("Kestrivane document (*.kvnd)"),
+                            QStringLiteral("Plain text (*.txt)")}));
     auto* model = dialog->findChild<QFileSystemModel*>();
     QVERIFY(model);
     QTRY_VERIFY(model->index(folder.filePath(QStringLiteral("Evening News.kvnd"))).isValid());
     const QModelIndex file = model->index(folder.filePath(QStringLiteral("Evening News.kvnd")));
-    QTRY_COMPARE(model->type(file), QStringLiteral("Kestrivane document"));
+    QTRY_COMPARE(model->type(file), name);
     // The type reads whole in the list, not cut to fit a narrow column.
     auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     QVERIFY(list);
     const QModelIndex type = file.siblingAtColumn(2);
     QTRY_VERIFY(list->columnWidth(2) >= list->fontMetrics().horizontalAdvance(model->data(type).toString()));
-    QVERIFY(dialog->grab().save(TestSupport::artifactPath(QStringLiteral("file-dialog-kestrivane-document.png"))));
+    QVERIFY(dialog->grab().save(TestSupport::artifactPath(picture)));
     dialog->reject();
     QTRY_VERIFY(done);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   }
 };
 
