@@ -34,6 +34,7 @@
 #include "services/speech_recognizer_service.h"
 #include "translations/app_translations.h"
 #include "vosk_bridge.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -239,12 +240,4 @@ BENCHMARK(BM_VoiceScrollMainThread)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+KESTRIVANE_BENCHMARK_MAIN_WITH(QApplication)

@@ -26,7 +26,9 @@ WidgetPrompts::WidgetPrompts(QWidget* window) : _window(window) {}
 WidgetPrompts::~WidgetPrompts() {
   _snackbars.clear();
   if (_snackbar) {
-    QObject::disconnect(_snackbar, nullptr, nullptr, nullptr);
+    // Only its own closing, which would show the next one: Qt's style sheets learn from its other
+    // connections that it is gone, and a style sheet set later would reach a deleted widget.
+    QObject::disconnect(_snackbar, &Snackbar::closed, nullptr, nullptr);
     delete _snackbar.data();
   }
   while (!_open.empty()) _finish(_open.back().get(), std::nullopt);

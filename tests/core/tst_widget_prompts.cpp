@@ -299,8 +299,6 @@ class TstWidgetPrompts : public QObject {
     Snackbar* first = _prompts->currentSnackbar();
     QVERIFY(first);
     QCOMPARE(first->type(), MiscHelperSnackbarTypes::info);
-    QCOMPARE(Snackbar::background(MiscHelperSnackbarTypes::info).rgba(), qRgba(0x4C, 0xAF, 0x50, 179));
-    QCOMPARE(Snackbar::background(MiscHelperSnackbarTypes::error).rgba(), qRgba(0xF4, 0x43, 0x36, 179));
     _save(QStringLiteral("snackbar_info.png"));
     QCOMPARE(first->geometry().bottom(), _window->height() - 1 - Snackbar::margin);
     // Swiped sideways: gone at once, and the next one follows.

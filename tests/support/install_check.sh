@@ -46,6 +46,13 @@ for pair in "$@"; do
   fi
   last_id="$id"; last_profile="$profile"
 done
+# The document type, once for all editions; the desktop's database builds from it.
+package="$root/share/mime/packages/kestrivane.xml"
+[ -f "$package" ] || fail "no document type description $package"
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$root/share/mime" || fail "update-mime-database refuses $package"
+  grep -qxF 'application/kvnd:*.kvnd' "$root/share/mime/globs" || fail "the database has no application/kvnd for *.kvnd"
+fi
 if [ -n "$vosk_sha256" ]; then
   speech="$root/lib/$last_id/libvosk.so"
   rm -f "$speech"

@@ -2,13 +2,22 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMutex>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QTreeView>
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include "core/app_context.h"
+#include "core/utils/storage_location.h"
 #include "translations/app_translations.h"
 
 namespace {
+const QString ownExtension = QStringLiteral("kvnd");
+
 QPointer<QFileDialog>& shownDialog() {
   static QPointer<QFileDialog> dialog;
   return dialog;
@@ -31,6 +40,45 @@ struct DialogDeleter {
   }
 };
 
+// The list's size, type and date columns start narrower than the style's padded texts, which
+// reach a user as "Ke...nt": each folder's listing fits them to what it shows.
+void fitDetailColumns(QFileDialog* dialog) {
+  auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  if (!list || !model) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+    for (int column = 1; column < list->header()->count(); ++column) list->resizeColumnToContents(column);
+  });
+}
+
+// Qt's list names a file's type by the database's name in the system's language: the
+// application's own documents are named in the interface's, as the filter names them. The list
+// asks from a thread of its own, so the name is set here and read under a lock.
+class OwnTypeNames : public QFileIconProvider {
+ public:
+  void setName(const QString& name) {
+    const QMutexLocker lock(&_mutex);
+    _name = name;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.suffix().compare(ownExtension, Qt::CaseInsensitive) == 0 && !info.isDir()) {
+      const QMutexLocker lock(&_mutex);
+      if (!_name.isEmpty()) return _name;
+    }
+    return QFileIconProvider::type(info);
+  }
+
+ private:
+  mutable QMutex _mutex;
+  QString _name;
+};
+
+// One for the run: a dialog's list may still ask after the dialog has gone.
+OwnTypeNames& ownTypeNames() {
+  static auto* names = new OwnTypeNames;
+  return *names;
+}
+
 // The dialog is owned here, not deleted on close: its choice is read once it has finished, and
 // only then does it go. (A dialog that deletes itself on close is gone before the awaiting code
 // resumes, and the choice is lost with it.)
@@ -38,6 +86,9 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   std::unique_ptr<QFileDialog, DialogDeleter> owner(created);
   QPointer<QFileDialog> dialog(created);
   shownDialog() = dialog;
+  ownTypeNames().setName(QtFilePicker::typeName(ownExtension));
+  dialog->setIconProvider(&ownTypeNames());
+  fitDetailColumns(dialog);
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) {
@@ -49,9 +100,25 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   if (files.isEmpty() || files.first().isEmpty()) co_return std::nullopt;
   co_return files.first();
 }
+
+// The name the desktop's type database gives the application's own documents, once the
+// installed description is there; in the interface language, which the database takes from the
+// default locale.
+std::optional<QString> installedTypeName(const QString& extension) {
+  if (extension != ownExtension) return std::nullopt;
+  const QMimeType type = QMimeDatabase().mimeTypeForName(StorageLocation::mimeTypeOf(extension).value_or(QString()));
+  if (!type.isValid() || !type.globPatterns().contains(QStringLiteral("*.") + extension)) return std::nullopt;
+  const QLocale before;
+  QLocale::setDefault(AppTranslations::currentLocale().value_or(before));
+  const QString name = type.comment();
+  QLocale::setDefault(before);
+  if (name.isEmpty() || name == type.name()) return std::nullopt;
+  return name;
+}
 }  // namespace
 
 QString QtFilePicker::typeName(const QString& extension) {
+  if (const auto installed = installedTypeName(extension)) return *installed;
   const QString key = QStringLiteral("fileDialogFilter") + extension.left(1).toUpper() + extension.mid(1).toLower();
   const QString name = tr_(key, {AppContext::current().appTitle()});
   return name == key ? extension.toUpper() : name;

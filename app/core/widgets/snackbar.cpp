@@ -12,6 +12,8 @@
 
 namespace {
 constexpr int radius = 12;
+// Near-black, as the dark title bar.
+constexpr QRgb groundColor = 0xFF212121;
 
 // A white check mark or error sign in a circle outline.
 QPixmap icon(MiscHelperSnackbarTypes type, int size) {
@@ -68,10 +70,20 @@ Snackbar::Snackbar(const SnackbarRequest& request, QWidget* window)
   hide();
 }
 
-QColor Snackbar::background(MiscHelperSnackbarTypes type) {
+QColor Snackbar::tint(MiscHelperSnackbarTypes type) {
   QColor color = type == MiscHelperSnackbarTypes::info ? QColor(0xFF4CAF50) : QColor(0xFFF44336);
   color.setAlphaF(0.7);
   return color;
+}
+
+QColor Snackbar::background(MiscHelperSnackbarTypes type) {
+  // The tint laid over a dark ground of its own rather than over the page: headings and lines of
+  // the page no longer show through the message, and white text keeps its contrast on any page.
+  const QColor top = tint(type);
+  const QColor ground(groundColor);
+  const float a = top.alphaF();
+  auto mix = [a](int over, int under) { return qRound(over * a + under * (1 - a)); };
+  return QColor(mix(top.red(), ground.red()), mix(top.green(), ground.green()), mix(top.blue(), ground.blue()));
 }
 
 QRect Snackbar::_restGeometry() const {
@@ -114,6 +126,12 @@ void Snackbar::dismiss(int towardsX) {
 bool Snackbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize && !_closing && _dragStartX < 0)
     setGeometry(_restGeometry());
+  // A layer the window gains while the message shows (a dialog's barrier, a page's own overlay) is
+  // stacked on top of it; the message goes back above once that layer is in place.
+  if (watched == parentWidget() && event->type() == QEvent::ChildAdded && !_closing) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child != this && child->isWidgetType()) QTimer::singleShot(0, this, [this] { raise(); });
+  }
   return QFrame::eventFilter(watched, event);
 }
 

@@ -13,7 +13,9 @@ class APP_EXPORT Snackbar : public QFrame {
 
   Snackbar(const SnackbarRequest& request, QWidget* window);
 
-  static QColor background(MiscHelperSnackbarTypes type);  // at 70 % opacity
+  // The kind's colour at 70 % opacity, and the opaque colour it gives over the snackbar's own ground.
+  static QColor tint(MiscHelperSnackbarTypes type);
+  static QColor background(MiscHelperSnackbarTypes type);
   MiscHelperSnackbarTypes type() const { return _type; }
   // Slides in, then out after the request's duration.
   void open();

@@ -2,10 +2,33 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
 #include "core/utils/platform_helper.h"
+#include "core/values/app_themes.h"
 #include "core/window_manager.h"
 #include "globals/widgets/app_window_button.h"
 #include "globals/widgets/tap_long_press_filter.h"
+
+namespace {
+// A short upright rule in the bar's text colour, with room on both sides.
+class Separator : public QWidget {
+ public:
+  explicit Separator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("appBarSeparator"));
+    setFixedWidth(AppBarTitle::separatorWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QColor color = AppThemes::getPrimaryTextColor();
+    color.setAlphaF(0.35f);
+    const int length = std::min(height() - 16, 24);
+    QPainter(this).fillRect(QRect(width() / 2, (height() - length) / 2, 1, length), color);
+  }
+};
+}  // namespace
 
 AppBarTitle::AppBarTitle(QWidget* title, Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), _title(title), _layout(new QHBoxLayout(this)) {
@@ -23,6 +46,11 @@ AppBarTitle::AppBarTitle(QWidget* title, Qt::Alignment alignment, QWidget* paren
     connect(gesture, &TapLongPressFilter::longPressed, this, &AppBarTitle::titleLongPressed);
   }
   if (!PlatformHelper::isNativeDesktop()) return;
+  // A screen's own buttons end where the window's begin; a screen's close (×) beside the window's
+  // buttons reads as one of them, so a rule and some room stand between the two groups.
+  _separator = new Separator(this);
+  _separator->hide();
+  _layout->addWidget(_separator);
   for (auto kind : {AppWindowButton::Kind::minimize, AppWindowButton::Kind::maximize, AppWindowButton::Kind::close}) {
     auto* button = new AppWindowButton(kind, this);
     _buttons << button;
@@ -38,8 +66,26 @@ AppBarTitle::AppBarTitle(QWidget* title, Qt::Alignment alignment, QWidget* paren
 
 void AppBarTitle::setActions(const QList<QWidget*>& actions) {
   int at = 1;
-  for (QWidget* action : actions)
-    if (action) _layout->insertWidget(at++, action, 0, Qt::AlignVCenter);
+  for (QWidget* action : actions) {
+    if (!action) continue;
+    _layout->insertWidget(at++, action, 0, Qt::AlignVCenter);
+    _actions << action;
+    // Screens show some of their actions only at some widths.
+    action->installEventFilter(this);
+  }
+  _syncSeparator();
+}
+
+void AppBarTitle::_syncSeparator() {
+  if (!_separator) return;
+  _separator->setVisible(std::any_of(_actions.begin(), _actions.end(),
+                                     [this](const QPointer<QWidget>& action) { return action && action->isVisibleTo(this); }));
+}
+
+bool AppBarTitle::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) && watched->isWidgetType())
+    _syncSeparator();
+  return QWidget::eventFilter(watched, event);
 }
 
 AppWindowButton* AppBarTitle::windowButton(int kind) const { return kind < _buttons.size() ? _buttons[kind] : nullptr; }

@@ -1,7 +1,10 @@
 #include "globals/widgets/popup_menu_button.h"
 
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include "core/values/app_themes.h"
 #include "globals/widgets/material_icons.h"
 
 namespace {
@@ -9,6 +12,55 @@ constexpr int padding = 8;
 constexpr int gap = 8;
 constexpr int buttonHeight = 36;
 constexpr int textPixels = 14;
+const char* const entryColorProperty = "popupMenuEntryColor";
+// The menus' entries: 12 before the text and 32 after it, room for a mark.
+constexpr int entryLeftPadding = 12;
+constexpr int entryRightPadding = 32;
+
+// A style sheet gives every entry of a menu the same text colour, and the selected one the
+// theme's primary colour behind it. Entries with a colour of their own (the theme names, each in
+// its theme's colour) are drawn here instead, over what the style drew: the name and the mark in
+// the entry's colour, and under the pointer a neutral tint, so that an entry in the theme's own
+// colour never lies on that same colour.
+class ColoredEntryMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QMenu::paintEvent(event);
+    const AppThemeData& theme = AppThemes::currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (QAction* action : actions()) {
+      const QVariant color = action->property(entryColorProperty);
+      const QRect r = actionGeometry(action);
+      if (!color.isValid() || !r.intersects(event->rect())) continue;
+      const QColor ink = color.value<QColor>();
+      p.fillRect(r, theme.surface);
+      if (action == activeAction()) {
+        QColor tint = theme.onSurface;
+        tint.setAlphaF(0.10f);
+        p.fillRect(r, tint);
+      }
+      // The icon after the left padding, the name one padding after the icon, the check mark in the right padding.
+      const int iconSize = PopupMenuButton::iconSize;
+      const int x = r.left() + entryLeftPadding + iconSize + entryLeftPadding;
+      if (!action->icon().isNull())
+        action->icon().paint(&p, QRect(r.left() + entryLeftPadding, r.center().y() - iconSize / 2 + 1, iconSize, iconSize));
+      if (action->isChecked())
+        MaterialIcons::paint(p, QRectF(r.right() + 1 - (entryRightPadding + iconSize) / 2.0, r.center().y() - iconSize / 2 + 1,
+                                       iconSize, iconSize),
+                             QStringLiteral("check"), ink);
+      const QFont f = action->font().resolve(font());
+      p.setFont(f);
+      p.setPen(ink);
+      const QRect textBox(x, r.top(), std::max(0, r.right() + 1 - entryRightPadding - x), r.height());
+      p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                 QFontMetrics(f).elidedText(action->text(), Qt::ElideRight, textBox.width()));
+    }
+  }
+};
 }  // namespace
 
 PopupMenuButton::PopupMenuButton(QWidget* parent) : QAbstractButton(parent) {
@@ -104,11 +156,15 @@ void PopupMenuButton::paintEvent(QPaintEvent*) {
 }
 
 QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optional<QString>& current, QWidget* parent) {
-  auto* menu = new QMenu(parent);
+  const bool colored = std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.color.has_value(); });
+  auto* menu = colored ? new ColoredEntryMenu(parent) : new QMenu(parent);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("popupMenuButtonMenu"));
   // Entries are 48 high, as touch targets; the label keeps its own font.
-  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0px 32px 0px 12px; height: %1px; }").arg(entryHeight));
+  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0px %1px 0px %2px; height: %3px; }")
+                          .arg(entryRightPadding)
+                          .arg(entryLeftPadding)
+                          .arg(entryHeight));
   const QColor menuText = menu->palette().color(QPalette::Text);
   QAction* currentAction = nullptr;
   for (const Entry& e : entries) {
@@ -124,16 +180,32 @@ QMenu* PopupMenuButton::createMenu(const QList<Entry>& entries, const std::optio
       f.setPixelSize(QFontInfo(menu->font()).pixelSize() + 1);
       action->setFont(f);
     }
+    if (e.color) action->setProperty(entryColorProperty, *e.color);
     if (current && e.value == *current) currentAction = action;
   }
   if (currentAction) menu->setActiveAction(currentAction);
+  if (colored) {
+    // The style sized the entries for its own drawing, which keeps less room before the name than
+    // the icon and its paddings take here: the menu widens by what is missing.
+    menu->ensurePolished();
+    const int styleWidth = menu->sizeHint().width();
+    int missing = 0;
+    for (QAction* action : menu->actions()) {
+      if (!action->property(entryColorProperty).isValid()) continue;
+      const int wanted = 2 * entryLeftPadding + iconSize +
+                         QFontMetrics(action->font().resolve(menu->font())).horizontalAdvance(action->text()) + 2 +
+                         entryRightPadding;
+      missing = std::max(missing, wanted - menu->actionGeometry(action).width());
+    }
+    if (missing > 0) menu->setMinimumWidth(styleWidth + missing);
+  }
   return menu;
 }
 
 void PopupMenuButton::openMenu() {
   if (_menu) return;
   QMenu* menu = createMenu(_entries, _current, this);
-  menu->setMinimumWidth(width());
+  menu->setMinimumWidth(std::max(menu->minimumWidth(), width()));
   connect(menu, &QMenu::triggered, this, [this](QAction* action) { Q_EMIT chosen(action->data().toString()); });
   _menu = menu;
   menu->popup(mapToGlobal(QPoint(0, height())));

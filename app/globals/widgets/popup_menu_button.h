@@ -18,6 +18,7 @@ class APP_EXPORT PopupMenuButton : public QAbstractButton {
     QString label;
     std::function<QPixmap(int size, const QColor& color)> icon;  // none: no icon
     std::optional<QFont> font;                                    // none: the default style
+    std::optional<QColor> color = std::nullopt;                   // of the label in the menu; none: the menu's
   };
   static constexpr int entryHeight = 48;
   static constexpr int arrowSize = 16;

@@ -107,7 +107,12 @@ void SlidePanelCard::paintEvent(QPaintEvent*) {
   const SlidePanelColors colors = SlidePanelColors::from(palette());
   paintShadow(painter, path, _elevation);
   if (colors.dark) {
-    // The dark card is see-through; a faint outline keeps its shape readable.
+    // Dark brightness has no gradient; the card takes the dark surface colour, whole, so that the
+    // text or the editor's lines under it never show through its buttons. A faint outline keeps its
+    // edge apart from a page of the same grey.
+    QColor surface = colors.surface;
+    surface.setAlpha(255);
+    painter.fillPath(path, surface);
     QColor outline = colors.primaryText;
     outline.setAlphaF(0.18f);
     painter.setPen(QPen(outline, 1));

@@ -171,8 +171,9 @@ QCoro::Task<> EditorController::_showProperties(bool scriptLevel) {
     level = _document->scripts[size_t(*index)]->properties;
     options.scriptName = _document->scripts[size_t(*index)]->name;
   }
-  options.headerPadding = QMargins(16, 8, 16, 8);
-  options.rowPadding = QMargins(16, 4, 16, 4);
+  // The sheet pads its content at the sides already.
+  options.headerPadding = QMargins(0, 12, 0, 0);
+  options.rowPadding = QMargins(0, 8, 0, 8);
   // A change made after the document was replaced belongs to a level nobody edits any more.
   const quint64 serial = _documentSerial;
   QPointer<EditorController> self(this);

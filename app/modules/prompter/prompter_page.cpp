@@ -390,10 +390,12 @@ void PrompterPage::_updateRemoteLayer() {
 
 void PrompterPage::_placeControlBox() {
   if (!_controlBox || !_view) return;
-  _controlBox->adjustSize();
+  // Runs on every frame the indicators change: only a box that really moves is moved or raised.
   const QSize size = _controlBox->sizeHint();
-  _controlBox->setGeometry(_controlBoxRight ? _view->width() - size.width() : 0, 0, size.width(), size.height());
-  _controlBox->raise();
+  const QRect place(_controlBoxRight ? _view->width() - size.width() : 0, 0, size.width(), size.height());
+  if (_controlBox->geometry() != place) _controlBox->setGeometry(place);
+  const QObjectList& siblings = _view->children();
+  if (siblings.isEmpty() || siblings.last() != _controlBox) _controlBox->raise();
 }
 
 PrompterIndicators* PrompterPage::indicators() const {

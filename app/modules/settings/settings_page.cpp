@@ -188,7 +188,7 @@ void SettingsPage::_buildGeneral() {
     const QColor colour = AppThemes::getBaseColor(themeOf(name), AppThemeColorType::normal);
     themes.append({name, tr_(name), [colour](int size, const QColor&) {
                      return MaterialIcons::pixmap(QStringLiteral("palette"), size, colour);
-                   }, {}});
+                   }, {}, colour});
   }
   themeColor->setEntries(themes, settings.themeName);
   connect(themeColor, &MenuIconButton::chosen, this, [self](const QString& name) {

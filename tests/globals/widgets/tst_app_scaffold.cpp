@@ -24,6 +24,8 @@
 #include "globals/widgets/app_drawer_entry.h"
 #include "globals/widgets/app_drawer_header.h"
 #include "globals/widgets/app_scaffold.h"
+#include "globals/widgets/app_window_button.h"
+#include "globals/widgets/material_icons.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
 #include "support/test_support.h"
@@ -261,6 +263,34 @@ class TstAppScaffold : public QObject {
     QCOMPARE(_frame()->drawer()->isVisible(), width > 800);
     QVERIFY(_frame()->drawer()->entry(QStringLiteral("/remote"))->isSelected());
     _save(file);
+  }
+
+  // A screen's close (×) among the bar's actions, as the voice-scroll screen has on a narrow window,
+  // stands apart from the window's buttons.
+  void screenActionsStandApartFromTheWindowButtons() {
+    auto* close = new QToolButton;
+    close->setAutoRaise(true);
+    close->setIconSize(QSize(24, 24));
+    close->setIcon(MaterialIcons::pixmap(QStringLiteral("close"), 24, AppThemes::getPrimaryTextColor()));
+    AppScaffoldOptions options;
+    options.hideDrawer = true;
+    options.titleAlignment = Qt::AlignCenter;
+    options.titleWidget = AppScaffold::titleText(QStringLiteral("Voice Scroll Settings"));
+    options.actions = {close};
+    AppScaffold frame(std::move(options));
+    frame.resize(760, 300);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    AppWindowButton* minimize = frame.barTitle()->windowButton(0);
+    QVERIFY(minimize && frame.barTitle()->separator() && frame.barTitle()->separator()->isVisible());
+    const int gap = minimize->mapTo(&frame, QPoint(0, 0)).x() - close->mapTo(&frame, QPoint(close->width(), 0)).x();
+    QVERIFY2(gap >= AppBarTitle::separatorWidth, qPrintable(QString::number(gap)));
+    QVERIFY(frame.grab().save(TestSupport::artifactPath(QStringLiteral("frame-screen-close-760.png"))));
+    // A wide screen hides its close there, and the rule goes with it.
+    close->hide();
+    QVERIFY(!frame.barTitle()->separator()->isVisible());
+    close->show();
+    QVERIFY(frame.barTitle()->separator()->isVisible());
   }
 
   void aboutBoxShowsTheBuildAndHidesTheBuiltInDocument() {

@@ -10,6 +10,7 @@
 #include "globals/widgets/slide_panel_button.h"
 #include "globals/widgets/slide_panel_card.h"
 #include "globals/widgets/slide_panel_grabber.h"
+#include "support/panel_pixels.h"
 #include "support/test_support.h"
 
 using Status = SlidePanelAnimation::Status;
@@ -23,6 +24,7 @@ QPalette themePalette(bool dark) {
   p.setColor(QPalette::HighlightedText, Qt::white);
   p.setColor(QPalette::Window, dark ? QColor(0x303030) : QColor(0xFAFAFA));
   p.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+  p.setColor(QPalette::Base, dark ? QColor(0x424242) : QColor(Qt::white));
   return p;
 }
 
@@ -390,7 +392,16 @@ class TestSlidePanel : public QObject {
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     const QString suffix = dark ? "-dark" : "";
-    QVERIFY(page->grab().save(TestSupport::artifactPath("slide-panels-open" + suffix + ".png")));
+    const QImage open = page->grab().toImage();
+    QVERIFY(open.save(TestSupport::artifactPath("slide-panels-open" + suffix + ".png")));
+    // Dark cards are whole, in the card colour: the page's text under them does not show between the buttons.
+    if (dark)
+      for (SlidePanel* panel : panels) {
+        int seen = 0;
+        const QString mismatch = TestSupport::cardGroundMismatch(open, page.get(), panel->card(), 0xFF424242, seen);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QVERIFY(seen > 50);
+      }
     for (SlidePanel* p : panels) p->togglePanelVisible();
     QTRY_VERIFY(std::all_of(panels.begin(), panels.end(), [](SlidePanel* p) { return p->status() == Status::outOfView; }));
     QVERIFY(page->grab().save(TestSupport::artifactPath("slide-panels-closed" + suffix + ".png")));

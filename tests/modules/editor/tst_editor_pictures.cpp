@@ -16,6 +16,7 @@
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
 #include "core/widget_prompts.h"
+#include "core/widgets/line_limited_label.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -25,6 +26,8 @@
 #include "globals/models/universal_document.h"
 #include "globals/widgets/keyboard_shortcut_field.h"
 #include "globals/widgets/settings_content.h"
+#include "globals/widgets/settings_header.h"
+#include "globals/widgets/settings_row.h"
 #include "globals/widgets/slide_panel.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_page.h"
@@ -184,6 +187,24 @@ class TestEditorPictures : public QObject {
     QTRY_VERIFY(_prompts->topPanel() && _prompts->topPanel()->findChild<SettingsContent*>());
     QTest::qWait(400);
     QVERIFY(_save(QStringLiteral("editor-properties-sheet") + suffix));
+    // 12 above each header and 8 above and below each row; none at the sides, where the sheet pads.
+    auto* sheet = _prompts->topPanel()->findChild<SettingsContent*>();
+    int headers = 0, rows = 0;
+    for (SettingsHeader* header : sheet->findChildren<SettingsHeader*>()) {
+      if (!header->isVisible()) continue;
+      QCOMPARE(header->label()->geometry().topLeft(), QPoint(0, 12));
+      ++headers;
+    }
+    for (SettingsRow* row : sheet->findChildren<SettingsRow*>()) {
+      if (!row->isVisible()) continue;
+      const QRect label = row->labelView()->geometry();
+      const QRect box = row->valueBox() ? row->valueBox()->geometry() : label;
+      QCOMPARE(label.left(), 0);
+      QCOMPARE(std::min(label.top(), box.top()), 8);
+      QCOMPARE(row->height() - 1 - std::max(label.bottom(), box.bottom()), 8);
+      ++rows;
+    }
+    QVERIFY(headers >= 4 && rows > 20);
     _prompts->closeTop();
     QTRY_COMPARE(_prompts->openCount(), 0);
     frame.reset();

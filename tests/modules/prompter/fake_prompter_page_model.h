@@ -1,6 +1,7 @@
 #pragma once
 // A prompter page model whose every value a test sets directly, recording what the page hands back.
 #include <QMap>
+#include <functional>
 #include <memory>
 #include "core/update_hub.h"
 #include "globals/models/properties.h"
@@ -12,8 +13,10 @@
 
 class FakePrompterPageModel : public PrompterPageModel {
  public:
-  // Lays out lineCount numbered lines at 1280 x 720 with the given font size and mirroring.
-  void layOut(int lineCount, double fontSize = 100, bool reversed = false, QSizeF size = {1280, 720}) {
+  // Lays out lineCount numbered lines at 1280 x 720 with the given font size and mirroring; tune
+  // sets further properties.
+  void layOut(int lineCount, double fontSize = 100, bool reversed = false, QSizeF size = {1280, 720},
+              const std::function<void(Properties&)>& tune = {}) {
     auto props = Properties::defaults();
     props->setPrompterFontSize(fontSize);
     props->setPrompterReverseTextOnController(reversed);
@@ -21,6 +24,7 @@ class FakePrompterPageModel : public PrompterPageModel {
     props->setPrompterShowSpeedIndicator(true);
     props->setPrompterShowDirectionIndicator(true);
     props->setPrompterIndicatorOpacity(8);
+    if (tune) tune(*props);
     document = UniversalDocument::empty(props);
     Json ops = Json::array();
     for (int i = 0; i < lineCount; ++i)

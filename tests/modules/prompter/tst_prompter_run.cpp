@@ -62,6 +62,23 @@ Json scriptOps(const QList<Paragraph>& paragraphs, QList<int>* bookmarkOffsets) 
   return ops;
 }
 
+// Counts the paints each widget receives while it is installed on the application.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter() { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  int of(const QObject* widget) const { return _counts.value(widget); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++_counts[watched];
+    return false;
+  }
+
+ private:
+  QHash<const QObject*, int> _counts;
+};
+
 const QString evening = QStringLiteral("Good evening and welcome to the late news, live from the city studio.");
 }  // namespace
 
@@ -207,6 +224,20 @@ void TestPrompterRun::aWholeRun() {
   // The view follows one frame behind.
   QVERIFY(page()->view()->position() > 0 && page()->view()->position() < played);
   save(QStringLiteral("prompter-run-02-playing.png"));
+  {
+    // Each frame paints the text once, the indicators with it, their percentage following the scroll.
+    PaintCounter paints;
+    constexpr int count = 10;
+    const double shownShare = page()->indicators()->barShare();
+    for (int i = 0; i < count; ++i) {
+      ticker->advance();
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(paints.of(page()->view()), count);
+    QCOMPARE(paints.of(page()->indicators()), count);
+    QVERIFY(page()->indicators()->barShare() > shownShare);
+  }
 
   // Faster: the Up key twice, two steps more per frame.
   QTest::keyClick(page()->view(), Qt::Key_Up);

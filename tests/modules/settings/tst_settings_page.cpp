@@ -275,6 +275,56 @@ class TstSettingsPage : public QObject {
                  AppThemes::getBaseColor(AppThemeName::red, AppThemeColorType::normal));
   }
 
+  void themeMenuNamesEachThemeInItsColour_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+
+  // Each name in its theme's colour, and the current theme's entry (marked, and the one the menu
+  // opens on) still shows its name and icon: nothing lies on a ground of its own colour.
+  void themeMenuNamesEachThemeInItsColour() {
+    QFETCH(bool, dark);
+    _open(ProfileModes::main);
+    if (dark) {
+      _choose(QStringLiteral("themeMode"), QStringLiteral("dark"));
+      QTRY_VERIFY(_global->isDarkMode());
+    }
+    auto* button = _page()->control<MenuIconButton>(QStringLiteral("themeColor"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = button->menu();
+    QVERIFY(menu && QTest::qWaitForWindowExposed(menu));
+    const QImage shot = menu->grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("settings-theme-menu-%1.png").arg(dark ? "dark" : "light"))));
+    auto distance = [](QColor a, QColor b) {
+      return std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+    };
+    // Pixels of the entry's colour that stand apart from the row's ground.
+    auto inked = [&](const QRect& area, QColor colour, QColor ground) {
+      int count = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor pixel = shot.pixelColor(x, y);
+          count += distance(pixel, colour) < 40 && distance(pixel, ground) > 48;
+        }
+      return count;
+    };
+    QCOMPARE(_menuValues(menu), QStringList({"blue", "red", "purple", "green", "yellow"}));
+    QCOMPARE(menu->activeAction()->data().toString(), QStringLiteral("blue"));
+    for (QAction* action : menu->actions()) {
+      const QString name = action->data().toString();
+      const QColor colour = AppThemes::getBaseColor(appThemeNameFromString(name).value(), AppThemeColorType::normal);
+      const QRect row = menu->actionGeometry(action);
+      const QColor ground = shot.pixelColor(row.left() + 2, row.center().y());
+      const QRect icon(row.left() + 2, row.top() + 4, 44, row.height() - 8);
+      const QRect label(row.left() + 46, row.top() + 4, row.width() - 46 - 44, row.height() - 8);
+      QVERIFY2(inked(icon, colour, ground) > 15, qPrintable(name + " icon"));
+      QVERIFY2(inked(label, colour, ground) > 15, qPrintable(name + " name"));
+      QCOMPARE(action->isChecked(), name == QLatin1String("blue"));
+    }
+    menu->close();
+  }
+
   void fullScreenModeIsSavedAndFollowsTheSettings() {
     _open(ProfileModes::main);
     auto* box = _page()->control<PopupMenuButton>(QStringLiteral("fullScreenMode"));

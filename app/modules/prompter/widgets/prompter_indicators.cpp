@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "globals/widgets/material_icons.h"
@@ -21,6 +23,23 @@ QColor halfOpaque(QColor c) {
   c.setAlphaF(c.alphaF() * 0.5f);
   return c;
 }
+
+// The script's lines scroll under the indicators in any colour, their own text's colour included:
+// each text and icon is ringed by the opposite of its colour, so that one of the two always stands
+// out from what passes beneath.
+QColor haloFor(const QColor& text) { return AppThemes::relativeLuminance(text) > 0.5 ? QColor(Qt::black) : QColor(Qt::white); }
+
+void drawRinged(QPainter& p, const QColor& color, const std::function<void(const QColor&)>& draw) {
+  static constexpr QPointF ring[] = {{-1.5, 0}, {1.5, 0}, {0, -1.5}, {0, 1.5}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+  const QColor halo = haloFor(color);
+  for (const QPointF& offset : ring) {
+    p.save();
+    p.translate(offset);
+    draw(halo);
+    p.restore();
+  }
+  draw(color);
+}
 }  // namespace
 
 PrompterIndicators::PrompterIndicators(PrompterPageModel* model, QWidget* parent) : QWidget(parent), _model(model) {
@@ -33,33 +52,61 @@ QString PrompterIndicators::percentageText(double share) {
 }
 
 void PrompterIndicators::refresh(int windowWidth) {
-  _items.clear();
-  _bar = false;
+  QList<Item> items;
+  bool bar = false;
+  double share = _share;
+  int barWidth = _barWidth;
+  double opacity = _opacity;
   const ScriptLayoutResult* layout = _model ? _model->layout() : nullptr;
   if (layout) {
-    _opacity = std::clamp(layout->indicatorOpacity, 0.0, 1.0);
+    opacity = std::clamp(layout->indicatorOpacity, 0.0, 1.0);
     switch (layout->progressIndicatorType) {
       case ProgressIndicatorTypes::percentage:
-        _bar = true;
-        _share = std::clamp(_model->scriptPercentage(), 0.0, 1.0);
-        _barWidth = std::max(0, windowWidth / 4);
+        bar = true;
+        share = std::clamp(_model->scriptPercentage(), 0.0, 1.0);
+        barWidth = std::max(0, windowWidth / 4);
         break;
       case ProgressIndicatorTypes::elapsedTime:
-        _items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorElapsedTimeLabel"))});
+        items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorElapsedTimeLabel"))});
         break;
       case ProgressIndicatorTypes::remainingTime:
-        _items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorRemainingTimeLabel"))});
+        items.append({_model->timeProgressText(), {}, tr_(QStringLiteral("prompterIndicatorRemainingTimeLabel"))});
         break;
     }
     if (layout->showSpeedIndicator)
-      _items.append({QString::number(_model->shownSpeed()), {}, tr_(QStringLiteral("prompterIndicatorSpeedLabel"))});
+      items.append({QString::number(_model->shownSpeed()), {}, tr_(QStringLiteral("prompterIndicatorSpeedLabel"))});
     if (layout->showDirectionIndicator)
-      _items.append({{},
-                     _model->isMoveDownward() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
-                     tr_(QStringLiteral("prompterIndicatorDirectionLabel"))});
+      items.append({{},
+                    _model->isMoveDownward() ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
+                    tr_(QStringLiteral("prompterIndicatorDirectionLabel"))});
   }
-  resize(sizeHint());
-  updateGeometry();  // inside the remote layout's row the layout gives the width
+  // Called on every frame of a run: a widget is moved, resized or repainted only for what changed,
+  // or the frame would be painted a second time under it.
+  const bool barMoved = bar && share != _share;
+  const bool changed = bar != _bar || barMoved || barWidth != _barWidth || opacity != _opacity || items != _items;
+  if (!changed) return;
+  _bar = bar;
+  _share = share;
+  _barWidth = barWidth;
+  _opacity = opacity;
+  _items = std::move(items);
+  if (sizeHint() != size()) {
+    resize(sizeHint());
+    updateGeometry();  // inside the remote layout's row the layout gives the width
+  }
+  _repaint();
+}
+
+void PrompterIndicators::_repaint() {
+  // See-through, the indicators repaint what lies under them. Qt paints a see-through widget's
+  // region apart from the repaint of the opaque text beneath: asked of that text instead, the
+  // repaint joins the one the text does for the frame anyway, and the frame is painted once.
+  for (QWidget* under = parentWidget(); under; under = under->parentWidget()) {
+    if (under->testAttribute(Qt::WA_OpaquePaintEvent) || under->autoFillBackground() || under->isWindow()) {
+      under->update(QRect(mapTo(under, QPoint(0, 0)), size()));
+      return;
+    }
+  }
   update();
 }
 
@@ -69,6 +116,59 @@ int PrompterIndicators::_itemWidth(const Item& item) const {
   return std::max({value, label, 40}) + 20;
 }
 
+QRectF PrompterIndicators::barRect() const {
+  return _bar ? QRectF(0, (itemHeight - barHeight) / 2.0, _barWidth, barHeight) : QRectF();
+}
+
+QRectF PrompterIndicators::itemRect(int index) const {
+  int x = _bar ? _barWidth : 0;
+  for (int i = 0; i < _items.size(); ++i) {
+    if (x) x += spacing;
+    const int width = _itemWidth(_items.at(i));
+    if (i == index) return QRectF(x, 0, width, itemHeight);
+    x += width;
+  }
+  return {};
+}
+
+void PrompterIndicators::_drawText(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
+                                   const QColor& color) {
+  const QFontMetrics metrics(font);
+  // Everything the stamp is made of is in its key: a new theme, language, value or font makes a new one.
+  const QString key = QStringLiteral("text:%1:%2:").arg(font.key(), color.name(QColor::HexArgb)) + text;
+  _drawStamp(p, box, key, QSize(metrics.horizontalAdvance(text) + 2, metrics.height()), color,
+             [&](QPainter& q, const QRectF& area, const QColor& c) {
+               q.setFont(font);
+               q.setPen(c);
+               q.drawText(area, Qt::AlignCenter, text);
+             });
+}
+
+void PrompterIndicators::_drawStamp(QPainter& p, const QRectF& box, const QString& key, QSize size, const QColor& color,
+                                    const std::function<void(QPainter&, const QRectF&, const QColor&)>& draw) {
+  // The same few texts come back frame after frame: each is ringed once and kept.
+  const qreal ratio = devicePixelRatioF();
+  auto it = _stamps.constFind(key);
+  if (it == _stamps.constEnd() || it->devicePixelRatio() != ratio) {
+    if (_stamps.size() >= maxStamps) _stamps.clear();
+    QImage stamp((size + QSize(2 * ringRoom, 2 * ringRoom)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    stamp.setDevicePixelRatio(ratio);
+    stamp.fill(Qt::transparent);
+    QPainter q(&stamp);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF area(ringRoom, ringRoom, size.width(), size.height());
+    drawRinged(q, color, [&](const QColor& c) { draw(q, area, c); });
+    q.end();
+    it = _stamps.insert(key, stamp);
+  }
+  // On whole device pixels, so that the stamp is copied, not resampled.
+  const QSizeF logical = QSizeF(it->size()) / ratio;
+  const QPointF at(std::round((box.center().x() - logical.width() / 2) * ratio) / ratio,
+                   std::round((box.center().y() - logical.height() / 2) * ratio) / ratio);
+  p.drawImage(at, *it);
+}
+
 QSize PrompterIndicators::sizeHint() const {
   int width = _bar ? _barWidth : 0;
   for (const Item& item : _items) width += (width ? spacing : 0) + _itemWidth(item);
@@ -76,14 +176,21 @@ QSize PrompterIndicators::sizeHint() const {
 }
 
 void PrompterIndicators::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+  // Drawn whole into a layer first and then laid down at the indicators' opacity, so that a ring
+  // and the text on it do not show through each other.
+  const qreal ratio = devicePixelRatioF();
+  if (_layer.size() != size() * ratio) {
+    _layer = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    _layer.setDevicePixelRatio(ratio);
+  }
+  _layer.fill(Qt::transparent);
+  QPainter p(&_layer);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setOpacity(_opacity);
+  p.setRenderHint(QPainter::TextAntialiasing);
   const AppThemeData& theme = AppThemes::currentTheme();
   const QColor text = AppThemes::getPrimaryTextColor();
-  int x = 0;
   if (_bar) {
-    const QRectF bar(0, (itemHeight - barHeight) / 2.0, _barWidth, barHeight);
+    const QRectF bar = barRect();
     QPainterPath track;
     track.addRoundedRect(bar, barHeight / 2.0, barHeight / 2.0);
     p.fillPath(track, halfOpaque(QColor(Qt::gray)));
@@ -94,14 +201,11 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     p.setClipRect(QRectF(bar.left(), bar.top(), bar.width() * _share, bar.height()));
     p.fillPath(track, fill);
     p.restore();
-    p.setPen(text);
-    p.setFont(pixelFont(12, true));
-    p.drawText(bar, Qt::AlignCenter, percentageText(_share));
-    x = _barWidth;
+    _drawText(p, bar, percentageText(_share), pixelFont(12, true), text);
   }
-  for (const Item& item : _items) {
-    if (x) x += spacing;
-    const QRectF card(x, 0, _itemWidth(item), itemHeight);
+  for (int i = 0; i < _items.size(); ++i) {
+    const Item& item = _items.at(i);
+    const QRectF card = itemRect(i);
     QPainterPath shape;
     shape.addRoundedRect(card, 4, 4);
     if (!theme.isDark()) {
@@ -113,15 +217,17 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     const QRectF valueBox(card.left(), card.top() + 6, card.width(), 22);
     const QRectF labelBox(card.left(), card.top() + 28, card.width(), 14);
     if (item.value.isEmpty()) {
-      MaterialIcons::paint(p, QRectF(valueBox.center().x() - 8, valueBox.center().y() - 8, 16, 16), item.icon, text);
+      const QString key = QStringLiteral("icon:") + item.icon + QLatin1Char(':') + text.name(QColor::HexArgb);
+      _drawStamp(p, valueBox, key, QSize(16, 16), text, [&item](QPainter& q, const QRectF& box, const QColor& c) {
+        MaterialIcons::paint(q, box, item.icon, c);
+      });
     } else {
-      p.setPen(text);
-      p.setFont(pixelFont(12, true));
-      p.drawText(valueBox, Qt::AlignCenter, item.value);
+      _drawText(p, valueBox, item.value, pixelFont(12, true), text);
     }
-    p.setPen(text);
-    p.setFont(pixelFont(10));
-    p.drawText(labelBox, Qt::AlignCenter, item.label);
-    x += int(card.width());
+    _drawText(p, labelBox, item.label, pixelFont(10), text);
   }
+  p.end();
+  QPainter out(this);
+  out.setOpacity(_opacity);
+  out.drawImage(QPointF(0, 0), _layer);
 }
