@@ -373,6 +373,9 @@ class TstActionAssignmentContent : public QObject {
     QTest::newRow("not JSON") << QByteArray("close = Escape") << "[json.exception.parse_error.101]";
     QTest::newRow("not an object") << QByteArray("[]") << "An action assignment file holds one JSON object";
     QTest::newRow("not UTF-8") << QByteArray("{\"close\":[\xff]}") << "The file is not UTF-8 text";
+    // A good file that has grown beyond any assignment file is not read.
+    QTest::newRow("2 MiB") << QByteArray(onlyCloseFile).append(QByteArray(2 * 1024 * 1024, ' '))
+                           << "The file is larger than 1048576 bytes";
   }
   void aFileThatDoesNotDecodeChangesNothing() {
     QFETCH(QByteArray, content);

@@ -345,7 +345,7 @@ QCoro::Task<> ActionAssignmentContent::handleImport() {
   ActionAssignments imported;
   QStringList dropped;
   try {
-    const FileContent content = co_await FileHelper::openFile(*location, false);
+    const FileContent content = co_await FileHelper::openFile(*location, false, Edits::maxFileBytes);
     imported = Edits::readFile(*content.text, &dropped);
   } catch (...) {
     const QString reason = currentExceptionText();
