@@ -393,6 +393,39 @@ class TstActionAssignmentContent : public QObject {
     QCOMPARE(Edits::fileText(sheet->actionAssignments()), Edits::fileText(AppSettings::defaultActionAssignments()));
   }
 
+  // The documents folder cannot be written: Save says so and the sheet stays with its edits, until
+  // a Save that the disk takes.
+  void aSaveThatCannotBeWrittenKeepsTheSheetOpenWithItsEdits() {
+    ActionAssignmentContent* sheet = _open();
+    const QString before = Edits::fileText(_global->appSettings.actionAssignments);
+    const QString onlyPause =
+        R"({"togglePause":[{"type":"keyboardInput","logicalKeyId":32,"control":false,"shift":false,"alt":false}]})";
+    _picker.answer(_file(QStringLiteral("only-pause.json"), onlyPause.toUtf8()));
+    _click("import");
+    _press("OK");
+    QTRY_COMPARE(sheet->rows().size(), 1);
+    {
+      TestSupport::ReadOnlyFolder readOnly(_dir.path());
+      QVERIFY(readOnly.holds());
+      _click("save");
+      QTRY_VERIFY(!_snackbarText().isEmpty());
+      QCOMPARE(_snackbarText(), "Error|The settings could not be saved in " + _dir.path() +
+                                    ": check that the folder can be written to and that the disk is not full");
+      QCOMPARE(_prompts->openCount(), 1);
+      QVERIFY(_sheet && sheet->changed() && sheet->headerButton("save")->isEnabled());
+      QCOMPARE(sheet->rows().size(), 1);
+      QCOMPARE(Edits::fileText(_global->appSettings.actionAssignments), before);
+      QCOMPARE(_storedAssignments(), before);
+      QTRY_VERIFY(!_store->hasPendingFlush());
+    }
+    _clearSnackbars();
+    _click("save");
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QTRY_COMPARE(_snackbarText(), QStringLiteral("Info|Action Assignment changes have been saved"));
+    const Json onDisk = parseJson(QString::fromUtf8(TestSupport::readFile(_store->mainPath())));
+    QCOMPARE(dumpJson(parseJson(fromStd(onDisk["appSettings"].get<std::string>()))["actionAssignments"]), onlyPause);
+  }
+
   void importLeavesOutWhatTheSheetCannotShowAndLogsIt() {
     ActionAssignmentContent* sheet = _open();
     _picker.answer(_file(QStringLiteral("mixed.json"),

@@ -2,7 +2,10 @@
 // switches and menus, the real store in a temporary folder, the real prompts and translations.
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -27,6 +30,7 @@
 #include "globals/widgets/settings_content.h"
 #include "globals/widgets/settings_header.h"
 #include "globals/widgets/settings_row.h"
+#include "globals/widgets/stop_slider.h"
 #include "modules/settings/settings_page.h"
 #include "modules/settings/widgets/action_assignment_content.h"
 #include "modules/settings/widgets/menu_icon_button.h"
@@ -312,6 +316,35 @@ class TstSettingsPage : public QObject {
     QCOMPARE(_prompts->openCount(), 1);
     QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
     QTRY_COMPARE(_prompts->openCount(), 0);
+  }
+
+  // Fifty stops crossed in one drag cost a few writes of the settings, the last value on disk.
+  void aDraggedSliderWritesTheSettingsAFewTimes() {
+    _open(ProfileModes::main);
+    StopSlider* slider = nullptr;
+    for (StopSlider* candidate : _page()->form()->findChildren<StopSlider*>())
+      if (!candidate->isRange() && candidate->stops().count() >= 10 && candidate->isVisible()) slider = candidate;
+    QVERIFY(slider);
+    _page()->scrollArea()->ensureWidgetVisible(slider);
+    QSignalSpy chosen(slider, &StopSlider::stopChosen);
+    QSignalSpy written(_store.get(), &KeyValueStore::flushed);
+    const int last = slider->stops().count() - 1;
+    QTest::mousePress(slider, Qt::LeftButton, {}, slider->thumbCenter(0).toPoint());
+    for (int step = 1; chosen.count() < 50 && step < 200; ++step) {
+      // Back and forth across the stops, a stop at a time.
+      const int stop = (step / last) % 2 == 0 ? step % last : last - step % last;
+      const QPointF at(slider->stopX(stop), slider->thumbCenter(0).y());
+      QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(slider, &move);
+      QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->thumbCenter(0).toPoint());
+    QCOMPARE(chosen.count(), 50);
+    QTRY_VERIFY(written.count() >= 1 && !_store->hasPendingFlush());
+    QVERIFY2(written.count() <= 4, qPrintable(QString::number(written.count())));
+    const Json onDisk = parseJson(QString::fromUtf8(TestSupport::readFile(_store->mainPath())));
+    QCOMPARE(parseJson(fromStd(onDisk["appSettings"].get<std::string>()))["properties"],
+             _global->appSettings.properties->toJson());
   }
 
   void pictures_data() {
