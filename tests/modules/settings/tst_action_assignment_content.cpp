@@ -393,6 +393,24 @@ class TstActionAssignmentContent : public QObject {
     QCOMPARE(Edits::fileText(sheet->actionAssignments()), Edits::fileText(AppSettings::defaultActionAssignments()));
   }
 
+  void actionNamesThatDifferOnlyInCaseGiveOneRow() {
+    ActionAssignmentContent* sheet = _open();
+    _picker.answer(_file(QStringLiteral("cases.json"),
+                         R"({"close":[{"type":"keyboardInput","logicalKeyId":4294967323,"control":false,"shift":false,"alt":false}],)"
+                         R"("CLOSE":[{"type":"gestureInput","gestureType":"tap"}]})"));
+    _click("import");
+    _press("OK");
+    QTRY_COMPARE(sheet->rows().size(), 1);
+    QCOMPARE(_chipLabels(A::close), QStringList({"Escape", "Left Click / Tap"}));
+    QTest::mouseClick(sheet->chips(A::close).last()->deleteButton(), Qt::LeftButton);
+    _press("OK");
+    QTRY_COMPARE(_chipLabels(A::close), QStringList{"Escape"});
+    _click("save");
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QCOMPARE(_storedAssignments(), QString::fromLatin1(onlyCloseFile));
+    QTRY_COMPARE(_snackbarText(), QStringLiteral("Info|Action Assignment changes have been saved"));
+  }
+
   // The documents folder cannot be written: Save says so and the sheet stays with its edits, until
   // a Save that the disk takes.
   void aSaveThatCannotBeWrittenKeepsTheSheetOpenWithItsEdits() {

@@ -30,8 +30,10 @@
 #include "globals/widgets/settings_content.h"
 #include "globals/widgets/settings_header.h"
 #include "globals/widgets/settings_row.h"
+#include "core/widgets/prompt_dialog.h"
 #include "globals/widgets/stop_slider.h"
 #include "modules/settings/settings_page.h"
+#include "modules/settings/widgets/action_assignment_chip.h"
 #include "modules/settings/widgets/action_assignment_content.h"
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "routes/app_pages.h"
@@ -316,6 +318,66 @@ class TstSettingsPage : public QObject {
     QCOMPARE(_prompts->openCount(), 1);
     QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
     QTRY_COMPARE(_prompts->openCount(), 0);
+  }
+
+  // Opens the action-assignment sheet with the screen's button, once it has slid in.
+  ActionAssignmentContent* _openSheet() {
+    _click(QStringLiteral("actionAssignment"));
+    if (!QTest::qWaitFor([this] { return qobject_cast<BottomSheet*>(_prompts->topPanel()) != nullptr; })) return nullptr;
+    QTest::qWait(350);
+    return _prompts->topPanel()->findChild<ActionAssignmentContent*>();
+  }
+
+  void theSheetFollowsALanguageChosenAfterItWasFirstOpened() {
+    using A = PrompterActions;
+    _open(ProfileModes::main);
+    ActionAssignmentContent* sheet = _openSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows().first()->label(), QStringLiteral("Stop Prompter"));
+    QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+
+    _choose(QStringLiteral("Language"), QStringLiteral("fr_FR"));
+    QTRY_VERIFY(_page() && _texts().contains(QStringLiteral("Kestrivane - Paramètres")));
+    const QLocale french(QStringLiteral("fr_FR"));
+    auto fr = [&french](const char* key) { return AppTranslations::lookup(QString::fromLatin1(key), french); };
+    sheet = _openSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->header()->title(), fr("actionAssignment"));
+    QStringList rows;
+    for (SettingsRow* row : sheet->rows()) rows << row->label();
+    QCOMPARE(rows, QStringList({fr("prompterStopPrompter"), fr("prompterPanelTogglePause"), fr("prompterPanelScrollUp"),
+                                fr("prompterPanelScrollDown"), fr("prompterPanelSkipUp"), fr("prompterPanelSkipDown"),
+                                fr("prompterPanelTopScript"), fr("prompterPanelBottomScript"),
+                                fr("prompterPanelPreviousBookmark"), fr("prompterPanelNextBookmark"),
+                                fr("prompterPanelPreviousScript"), fr("prompterPanelNextScript")}));
+    QStringList chips;
+    for (ActionAssignmentChip* chip : sheet->chips(A::togglePause)) chips << chip->label();
+    QCOMPARE(chips, QStringList({QStringLiteral("Space"), fr("actionAssignmentContentTagInputTap"),
+                                 fr("actionAssignmentContentMediaInputPlayPause")}));
+    QCOMPARE(sheet->headerButton(QStringLiteral("reset"))->toolTip(), fr("actionAssignmentContentHeaderButtonReset"));
+
+    // The add menu, then its gesture dialog and the dialog's own menu.
+    MenuIconButton* add = sheet->addButton(A::scrollUp);
+    QStringList entries;
+    for (const PopupMenuButton::Entry& entry : add->entries()) entries << entry.label;
+    QCOMPARE(entries, QStringList({fr("actionAssignmentContentTagAddKeyboard"), fr("actionAssignmentContentTagAddTouch"),
+                                   fr("actionAssignmentContentTagAddMedia")}));
+    QTest::mouseClick(add, Qt::LeftButton);
+    QVERIFY(_chooseIn(add->menu(), QStringLiteral("gesture")));
+    QTRY_VERIFY(qobject_cast<PromptDialog*>(_prompts->topPanel()));
+    auto* dialog = qobject_cast<PromptDialog*>(_prompts->topPanel());
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    QVERIFY2(texts.contains(AppTranslations::fill(fr("actionAssignmentContentTagAddTouchFor"), {fr("prompterPanelScrollUp")})),
+             qPrintable(texts.join('|')));
+    QCOMPARE(sheet->selectionBox()->shownText(), fr("actionAssignmentContentTagInputTap"));
+    QStringList gestures;
+    for (const PopupMenuButton::Entry& entry : sheet->selectionBox()->entries()) gestures << entry.label;
+    QCOMPARE(gestures.last(), fr("actionAssignmentContentTagInputScrollWheelDown"));
+    QStringList buttons;
+    for (QPushButton* button : dialog->buttons()) buttons << button->text();
+    QCOMPARE(buttons, QStringList({fr("cancel"), fr("ok")}));
   }
 
   // Fifty stops crossed in one drag cost a few writes of the settings, the last value on disk.
