@@ -1,5 +1,8 @@
 #include "globals/controllers/app_logger.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -14,9 +17,6 @@
 #include "globals/controllers/global_controller.h"
 #include "translations/app_translations.h"
 
-namespace {
-}  // namespace
-
 LoggerOutput::LoggerOutput(QString path) : _path(std::move(path)), _logFile(_path) {}
 
 QString LoggerOutput::stripColors(const QString& line) {
@@ -26,7 +26,19 @@ QString LoggerOutput::stripColors(const QString& line) {
   return out;
 }
 
+void LoggerOutput::_removeCutShortTrims() const {
+  // A trim writes "<log>.XXXXXX" first; a process killed before it took the log's place leaves
+  // that copy behind.
+  const QFileInfo log(_path);
+  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(log.fileName()) +
+                                   QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+  QDir folder = log.absoluteDir();
+  for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
+    if (pending.match(file).hasMatch()) folder.remove(file);
+}
+
 void LoggerOutput::initialize() {
+  _removeCutShortTrims();
   if (!QFile::exists(_path)) {
     QFile create(_path);
     if (!create.open(QIODevice::WriteOnly))
@@ -49,19 +61,20 @@ void LoggerOutput::initialize() {
   QStringList lines = text.split(u'\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   if (repaired || lines.size() > maxLines) {
-    QFile out(_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw std::runtime_error("Cannot rewrite log file: " + toStd(_path) + ": " + toStd(out.errorString()));
+    QSaveFile out(_path);
     const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - maxLines));
-    if (!kept.isEmpty()) out.write((kept.join(u'\n') + u'\n').toUtf8());
-    out.flush();
-    out.close();
+    const QByteArray keptBytes = kept.isEmpty() ? QByteArray() : (kept.join(u'\n') + u'\n').toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(keptBytes) != keptBytes.size() || !out.commit())
+      throw std::runtime_error("Cannot rewrite log file: " + toStd(_path) + ": " + toStd(out.errorString()));
   }
   if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append))
     throw std::runtime_error("Cannot open log file: " + toStd(_path) + ": " + toStd(_logFile.errorString()));
 }
 
 void LoggerOutput::output(const QStringList& lines) {
+  // Qt's message handler writes from whichever thread a message comes (the speech engine's, the
+  // media framework's): one entry at a time, its lines together.
+  const QMutexLocker locked(&_lock);
   for (const QString& line : lines) {
     try {
       std::fputs(line.toUtf8().constData(), stdout);
