@@ -6,6 +6,7 @@
 #include <memory>
 #include <qcoro/qcorosignal.h>
 #include "core/app_context.h"
+#include "core/window_manager.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -14,7 +15,11 @@ QPointer<QFileDialog>& shownDialog() {
   return dialog;
 }
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+// A dialog without a parent is a window of its own, which outlives the application's window.
+QWidget* dialogParent() {
+  QWidget* active = QApplication::activeWindow();
+  return active ? active : WindowManager::instance().window();
+}
 
 QString startFolder(const QString& requested) {
   if (!requested.isEmpty()) return requested;
