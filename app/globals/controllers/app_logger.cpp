@@ -38,16 +38,19 @@ void LoggerOutput::_removeCutShortTrims() const {
 }
 
 void LoggerOutput::initialize() {
+  // A documents folder that cannot be written (read-only, a full disk) costs the file, not the
+  // start: the entries then go to the console alone, and a log that cannot be trimmed stays whole.
+  auto consoleOnly = [this](const QString& why) {
+    std::fprintf(stderr, "The log file %s %s; logging to the console only\n", _path.toUtf8().constData(), why.toUtf8().constData());
+  };
   _removeCutShortTrims();
   if (!QFile::exists(_path)) {
     QFile create(_path);
-    if (!create.open(QIODevice::WriteOnly))
-      throw std::runtime_error("Cannot create log file: " + toStd(_path) + ": " + toStd(create.errorString()));
+    if (!create.open(QIODevice::WriteOnly)) return consoleOnly(QStringLiteral("cannot be created: ") + create.errorString());
     create.close();
   }
   QFile in(_path);
-  if (!in.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read log file: " + toStd(_path) + ": " + toStd(in.errorString()));
+  if (!in.open(QIODevice::ReadOnly)) return consoleOnly(QStringLiteral("cannot be read: ") + in.errorString());
   const QByteArray bytes = in.readAll();
   in.close();
 
@@ -65,10 +68,11 @@ void LoggerOutput::initialize() {
     const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - maxLines));
     const QByteArray keptBytes = kept.isEmpty() ? QByteArray() : (kept.join(u'\n') + u'\n').toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(keptBytes) != keptBytes.size() || !out.commit())
-      throw std::runtime_error("Cannot rewrite log file: " + toStd(_path) + ": " + toStd(out.errorString()));
+      std::fprintf(stderr, "The log file %s was not trimmed, it stays as it was: %s\n", _path.toUtf8().constData(),
+                   out.errorString().toUtf8().constData());
   }
   if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append))
-    throw std::runtime_error("Cannot open log file: " + toStd(_path) + ": " + toStd(_logFile.errorString()));
+    consoleOnly(QStringLiteral("cannot be written: ") + _logFile.errorString());
 }
 
 void LoggerOutput::output(const QStringList& lines) {

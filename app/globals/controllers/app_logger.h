@@ -20,8 +20,8 @@ class APP_EXPORT LoggerOutput {
 
   // Creates the file when missing and keeps only its last 500 lines, written to a new file that
   // then takes the old one's place, so that a crash or a full disk on the way leaves the old log
-  // whole. Throws when the file cannot be created or rewritten; bytes that are not UTF-8 text are
-  // replaced.
+  // whole; bytes that are not UTF-8 text are replaced. A file that cannot be made, read or written
+  // leaves the entries to the console.
   void initialize();
   // The lines of one entry, together: safe from any thread.
   void output(const QStringList& lines);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 #include "globals/controllers/app_logger.h"
+#include "support/test_support.h"
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -54,6 +55,22 @@ TEST(LoggerOutput, CreatesAMissingFile) {
   LoggerOutput(fresh).initialize();
   EXPECT_TRUE(QFile::exists(fresh));
   EXPECT_TRUE(readAll(fresh).isEmpty());
+}
+
+TEST(LoggerOutput, AFolderThatCannotBeWrittenLeavesTheLogWholeAndTheEntriesToTheConsole) {
+  QTemporaryDir dir;
+  const QString long_ = dir.filePath("long.log");
+  writeLines(long_, 600);
+  const QByteArray before = readAll(long_);
+  TestSupport::ReadOnlyFolder readOnly(dir.path());
+  ASSERT_TRUE(readOnly.holds());
+  for (const QString& path : {long_, dir.filePath("missing.log")}) {
+    LoggerOutput output(path);
+    EXPECT_NO_THROW(output.initialize()) << path.toStdString();
+    output.output({QStringLiteral("[D] still logged on the console")});
+  }
+  EXPECT_EQ(readAll(long_), before);
+  EXPECT_FALSE(QFile::exists(dir.filePath("missing.log")));
 }
 
 TEST(LoggerOutput, InvalidBytesAreReplacedAndTheReadableLinesKept) {
