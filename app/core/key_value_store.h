@@ -94,7 +94,6 @@ class APP_EXPORT KeyValueStore : public QObject {
   quint64 _revision = 0;         // counts the changes
   quint64 _writtenRevision = 0;  // the last change on disk
   bool _writing = false;
-  bool _writeAgainAtOnce = false;
   int _waiters = 0;
   QByteArray _onDisk;  // what the main file holds, as far as this store knows
 };

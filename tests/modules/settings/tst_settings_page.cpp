@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include "core/values/app_themes.h"
 #include "core/widget_prompts.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/snackbar.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
@@ -225,6 +227,37 @@ class TstSettingsPage : public QObject {
     QTRY_COMPARE(_stored()[toStd(key)], Json(false));
   }
 
+  // A documents folder that cannot be written: the change says so and stays, on screen and in the
+  // store, until a write the disk takes (at the latest the one at quit).
+  void aChangeThatCannotBeWrittenShowsTheErrorAndIsKept() {
+    const QString key = SettingsPage::syncCursorKey;
+    _open(ProfileModes::main);
+    QSignalSpy failed(_store.get(), &KeyValueStore::writeFailed);
+    {
+      TestSupport::ReadOnlyFolder readOnly(_dir.path());
+      QVERIFY(readOnly.holds());
+      _click(key);
+      QVERIFY(failed.wait(5000));
+      QTRY_VERIFY(_prompts->currentSnackbar());
+      QStringList texts;
+      for (QLabel* label : _prompts->currentSnackbar()->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) texts << label->text();
+      QCOMPARE(texts, QStringList({QStringLiteral("Error"),
+                                   "The settings could not be saved in " + _dir.path() +
+                                       ": check that the folder can be written to and that the disk is not full"}));
+      QTRY_VERIFY(_page()->control<AppSwitch>(key) && _page()->control<AppSwitch>(key)->isChecked());
+      QCOMPARE(_global->appSettings.syncEditorCursorWithPrompter, std::optional<bool>(true));
+      QCOMPARE(_stored()[toStd(key)], Json(true));
+    }
+    _store->flushPending();
+    const Json onDisk = parseJson(QString::fromUtf8(TestSupport::readFile(_store->mainPath())));
+    QCOMPARE(parseJson(fromStd(onDisk["appSettings"].get<std::string>()))[toStd(key)], Json(true));
+    while (Snackbar* bar = _prompts->currentSnackbar()) {
+      bar->dismiss();
+      QTRY_VERIFY(_prompts->currentSnackbar() != bar);
+    }
+  }
+
   void remoteOverridesShowTheirSectionAtOnce() {
     SettingsPage* page = _open(ProfileModes::remote);
     QStringList sections;
@@ -324,8 +357,10 @@ class TstSettingsPage : public QObject {
   ActionAssignmentContent* _openSheet() {
     _click(QStringLiteral("actionAssignment"));
     if (!QTest::qWaitFor([this] { return qobject_cast<BottomSheet*>(_prompts->topPanel()) != nullptr; })) return nullptr;
-    QTest::qWait(350);
-    return _prompts->topPanel()->findChild<ActionAssignmentContent*>();
+    // The slide-in animation is the sheet's child until it ends.
+    QWidget* sheet = _prompts->topPanel();
+    if (!QTest::qWaitFor([sheet] { return !sheet->findChild<QPropertyAnimation*>(); })) return nullptr;
+    return sheet->findChild<ActionAssignmentContent*>();
   }
 
   void theSheetFollowsALanguageChosenAfterItWasFirstOpened() {
