@@ -13,8 +13,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
+#include <qcoro/qcorosignal.h>
 #include <stdexcept>
-#include "core/async.h"
+#include "core/app_context.h"
 
 namespace {
 QHash<QString, QPointer<KeyValueStore>>& openStores() {
@@ -52,11 +54,20 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
 
 KeyValueStore::KeyValueStore(QString folder, QString name, QObject* parent)
     : QObject(parent), _folder(std::move(folder)), _name(std::move(name)) {
+  _timer.setSingleShot(true);
+  _timer.setInterval(defaultWriteDelayMs);
+  connect(&_timer, &QTimer::timeout, this, &KeyValueStore::_startWrite);
+  _writer.setMaxThreadCount(1);
+  _writer.setObjectName(QStringLiteral("store-writer"));
   if (auto* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &KeyValueStore::flushPending);
 }
 
-KeyValueStore::~KeyValueStore() = default;
+// A write under way finishes first; what it reports back is dropped with the store.
+KeyValueStore::~KeyValueStore() {
+  _timer.stop();
+  _writer.waitForDone();
+}
 
 KeyValueStore* KeyValueStore::open(const QString& folder, const QString& name) {
   const QString key = QDir(folder).absoluteFilePath(name);
@@ -69,6 +80,8 @@ QString KeyValueStore::mainPath() const { return QDir(_folder).filePath(_name + 
 QString KeyValueStore::backupPath() const { return QDir(_folder).filePath(_name + QStringLiteral(".bak")); }
 
 void KeyValueStore::load() {
+  _timer.stop();
+  _awaitWorker();
   _map = Json::object();
   if (!QDir().mkpath(_folder)) throw std::runtime_error("Cannot create the folder " + _folder.toStdString());
   _removeCutShortWrites();
@@ -77,6 +90,8 @@ void KeyValueStore::load() {
   if (mainBytes && !mainBytes->isEmpty()) {
     if (std::optional<Json> decoded = decodeObject(*mainBytes, false)) {
       _map = std::move(*decoded);
+      _onDisk = *mainBytes;
+      _writtenRevision = _revision;
       // A write cut short between the two files leaves the backup one change behind, and each
       // further cut would leave it one more: it catches up before anything else is written.
       if (readAll(backupPath()) != mainBytes) {
@@ -105,8 +120,13 @@ void KeyValueStore::load() {
       const bool wasNull = decoded->empty() && !backupBytes->trimmed().startsWith('{');
       _map = std::move(*decoded);
       // The main file becomes the backup's exact bytes; the backup already holds them.
-      if (wasNull) flush();
-      else _writeFiles(*backupBytes, *backupBytes);
+      if (wasNull) {
+        flush();
+      } else {
+        _writeFiles(*backupBytes, *backupBytes);
+        _onDisk = *backupBytes;
+        _writtenRevision = _revision;
+      }
       return;
     }
     _keepUnreadableCopy(backupPath(), *backupBytes);
@@ -149,35 +169,112 @@ std::optional<Json> KeyValueStore::read(const QString& key) const {
 
 void KeyValueStore::write(const QString& key, Json value) {
   _map[toStd(key)] = std::move(value);
-  _scheduleFlush();
+  _changed();
 }
 
 void KeyValueStore::remove(const QString& key) {
   _map.erase(toStd(key));
-  _scheduleFlush();
+  _changed();
 }
 
-void KeyValueStore::_scheduleFlush() {
-  if (_flushScheduled) return;
-  _flushScheduled = true;
-  QTimer::singleShot(0, this, [this] { flushPending(); });
+void KeyValueStore::setWriteDelay(int ms) { _timer.setInterval(ms); }
+
+bool KeyValueStore::hasPendingFlush() const { return _writing || _timer.isActive(); }
+
+void KeyValueStore::_changed() {
+  ++_revision;
+  // The delay runs from the first change of a burst, so a long burst is still written every delay;
+  // a change made while a write is under way waits for it.
+  if (!_writing && !_timer.isActive()) _timer.start();
+}
+
+void KeyValueStore::_startWrite() {
+  _timer.stop();
+  if (_writing || _revision == _writtenRevision) return;
+  Outcome outcome;
+  outcome.revision = _revision;
+  outcome.bytes = QByteArray::fromStdString(dumpJsonStd(_map));
+  // Changes that were undone before the delay ended leave the files as they are.
+  if (outcome.bytes == _onDisk) {
+    _writtenRevision = outcome.revision;
+    Q_EMIT writeFinished(outcome.revision, QString());
+    return;
+  }
+  _writing = true;
+  _writer.start([this, outcome]() mutable {
+    try {
+      _writeFiles(outcome.bytes, outcome.bytes);
+    } catch (const std::exception& e) {
+      outcome.error = QString::fromUtf8(e.what());
+    }
+    QMetaObject::invokeMethod(this, [this, outcome] { _finishWrite(outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void KeyValueStore::_finishWrite(const Outcome& outcome) {
+  _writing = false;
+  if (outcome.error.isEmpty()) {
+    _writtenRevision = std::max(_writtenRevision, outcome.revision);
+    _onDisk = outcome.bytes;
+    Q_EMIT flushed();
+  } else {
+    CoreLog::e(QStringLiteral("The store ") + mainPath() + QStringLiteral(" was not written: ") + outcome.error);
+    Q_EMIT writeFailed(outcome.error, _waiters > 0);
+  }
+  Q_EMIT writeFinished(outcome.revision, outcome.error);
+  if (_revision <= outcome.revision || _writing) return;
+  // Changes made meanwhile: at once for someone waiting, else after the delay.
+  if (_waiters > 0) _startWrite();
+  else if (!_timer.isActive()) _timer.start();
+}
+
+void KeyValueStore::_awaitWorker() {
+  _writer.waitForDone();
+  // What the finished write reported back is taken in now, not on a later turn.
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+QCoro::Task<std::optional<QString>> KeyValueStore::writeNow() {
+  const quint64 wanted = _revision;
+  if (_writtenRevision >= wanted) co_return std::nullopt;
+  QPointer<KeyValueStore> self(this);
+  ++_waiters;
+  _startWrite();
+  std::optional<QString> failure;
+  while (self && _writtenRevision < wanted) {
+    const auto [revision, error] = co_await qCoro(this, &KeyValueStore::writeFinished);
+    if (!self) break;
+    if (revision >= wanted && !error.isEmpty()) {
+      failure = error;
+      break;
+    }
+  }
+  if (!self) co_return QStringLiteral("The store was closed before it was written");
+  --_waiters;
+  co_return failure;
 }
 
 void KeyValueStore::flushPending() {
-  if (!_flushScheduled) return;
-  _flushScheduled = false;
+  _timer.stop();
+  _awaitWorker();
+  if (_revision == _writtenRevision) return;
   try {
     flush();
   } catch (const std::exception& e) {
-    // Nobody awaits the write: the failure goes to the log as an unhandled asynchronous error.
-    reportAsyncError(QString::fromUtf8(e.what()), QString());
+    CoreLog::e(QStringLiteral("The store ") + mainPath() + QStringLiteral(" was not written: ") + QString::fromUtf8(e.what()));
   }
 }
 
 void KeyValueStore::flush() {
+  _timer.stop();
+  _awaitWorker();
+  const quint64 revision = _revision;
   const QByteArray bytes = QByteArray::fromStdString(dumpJsonStd(_map));
   _writeFiles(bytes, bytes);
+  _writtenRevision = revision;
+  _onDisk = bytes;
   Q_EMIT flushed();
+  Q_EMIT writeFinished(revision, QString());
 }
 
 void KeyValueStore::_writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes) {
@@ -222,6 +319,9 @@ std::unique_ptr<QLockFile> KeyValueStore::_lock() const {
   lock->setStaleLockTime(10000);
   const QDeadlineTimer deadline(5000);
   while (!lock->tryLock(50)) {
+    // Only a lock held by another writer is worth waiting for; a folder that cannot be written is not.
+    if (lock->error() != QLockFile::LockFailedError)
+      throw std::runtime_error("Cannot lock " + mainPath().toStdString() + ": the folder cannot be written to");
     if (deadline.hasExpired()) throw std::runtime_error("Cannot lock " + mainPath().toStdString());
     // A writer killed between creating its lock and naming itself in it leaves an empty lock, which
     // would count as held for the whole stale time; a live writer names itself at once.

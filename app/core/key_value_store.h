@@ -1,10 +1,15 @@
 #pragma once
-// A small key-value container kept as one JSON file with a backup copy; every change rewrites
-// both files atomically, the backup after the main file.
+// A small key-value container kept as one JSON file with a backup copy. Changes are seen by reads
+// at once; the files follow within a short delay, rewritten atomically (the backup after the main
+// file) on a worker thread, so a burst of changes costs one write and never holds the event loop.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include "app_export.h"
 #include "core/json_util.h"
 
@@ -29,14 +34,25 @@ class APP_EXPORT KeyValueStore : public QObject {
 
   bool contains(const QString& key) const;
   std::optional<Json> read(const QString& key) const;
-  // Visible to reads at once; the files are rewritten once at the end of this event-loop turn.
+  // Visible to reads at once; the files are rewritten once the write delay has passed, with
+  // whatever the store holds by then (the last value wins).
   void write(const QString& key, Json value);
   void remove(const QString& key);
 
-  // Writes pending changes now (also run when the application quits).
+  static constexpr int defaultWriteDelayMs = 300;
+  void setWriteDelay(int ms);
+  int writeDelay() const { return _timer.interval(); }
+
+  // Starts the write of everything held now without waiting for the delay, and completes once it
+  // is on disk: none then, else why it could not be written.
+  QCoro::Task<std::optional<QString>> writeNow();
+  // Writes what is pending on this thread, after a write under way (run when the application
+  // quits); a failure is logged.
   void flushPending();
-  bool hasPendingFlush() const { return _flushScheduled; }
-  // Rewrites both files from memory; throws std::runtime_error when a file cannot be written.
+  // A change that is not on disk yet, or a write under way.
+  bool hasPendingFlush() const;
+  // Rewrites both files from memory on this thread; throws std::runtime_error when a file cannot
+  // be written.
   void flush();
 
   QString mainPath() const;
@@ -45,9 +61,22 @@ class APP_EXPORT KeyValueStore : public QObject {
 
  Q_SIGNALS:
   void flushed();
+  // A write that failed; awaited when a writeNow() caller is told of it.
+  void writeFailed(const QString& reason, bool awaited);
+  // Every write that ended, with the change it brought to disk (or failed to): changes are counted
+  // from 1, one per write() or remove() on this object.
+  void writeFinished(quint64 revision, const QString& error);
 
  private:
-  void _scheduleFlush();
+  struct Outcome {
+    quint64 revision = 0;
+    QByteArray bytes;
+    QString error;  // empty: written
+  };
+  void _changed();
+  void _startWrite();
+  void _finishWrite(const Outcome& outcome);
+  void _awaitWorker();
   void _writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes);
   void _writeBackup(const QByteArray& bytes);
   std::unique_ptr<QLockFile> _lock() const;
@@ -59,5 +88,12 @@ class APP_EXPORT KeyValueStore : public QObject {
   QString _folder;
   QString _name;
   Json _map = Json::object();
-  bool _flushScheduled = false;
+  QTimer _timer;
+  // One writer, so that writes reach the disk in the order they were made.
+  QThreadPool _writer;
+  quint64 _revision = 0;         // counts the changes
+  quint64 _writtenRevision = 0;  // the last change on disk
+  bool _writing = false;
+  int _waiters = 0;
+  QByteArray _onDisk;  // what the main file holds, as far as this store knows
 };

@@ -1,5 +1,6 @@
 #include "core/window_manager.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,13 +23,24 @@ void WindowManager::attach(QWidget* window) {
 void WindowManager::setCloseGuard(CloseGuard guard) { _closeGuard = std::move(guard); }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _window && event->type() == QEvent::Close && _closeGuard && !_closeConfirmed) {
+  if (watched != _window || event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+  // Asked only while the window is on screen: a window already gone closes without a question.
+  if (_closeGuard && !_closeConfirmed && _window->isVisible()) {
     // The question is asked on the event loop; the window closes again once it is answered yes.
     event->ignore();
     if (!_asking) spawn(_askThenClose());
     return true;
   }
+  QTimer::singleShot(0, this, &WindowManager::_closeTheRest);
   return QObject::eventFilter(watched, event);
+}
+
+void WindowManager::_closeTheRest() {
+  if (!_window || _window->isVisible()) return;
+  // The application ends with its window: a window of its own left on screen (a dialog opened
+  // without a parent) would keep it running with nothing to come back to.
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != _window && other->isWindow() && other->isVisible()) other->close();
 }
 
 QCoro::Task<> WindowManager::_askThenClose() {

@@ -47,6 +47,7 @@ class APP_EXPORT WindowManager : public QObject {
 
  private:
   QCoro::Task<> _askThenClose();
+  void _closeTheRest();
   QPointer<QWidget> _window;
   CloseGuard _closeGuard;
   bool _asking = false;

@@ -334,6 +334,8 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
+      // The settings store's own message.
+      {"settingsErrorSaveFailed", "The settings could not be saved in {}: check that the folder can be written to and that the disk is not full"},
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "The Voice Language {} could not be loaded. Please delete it and download it again."},
       {"voiceScrollDownloadNoService", "This build cannot download Voice Languages: no vendor web service is set"},

@@ -334,6 +334,8 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
+      // The settings store's own message.
+      {"settingsErrorSaveFailed", "No se han podido guardar los ajustes en {}: compruebe que se puede escribir en la carpeta y que el disco no está lleno"},
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "No se pudo cargar el Idioma de Voz {}. Elimínelo y descárguelo de nuevo."},
       {"voiceScrollDownloadNoService", "Esta versión no puede descargar Idiomas de Voz: no hay ningún servicio web del proveedor configurado"},

@@ -334,6 +334,8 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
+      // The settings store's own message.
+      {"settingsErrorSaveFailed", "Les paramètres n'ont pas pu être enregistrés dans {} : vérifiez que le dossier est accessible en écriture et que le disque n'est pas plein"},
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "La Langue Vocale {} n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau."},
       {"voiceScrollDownloadNoService", "Cette version ne peut pas télécharger de Langues Vocales : aucun service web du fournisseur n'est défini"},

@@ -1,6 +1,8 @@
 // The settings store survives its process being killed at any moment: a child of this program writes
-// the settings in a loop, as the application does, and is killed with SIGKILL at a random moment,
-// again and again; after every kill both files hold the last value written or the one before it.
+// the settings in a loop, as the application does (changes gathered over a short delay and written
+// on the store's own thread), and is killed with SIGKILL at a random moment, again and again; after
+// every kill both files hold a whole value, no older than the last write the child saw end and no
+// newer than the last one it made.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -45,27 +47,41 @@ std::optional<int> numberInFile(const QString& path) {
   }
 }
 
-// The child: announces each number on its standard output before the store writes it, then lets the
-// event loop's turn write it, as a settings change in the application does. Never returns.
+void announce(char what, int number) {
+  const std::string line = what + std::to_string(number) + "\n";
+  if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) std::_Exit(2);
+}
+
+// The child: announces each number ("w") on its standard output before the store takes it, and each
+// number the store reports on disk ("d"), while the event loop runs, as settings changes in the
+// application do. The delay is short so that kills fall into writes. Never returns.
 [[noreturn]] void writeForever(int argc, char** argv, const QString& folder) {
   QCoreApplication app(argc, argv);
   KeyValueStore store(folder, storeName);
+  store.setWriteDelay(2);
   store.load();
-  for (int number = numberIn(store.contents()).value_or(0) + 1;; ++number) {
+  const int first = numberIn(store.contents()).value_or(0) + 1;
+  // The store counts its changes from 1: change r is the number first + r - 1.
+  QObject::connect(&store, &KeyValueStore::writeFinished, &store, [first](quint64 revision, const QString& error) {
+    if (error.isEmpty()) announce('d', first + int(revision) - 1);
+  });
+  for (int number = first;; ++number) {
+    announce('w', number);
     store.write(appSettingsKey, settingsText(number));
-    const std::string line = std::to_string(number) + "\n";
-    if (::write(STDOUT_FILENO, line.data(), line.size()) < 0) std::_Exit(2);
     QCoreApplication::processEvents();
   }
 }
 
-int lastAnnounced(const QByteArray& output) {
-  const QList<QByteArray> lines = output.trimmed().split('\n');
-  return lines.isEmpty() ? -1 : lines.last().toInt();
+// The last number announced with that letter, or fallback.
+int lastAnnounced(const QByteArray& output, char what, int fallback) {
+  int last = fallback;
+  for (const QByteArray& line : output.split('\n'))
+    if (line.size() > 1 && line.at(0) == what) last = line.mid(1).toInt();
+  return last;
 }
 }  // namespace
 
-TEST(KeyValueStoreCrashTest, KilledWritersLeaveTheLastOrThePreviousValueInBothFiles) {
+TEST(KeyValueStoreCrashTest, KilledWritersLeaveAWholeRecentValueInBothFiles) {
   QTemporaryDir dir;
   {
     KeyValueStore store(dir.path(), storeName);
@@ -96,15 +112,18 @@ TEST(KeyValueStoreCrashTest, KilledWritersLeaveTheLastOrThePreviousValueInBothFi
     ::kill(pid_t(writer.processId()), SIGKILL);
     ASSERT_TRUE(writer.waitForFinished(10000));
     output += writer.readAllStandardOutput();
-    const int last = lastAnnounced(output);
-    SCOPED_TRACE("kill " + std::to_string(kill) + ", last value written " + std::to_string(last));
+    const int last = lastAnnounced(output, 'w', -1);
+    const int lastOnDisk = lastAnnounced(output, 'd', before);
+    SCOPED_TRACE("kill " + std::to_string(kill) + ", last value written " + std::to_string(last) + ", last seen on disk " +
+                 std::to_string(lastOnDisk));
     ASSERT_GT(last, before) << "each writer goes on from what it loaded";
 
     KeyValueStore store(dir.path(), storeName);
     const std::optional<int> mainNumber = numberInFile(store.mainPath());
     const std::optional<int> backupNumber = numberInFile(store.backupPath());
-    ASSERT_TRUE(mainNumber && (*mainNumber == last || *mainNumber == last - 1)) << mainNumber.value_or(-1);
-    ASSERT_TRUE(backupNumber && (*backupNumber == last || *backupNumber == last - 1)) << backupNumber.value_or(-1);
+    ASSERT_TRUE(mainNumber && *mainNumber >= lastOnDisk && *mainNumber <= last) << mainNumber.value_or(-1);
+    // A write ends once both files hold it.
+    ASSERT_TRUE(backupNumber && *backupNumber >= lastOnDisk && *backupNumber <= last) << backupNumber.value_or(-1);
     EXPECT_LE(*backupNumber, *mainNumber) << "the backup is written after the main file";
     store.load();
     ASSERT_EQ(numberIn(store.contents()), mainNumber) << "the store loads the main file, never the defaults";

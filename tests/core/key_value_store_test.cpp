@@ -8,7 +8,11 @@
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include "support/test_support.h"
 
 namespace {
 QByteArray contentOf(const QString& path) {
@@ -44,20 +48,63 @@ TEST_F(KeyValueStoreTest, FreshStartWritesAnEmptyObjectToBothFiles) {
   EXPECT_FALSE(store->contains(QStringLiteral("appSettings")));
 }
 
-TEST_F(KeyValueStoreTest, WritesInOneTurnShareOneFlushAndReadBack) {
+TEST_F(KeyValueStoreTest, ABurstOfChangesIsOneWriteOfTheLastValuesAndReadsSeeThemAtOnce) {
   auto store = load();
   QSignalSpy flushed(store.get(), &KeyValueStore::flushed);
-  store->write(QStringLiteral("appSettings"), "{\"a\":1}");
-  store->write(QStringLiteral("appSettings"), "{\"a\":2}");
+  // A slider dragged across fifty stops, the event loop running between them.
+  for (int step = 1; step <= 50; ++step) {
+    store->write(QStringLiteral("appSettings"), "{\"a\":" + std::to_string(step) + "}");
+    QCoreApplication::processEvents();
+  }
   store->write(QStringLiteral("refreshToken"), "é");
-  EXPECT_EQ(store->read(QStringLiteral("appSettings")), Json("{\"a\":2}"));
+  EXPECT_EQ(store->read(QStringLiteral("appSettings")), Json("{\"a\":50}"));
   EXPECT_EQ(contentOf(main()), "{}");  // not yet on disk
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(flushed.wait(5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !store->hasPendingFlush(); }, 5000));
   EXPECT_EQ(flushed.count(), 1);
-  const QByteArray expected = R"({"appSettings":"{\"a\":2}","refreshToken":"é"})";
+  const QByteArray expected = R"({"appSettings":"{\"a\":50}","refreshToken":"é"})";
   EXPECT_EQ(contentOf(main()), expected);
   EXPECT_EQ(contentOf(backup()), expected);
   EXPECT_EQ(load()->read(QStringLiteral("refreshToken")), Json("é"));
+}
+
+TEST_F(KeyValueStoreTest, AWriteWaitingForAnotherWritersLockLeavesTheEventLoopFree) {
+  auto store = load();
+  store->setWriteDelay(0);
+  QLockFile other(main() + QStringLiteral(".lock"));
+  ASSERT_TRUE(other.tryLock());
+  store->write(QStringLiteral("k"), 1);
+  bool tick = false;
+  QTimer::singleShot(10, store.get(), [&] { tick = true; });
+  // The writer waits for the lock on its own thread; this one goes on with its events.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tick; }, 2000));
+  EXPECT_TRUE(store->hasPendingFlush());
+  EXPECT_EQ(contentOf(main()), "{}");
+  other.unlock();
+  EXPECT_EQ(QCoro::waitFor(store->writeNow()), std::nullopt);
+  EXPECT_EQ(contentOf(main()), R"({"k":1})");
+}
+
+TEST_F(KeyValueStoreTest, AWriteThatFailsIsReportedAndTheChangeIsWrittenOnceItCanBe) {
+  auto store = load();
+  QSignalSpy failed(store.get(), &KeyValueStore::writeFailed);
+  {
+    TestSupport::ReadOnlyFolder readOnly(dir.path());
+    ASSERT_TRUE(readOnly.holds());
+    store->write(QStringLiteral("k"), 1);
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_EQ(failed.first().at(1), false) << "nobody waited for it";
+    const std::optional<QString> error = QCoro::waitFor(store->writeNow());
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains(main())) << error->toStdString();
+    EXPECT_EQ(failed.last().at(1), true);
+    EXPECT_FALSE(store->hasPendingFlush());
+  }
+  EXPECT_EQ(contentOf(main()), "{}");
+  EXPECT_EQ(store->read(QStringLiteral("k")), Json(1));
+  EXPECT_EQ(QCoro::waitFor(store->writeNow()), std::nullopt);
+  EXPECT_EQ(contentOf(main()), R"({"k":1})");
+  EXPECT_EQ(contentOf(backup()), R"({"k":1})");
 }
 
 TEST_F(KeyValueStoreTest, DamagedOrEmptyMainFileIsRestoredFromTheBackup) {

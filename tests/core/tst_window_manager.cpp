@@ -38,6 +38,22 @@ class TestWindowManager : public QObject {
     QCOMPARE(window.isVisible(), !mayClose);
     QCOMPARE(asked, 1);
   }
+
+  // Whatever else is open, nothing of the application stays on screen to keep it running.
+  void closingTheWindowClosesWindowsOpenedWithoutAParent() {
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WindowManager::instance().attach(&window);
+    WindowManager::instance().setCloseGuard([]() -> QCoro::Task<bool> { co_return true; });
+    QWidget orphan;
+    orphan.setWindowTitle(QStringLiteral("a dialog without a parent"));
+    orphan.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&orphan));
+    WindowManager::instance().close();
+    QTRY_VERIFY(!window.isVisible());
+    QTRY_VERIFY(!orphan.isVisible());
+  }
 };
 
 QTEST_MAIN(TestWindowManager)

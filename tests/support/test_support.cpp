@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include "translations/app_translations.h"
 
 namespace TestSupport {
@@ -32,6 +34,32 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 void useTestPaths() { QStandardPaths::setTestModeEnabled(true); }
 
 void loadTranslations() { AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+namespace {
+constexpr uid_t nobody = 65534;
+const QFileDevice::Permissions readAndPass = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(QString path) : _path(std::move(path)), _before(QFile::permissions(_path)), _user(::geteuid()) {
+  QFile::setPermissions(_path, readAndPass);
+  // The files stay readable by the other user; the folder is no longer writable by anyone.
+  for (const QString& name : QDir(_path).entryList(QDir::Files | QDir::Hidden))
+    QFile::setPermissions(QDir(_path).filePath(name), QFile::permissions(QDir(_path).filePath(name)) | QFileDevice::ReadOther);
+  if (_user == 0 && ::seteuid(nobody) != 0) std::perror("seteuid");
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (_user == 0 && ::seteuid(0) != 0) std::perror("seteuid");
+  QFile::setPermissions(_path, _before);
+}
+
+bool ReadOnlyFolder::holds() const {
+  QFile probe(QDir(_path).filePath(QStringLiteral(".probe")));
+  if (!probe.open(QIODevice::WriteOnly)) return true;
+  probe.remove();
+  return false;
+}
 
 }  // namespace TestSupport
 

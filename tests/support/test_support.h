@@ -2,7 +2,9 @@
 // Shared by the tests: a Qt application for GoogleTest programs, fixtures, temporary folders
 // and the folder where screenshots are written.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+#include <sys/types.h>
 #include <qcoro/qcorotask.h>
 #include <ostream>
 
@@ -22,6 +24,24 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 void useTestPaths();
 // Shows the interface texts in English, as the application does, so pictures show texts, not keys.
 void loadTranslations();
+
+// A folder this process may read but not write while the guard lives, as a documents folder on a
+// read-only disk or with the wrong owner. Root writes anywhere, so a test run as root takes the
+// identity of an ordinary user meanwhile; the folder's parent must be one that user can pass.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(QString path);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  // Whether a file really cannot be made in it.
+  bool holds() const;
+
+ private:
+  QString _path;
+  QFileDevice::Permissions _before;
+  uid_t _user;
+};
 }
 
 namespace TestSupport {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include "core/app_context.h"
 #include "core/async.h"
+#include "core/background_job.h"
 #include "core/utils/file_picker.h"
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
@@ -41,6 +42,27 @@ QByteArray readPath(const QString& path) {
   return file.readAll();
 }
 
+[[noreturn]] void tooLarge(const QString& path, qint64 maxBytes) {
+  throw std::runtime_error("The file is larger than " + std::to_string(maxBytes) + " bytes: " + path.toStdString());
+}
+
+// At most maxBytes of the file, or an error: a file that grows while it is read is cut off there too.
+QByteArray readPathUpTo(const QString& path, qint64 maxBytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("Cannot read the file: " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+  if (file.size() > maxBytes) tooLarge(path, maxBytes);
+  QByteArray bytes = file.read(maxBytes + 1);
+  if (bytes.size() > maxBytes) tooLarge(path, maxBytes);
+  return bytes;
+}
+
+// A plain function that hands back the worker's task: g++ 12 destroys the temporary arguments of a
+// call inside a co_await twice, and here there is no co_await around them.
+QCoro::Task<QByteArray> readInWorker(const QString& path, qint64 maxBytes) {
+  return runInPool<QByteArray>(QThreadPool::globalInstance(), [path, maxBytes] { return readPathUpTo(path, maxBytes); });
+}
+
 QByteArray contentBytes(const std::optional<QString>& text, const std::optional<QByteArray>& bytes) {
   if (text) return text->toUtf8();
   if (bytes) return *bytes;
@@ -67,8 +89,17 @@ QString FileHelper::getCacheRemoteDirectory() {
   return documents.filePath(name);
 }
 
-QCoro::Task<FileContent> FileHelper::openFile(QString location, bool asBytes) {
-  const QByteArray bytes = isSafPath(location) ? StorageFramework::instance().read(location) : readPath(location);
+QCoro::Task<FileContent> FileHelper::openFile(QString location, bool asBytes, std::optional<qint64> maxBytes) {
+  QByteArray bytes;
+  if (isSafPath(location)) {
+    bytes = StorageFramework::instance().read(location);
+    if (maxBytes && bytes.size() > *maxBytes) tooLarge(location, *maxBytes);
+  } else if (maxBytes) {
+    const qint64 limit = *maxBytes;
+    bytes = co_await readInWorker(location, limit);
+  } else {
+    bytes = readPath(location);
+  }
   FileContent content;
   if (asBytes) content.bytes = bytes;
   else content.text = decodeUtf8(bytes, location);

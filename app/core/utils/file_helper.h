@@ -33,8 +33,9 @@ class APP_EXPORT FileHelper {
   // Created (not its parents) when missing.
   static QString getCacheRemoteDirectory();
 
-  // Exactly one of the pair is set. Throws on a missing file or bad UTF-8.
-  static QCoro::Task<FileContent> openFile(QString location, bool asBytes);
+  // Exactly one of the pair is set. Throws on a missing file or bad UTF-8, and with a limit on a
+  // file of more bytes than that, which is then read on a worker thread and never further.
+  static QCoro::Task<FileContent> openFile(QString location, bool asBytes, std::optional<qint64> maxBytes = std::nullopt);
   static QCoro::Task<std::optional<QString>> openFilePicker(QStringList extensions, QString title);
   static QCoro::Task<std::optional<QString>> saveFilePicker(QString extension, QString defaultName, QStringList allowed,
                                                             QString title, std::optional<QString> currentLocation,

@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 #include "core/app_context.h"
 #include "core/utils/storage_location.h"
+#include "core/window_manager.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -23,7 +24,11 @@ QPointer<QFileDialog>& shownDialog() {
   return dialog;
 }
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+// A dialog without a parent is a window of its own, which outlives the application's window.
+QWidget* dialogParent() {
+  QWidget* active = QApplication::activeWindow();
+  return active ? active : WindowManager::instance().window();
+}
 
 QString startFolder(const QString& requested) {
   if (!requested.isEmpty()) return requested;

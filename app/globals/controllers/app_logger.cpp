@@ -1,5 +1,8 @@
 #include "globals/controllers/app_logger.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -14,9 +17,6 @@
 #include "globals/controllers/global_controller.h"
 #include "translations/app_translations.h"
 
-namespace {
-}  // namespace
-
 LoggerOutput::LoggerOutput(QString path) : _path(std::move(path)), _logFile(_path) {}
 
 QString LoggerOutput::stripColors(const QString& line) {
@@ -26,16 +26,31 @@ QString LoggerOutput::stripColors(const QString& line) {
   return out;
 }
 
+void LoggerOutput::_removeCutShortTrims() const {
+  // A trim writes "<log>.XXXXXX" first; a process killed before it took the log's place leaves
+  // that copy behind.
+  const QFileInfo log(_path);
+  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(log.fileName()) +
+                                   QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+  QDir folder = log.absoluteDir();
+  for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
+    if (pending.match(file).hasMatch()) folder.remove(file);
+}
+
 void LoggerOutput::initialize() {
+  // A documents folder that cannot be written (read-only, a full disk) costs the file, not the
+  // start: the entries then go to the console alone, and a log that cannot be trimmed stays whole.
+  auto consoleOnly = [this](const QString& why) {
+    std::fprintf(stderr, "The log file %s %s; logging to the console only\n", _path.toUtf8().constData(), why.toUtf8().constData());
+  };
+  _removeCutShortTrims();
   if (!QFile::exists(_path)) {
     QFile create(_path);
-    if (!create.open(QIODevice::WriteOnly))
-      throw std::runtime_error("Cannot create log file: " + toStd(_path) + ": " + toStd(create.errorString()));
+    if (!create.open(QIODevice::WriteOnly)) return consoleOnly(QStringLiteral("cannot be created: ") + create.errorString());
     create.close();
   }
   QFile in(_path);
-  if (!in.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read log file: " + toStd(_path) + ": " + toStd(in.errorString()));
+  if (!in.open(QIODevice::ReadOnly)) return consoleOnly(QStringLiteral("cannot be read: ") + in.errorString());
   const QByteArray bytes = in.readAll();
   in.close();
 
@@ -49,19 +64,21 @@ void LoggerOutput::initialize() {
   QStringList lines = text.split(u'\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   if (repaired || lines.size() > maxLines) {
-    QFile out(_path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      throw std::runtime_error("Cannot rewrite log file: " + toStd(_path) + ": " + toStd(out.errorString()));
+    QSaveFile out(_path);
     const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - maxLines));
-    if (!kept.isEmpty()) out.write((kept.join(u'\n') + u'\n').toUtf8());
-    out.flush();
-    out.close();
+    const QByteArray keptBytes = kept.isEmpty() ? QByteArray() : (kept.join(u'\n') + u'\n').toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(keptBytes) != keptBytes.size() || !out.commit())
+      std::fprintf(stderr, "The log file %s was not trimmed, it stays as it was: %s\n", _path.toUtf8().constData(),
+                   out.errorString().toUtf8().constData());
   }
   if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append))
-    throw std::runtime_error("Cannot open log file: " + toStd(_path) + ": " + toStd(_logFile.errorString()));
+    consoleOnly(QStringLiteral("cannot be written: ") + _logFile.errorString());
 }
 
 void LoggerOutput::output(const QStringList& lines) {
+  // Qt's message handler writes from whichever thread a message comes (the speech engine's, the
+  // media framework's): one entry at a time, its lines together.
+  const QMutexLocker locked(&_lock);
   for (const QString& line : lines) {
     try {
       std::fputs(line.toUtf8().constData(), stdout);

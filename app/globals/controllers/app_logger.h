@@ -2,6 +2,7 @@
 // The application's one logger: console and a per-profile text file in the documents folder.
 #include <QDateTime>
 #include <QFile>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,9 +18,12 @@ class APP_EXPORT LoggerOutput {
   explicit LoggerOutput(QString path);
   const QString& path() const { return _path; }
 
-  // Creates the file when missing and keeps only its last 500 lines. Throws when the
-  // file cannot be created or rewritten; bytes that are not UTF-8 text are replaced.
+  // Creates the file when missing and keeps only its last 500 lines, written to a new file that
+  // then takes the old one's place, so that a crash or a full disk on the way leaves the old log
+  // whole; bytes that are not UTF-8 text are replaced. A file that cannot be made, read or written
+  // leaves the entries to the console.
   void initialize();
+  // The lines of one entry, together: safe from any thread.
   void output(const QStringList& lines);
 
   static constexpr int maxLines = 500;
@@ -29,7 +33,10 @@ class APP_EXPORT LoggerOutput {
   QCoro::Task<> exportLog() const;
 
  private:
+  void _removeCutShortTrims() const;
+
   QString _path;
+  QMutex _lock;
   QFile _logFile;
 };
 

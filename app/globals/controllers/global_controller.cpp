@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include <QTextFrame>
 #include <stdexcept>
 #include "core/app_context.h"
+#include "core/clock.h"
 #include "core/key_value_store.h"
 #include "core/set_once.h"
 #include "globals/controllers/app_logger.h"
@@ -32,6 +34,8 @@ SetOnce<AppProfile> profileSlot("appProfile");
 SetOnce<LoggerOutput> outputSlot("loggerOutput");
 SetOnce<AppLogger> loggerSlot("appLogger");
 KeyValueStore* storeSlot = nullptr;
+QMetaObject::Connection storeFailures;
+qint64 failureShownAt = 0;  // on the steady clock; 0: never
 GlobalController::ThemeApplier themeApplier;
 
 const QString appSettingsKey = QStringLiteral("appSettings");
@@ -93,14 +97,33 @@ void GlobalController::setAppLogger(std::unique_ptr<AppLogger> logger) {
 }
 void GlobalController::setSettingsStore(KeyValueStore* store) {
   if (storeSlot && store) throw std::logic_error("Value already set: storage");
+  QObject::disconnect(storeFailures);
   storeSlot = store;
+  // Whoever waits for a write tells the user itself.
+  if (store)
+    storeFailures = QObject::connect(store, &KeyValueStore::writeFailed, store, [](const QString&, bool awaited) {
+      if (!awaited) reportSettingsWriteFailure(false);
+    });
+}
+
+void GlobalController::reportSettingsWriteFailure(bool awaited) {
+  // A slider dragged over a folder that cannot be written fails every write: the error is shown
+  // again only once the one before it has gone.
+  static const Clock clock = steadyClock();
+  const qint64 now = clock();
+  if (!awaited && failureShownAt != 0 && now - failureShownAt < MiscHelper::errorSnackbarMs) return;
+  failureShownAt = now;
+  const QString folder = storeSlot ? QFileInfo(storeSlot->mainPath()).absolutePath() : documentsFolder();
+  MiscHelper::showSnackbar(tr_(QStringLiteral("settingsErrorSaveFailed"), {QDir::toNativeSeparators(folder)}),
+                           MiscHelperSnackbarTypes::error);
 }
 
 void GlobalController::resetStaticForTesting() {
   loggerSlot.resetForTesting();
   outputSlot.resetForTesting();
   profileSlot.resetForTesting();
-  storeSlot = nullptr;
+  setSettingsStore(nullptr);
+  failureShownAt = 0;
 }
 
 QString GlobalController::documentsFolder() { return AppContext::platformDocumentsFolder(); }
@@ -173,6 +196,15 @@ QCoro::Task<> GlobalController::persistAppSettings(std::optional<bool> performUp
   if (KeyValueStore* store = settingsStore()) store->write(appSettingsKey, toStd(appSettings.toJsonText()));
   if (performUpdate.value_or(false)) Q_EMIT updated();
   co_return;
+}
+
+QCoro::Task<bool> GlobalController::saveAppSettingsNow() {
+  KeyValueStore* store = settingsStore();
+  if (!store) co_return true;
+  store->write(appSettingsKey, toStd(appSettings.toJsonText()));
+  const std::optional<QString> failure = co_await store->writeNow();
+  if (failure) reportSettingsWriteFailure(true);
+  co_return !failure;
 }
 
 QCoro::Task<> GlobalController::resetAppSettings() {

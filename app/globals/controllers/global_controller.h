@@ -84,7 +84,14 @@ class APP_EXPORT GlobalController : public QObject {
   // Outside the voice profile the stored voice-scroll settings are reset and saved.
   bool loadAppSettingsFromStore();
 
+  // Puts the settings into the store, whose files follow shortly; a write that fails then is
+  // shown to the user as an error.
   QCoro::Task<> persistAppSettings(std::optional<bool> performUpdate = std::nullopt);
+  // Writes the settings to disk now and waits for it: false, with the error shown, when they
+  // could not be written.
+  QCoro::Task<bool> saveAppSettingsNow();
+  // The error a failed settings write shows; one a while for writes nobody waits for.
+  static void reportSettingsWriteFailure(bool awaited);
   QCoro::Task<> resetAppSettings();
   QCoro::Task<> changeTheme(QString themeName, ThemeMode themeMode, bool persist);
   bool isDarkMode() const;

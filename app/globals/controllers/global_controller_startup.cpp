@@ -178,8 +178,10 @@ QCoro::Task<bool> GlobalController::startupCheck(Json deviceInfo, QString profil
                    false);
     co_return false;
   } catch (...) {
+    // A notice that cannot be shown is a failure like any other of the check: the start goes on,
+    // rather than leave the splash turning on a notice nobody sees.
     if (AppLogger* logger = appLogger())
       logger->e(QStringLiteral("GlobalController.startupCheck(): ") + currentExceptionText());
-    co_return notice->type != QLatin1String("block");
+    co_return true;
   }
 }

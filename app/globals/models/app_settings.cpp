@@ -1,5 +1,6 @@
 #include "globals/models/app_settings.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include "core/utils/logical_keys.h"
 #include "globals/controllers/global_controller.h"
@@ -142,7 +143,11 @@ ActionAssignments AppSettings::actionAssignmentsFromJson(const Json& json) {
     if (!it.value().is_array()) typeError(it.key(), "a list of commands");
     QList<CommandPtr> commands;
     for (const Json& element : it.value()) commands.append(BaseCommand::fromJson(element));
-    out.append({*action, commands});
+    // Names that differ only in case ("close" and "CLOSE") name one action: one entry, where the
+    // first of them stands, with the commands of each in file order.
+    const auto same = std::find_if(out.begin(), out.end(), [&](const auto& entry) { return entry.first == *action; });
+    if (same != out.end()) same->second.append(commands);
+    else out.append({*action, commands});
   }
   return out;
 }
@@ -205,47 +210,56 @@ AppSettings AppSettings::fromJson(const Json& json, ProfileModes profile) {
   return s;
 }
 
-const QMap<PrompterActions, QString>& AppSettings::actionAssignmentTitles() {
+namespace {
+template <typename E>
+QMap<E, QString> translated(const QList<std::pair<E, const char*>>& keys) {
+  QMap<E, QString> titles;
+  for (const auto& [value, key] : keys) titles.insert(value, tr_(QString::fromLatin1(key)));
+  return titles;
+}
+}  // namespace
+
+QMap<PrompterActions, QString> AppSettings::actionAssignmentTitles() {
   using A = PrompterActions;
-  static const QMap<PrompterActions, QString> titles = {
-      {A::close, tr_(QStringLiteral("prompterStopPrompter"))},
-      {A::togglePause, tr_(QStringLiteral("prompterPanelTogglePause"))},
-      {A::scrollUp, tr_(QStringLiteral("prompterPanelScrollUp"))},
-      {A::scrollDown, tr_(QStringLiteral("prompterPanelScrollDown"))},
-      {A::skipUp, tr_(QStringLiteral("prompterPanelSkipUp"))},
-      {A::skipDown, tr_(QStringLiteral("prompterPanelSkipDown"))},
-      {A::toStart, tr_(QStringLiteral("prompterPanelTopScript"))},
-      {A::toEnd, tr_(QStringLiteral("prompterPanelBottomScript"))},
-      {A::previousBookmark, tr_(QStringLiteral("prompterPanelPreviousBookmark"))},
-      {A::nextBookmark, tr_(QStringLiteral("prompterPanelNextBookmark"))},
-      {A::previousScript, tr_(QStringLiteral("prompterPanelPreviousScript"))},
-      {A::nextScript, tr_(QStringLiteral("prompterPanelNextScript"))},
+  static const QList<std::pair<A, const char*>> keys = {
+      {A::close, "prompterStopPrompter"},
+      {A::togglePause, "prompterPanelTogglePause"},
+      {A::scrollUp, "prompterPanelScrollUp"},
+      {A::scrollDown, "prompterPanelScrollDown"},
+      {A::skipUp, "prompterPanelSkipUp"},
+      {A::skipDown, "prompterPanelSkipDown"},
+      {A::toStart, "prompterPanelTopScript"},
+      {A::toEnd, "prompterPanelBottomScript"},
+      {A::previousBookmark, "prompterPanelPreviousBookmark"},
+      {A::nextBookmark, "prompterPanelNextBookmark"},
+      {A::previousScript, "prompterPanelPreviousScript"},
+      {A::nextScript, "prompterPanelNextScript"},
   };
-  return titles;
+  return translated(keys);
 }
 
-const QMap<MediaEventTypes, QString>& AppSettings::mediaInputTitles() {
+QMap<MediaEventTypes, QString> AppSettings::mediaInputTitles() {
   using M = MediaEventTypes;
-  static const QMap<MediaEventTypes, QString> titles = {
-      {M::eventPlayPause, tr_(QStringLiteral("actionAssignmentContentMediaInputPlayPause"))},
-      {M::eventNext, tr_(QStringLiteral("actionAssignmentContentMediaInputNext"))},
-      {M::eventPrevious, tr_(QStringLiteral("actionAssignmentContentMediaInputPrevious"))},
-      {M::eventVolumeUp, tr_(QStringLiteral("actionAssignmentContentMediaInputVolumeUp"))},
-      {M::eventVolumeDown, tr_(QStringLiteral("actionAssignmentContentMediaInputVolumeDown"))},
+  static const QList<std::pair<M, const char*>> keys = {
+      {M::eventPlayPause, "actionAssignmentContentMediaInputPlayPause"},
+      {M::eventNext, "actionAssignmentContentMediaInputNext"},
+      {M::eventPrevious, "actionAssignmentContentMediaInputPrevious"},
+      {M::eventVolumeUp, "actionAssignmentContentMediaInputVolumeUp"},
+      {M::eventVolumeDown, "actionAssignmentContentMediaInputVolumeDown"},
   };
-  return titles;
+  return translated(keys);
 }
 
-const QMap<InputGestureTypes, QString>& AppSettings::gestureInputTitles() {
+QMap<InputGestureTypes, QString> AppSettings::gestureInputTitles() {
   using G = InputGestureTypes;
-  static const QMap<InputGestureTypes, QString> titles = {
-      {G::tap, tr_(QStringLiteral("actionAssignmentContentTagInputTap"))},
-      {G::secondaryTap, tr_(QStringLiteral("actionAssignmentContentTagInputSecondaryTap"))},
-      {G::tertiaryTap, tr_(QStringLiteral("actionAssignmentContentTagInputTertiaryTap"))},
-      {G::gestureUp, tr_(QStringLiteral("actionAssignmentContentTagInputGestureUp"))},
-      {G::gestureDown, tr_(QStringLiteral("actionAssignmentContentTagInputGestureDown"))},
-      {G::scrollWheelUp, tr_(QStringLiteral("actionAssignmentContentTagInputScrollWheelUp"))},
-      {G::scrollWheelDown, tr_(QStringLiteral("actionAssignmentContentTagInputScrollWheelDown"))},
+  static const QList<std::pair<G, const char*>> keys = {
+      {G::tap, "actionAssignmentContentTagInputTap"},
+      {G::secondaryTap, "actionAssignmentContentTagInputSecondaryTap"},
+      {G::tertiaryTap, "actionAssignmentContentTagInputTertiaryTap"},
+      {G::gestureUp, "actionAssignmentContentTagInputGestureUp"},
+      {G::gestureDown, "actionAssignmentContentTagInputGestureDown"},
+      {G::scrollWheelUp, "actionAssignmentContentTagInputScrollWheelUp"},
+      {G::scrollWheelDown, "actionAssignmentContentTagInputScrollWheelDown"},
   };
-  return titles;
+  return translated(keys);
 }

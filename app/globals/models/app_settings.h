@@ -74,8 +74,8 @@ class APP_EXPORT AppSettings {
   // The commands of action in assignments (empty when it has none).
   static QList<CommandPtr> commandsOf(const ActionAssignments& assignments, PrompterActions action);
 
-  // Translated when first asked for, then kept for the run.
-  static const QMap<PrompterActions, QString>& actionAssignmentTitles();
-  static const QMap<MediaEventTypes, QString>& mediaInputTitles();
-  static const QMap<InputGestureTypes, QString>& gestureInputTitles();
+  // In the language of the moment: built again at every call, so that they follow a change of language.
+  static QMap<PrompterActions, QString> actionAssignmentTitles();
+  static QMap<MediaEventTypes, QString> mediaInputTitles();
+  static QMap<InputGestureTypes, QString> gestureInputTitles();
 };

@@ -1,8 +1,12 @@
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 #include "globals/controllers/app_logger.h"
+#include "support/test_support.h"
 
 namespace {
 QByteArray readAll(const QString& path) {
@@ -15,6 +19,16 @@ void writeLines(const QString& path, int count) {
   f.open(QIODevice::WriteOnly);
   for (int i = 1; i <= count; ++i) f.write(QByteArray("line ") + QByteArray::number(i) + "\n");
 }
+
+// A logger writing to a fresh file in a folder of its own.
+class AppLoggerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { output.initialize(); }
+  QTemporaryDir dir;
+  const QString path = dir.filePath("app.log");
+  LoggerOutput output{path};
+  AppLogger logger{LoggerFilter{}, LoggerPrinter{}, &output};
+};
 }  // namespace
 
 TEST(LoggerOutput, InitializeKeepsTheLast500Lines) {
@@ -41,6 +55,22 @@ TEST(LoggerOutput, CreatesAMissingFile) {
   LoggerOutput(fresh).initialize();
   EXPECT_TRUE(QFile::exists(fresh));
   EXPECT_TRUE(readAll(fresh).isEmpty());
+}
+
+TEST(LoggerOutput, AFolderThatCannotBeWrittenLeavesTheLogWholeAndTheEntriesToTheConsole) {
+  QTemporaryDir dir;
+  const QString long_ = dir.filePath("long.log");
+  writeLines(long_, 600);
+  const QByteArray before = readAll(long_);
+  TestSupport::ReadOnlyFolder readOnly(dir.path());
+  ASSERT_TRUE(readOnly.holds());
+  for (const QString& path : {long_, dir.filePath("missing.log")}) {
+    LoggerOutput output(path);
+    EXPECT_NO_THROW(output.initialize()) << path.toStdString();
+    output.output({QStringLiteral("[D] still logged on the console")});
+  }
+  EXPECT_EQ(readAll(long_), before);
+  EXPECT_FALSE(QFile::exists(dir.filePath("missing.log")));
 }
 
 TEST(LoggerOutput, InvalidBytesAreReplacedAndTheReadableLinesKept) {
@@ -70,12 +100,7 @@ TEST(LoggerOutput, InvalidBytesAreReplacedAndTheReadableLinesKept) {
   }
 }
 
-TEST(AppLogger, WritesLabelTimeAndMessageWithoutColoursAndOneLinePerStackFrame) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath("app.log");
-  LoggerOutput output(path);
-  output.initialize();
-  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
+TEST_F(AppLoggerTest, WritesLabelTimeAndMessageWithoutColoursAndOneLinePerStackFrame) {
   Json map = Json::object();
   map["type"] = "media_event_service:startListening";
   map["message"] = 3;
@@ -94,6 +119,28 @@ TEST(AppLogger, WritesLabelTimeAndMessageWithoutColoursAndOneLinePerStackFrame) 
   const QString time = lines[2].section(' ', 1, 1);
   for (int i = 3; i < lines.size(); ++i) EXPECT_EQ(lines[i].section(' ', 0, 1), "[E] " + time);
   EXPECT_FALSE(readAll(path).contains('\x1b'));
+}
+
+TEST_F(AppLoggerTest, ManyThreadsLoggingAtOnceLeaveWholeLines) {
+  constexpr int threads = 8, entries = 100;
+  const QString padding(200, QLatin1Char('x'));
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < entries; ++i) logger.d(QStringLiteral("thread %1 entry %2 ").arg(t).arg(i) + padding);
+    });
+  for (std::thread& writer : writers) writer.join();
+
+  const QStringList lines = QString::fromUtf8(readAll(path)).split('\n', Qt::SkipEmptyParts);
+  const QRegularExpression whole(QStringLiteral(R"(^\[D\] \S+ - thread (\d+) entry (\d+) x{200}$)"));
+  QSet<QString> seen;
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = whole.match(line);
+    ASSERT_TRUE(match.hasMatch()) << line.left(300).toStdString();
+    seen.insert(match.captured(1) + u'/' + match.captured(2));
+  }
+  EXPECT_EQ(lines.size(), threads * entries);
+  EXPECT_EQ(seen.size(), threads * entries);
 }
 
 TEST(LoggerPrinter, ColoursTheLabelOnTheConsoleOnly) {

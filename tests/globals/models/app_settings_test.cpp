@@ -111,3 +111,16 @@ TEST(AppSettings, DefaultAssignmentsAreANewMapEachTime) {
   EXPECT_EQ(AppSettings::actionAssignmentTitles().size(), 12);
   EXPECT_FALSE(AppSettings::actionAssignmentTitles().contains(PrompterActions::unknown));
 }
+
+TEST(AppSettings, ActionNamesThatDifferOnlyInCaseGiveOneEntry) {
+  // Where the first of them stands, with the commands of each in file order.
+  const ActionAssignments read = AppSettings::actionAssignmentsFromJson(Json::parse(
+      "{\"close\":[" + key(4294967323) + "],\"togglePause\":[" + key(32) + "],\"CLOSE\":[" + gesture("tap") + "," +
+      key(4294967323) + "],\"Close\":[]}"));
+  ASSERT_EQ(read.size(), 2);
+  EXPECT_EQ(read[0].first, PrompterActions::close);
+  EXPECT_EQ(read[1].first, PrompterActions::togglePause);
+  EXPECT_EQ(dumpJsonStd(AppSettings::actionAssignmentsToJson(read)),
+            "{\"close\":[" + key(4294967323) + "," + gesture("tap") + "," + key(4294967323) + "],\"togglePause\":[" +
+                key(32) + "]}");
+}

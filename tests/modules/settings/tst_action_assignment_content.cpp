@@ -373,6 +373,9 @@ class TstActionAssignmentContent : public QObject {
     QTest::newRow("not JSON") << QByteArray("close = Escape") << "[json.exception.parse_error.101]";
     QTest::newRow("not an object") << QByteArray("[]") << "An action assignment file holds one JSON object";
     QTest::newRow("not UTF-8") << QByteArray("{\"close\":[\xff]}") << "The file is not UTF-8 text";
+    // A good file that has grown beyond any assignment file is not read.
+    QTest::newRow("2 MiB") << QByteArray(onlyCloseFile).append(QByteArray(2 * 1024 * 1024, ' '))
+                           << "The file is larger than 1048576 bytes";
   }
   void aFileThatDoesNotDecodeChangesNothing() {
     QFETCH(QByteArray, content);
@@ -388,6 +391,57 @@ class TstActionAssignmentContent : public QObject {
     QCOMPARE(sheet->rows().size(), 12);
     QVERIFY(!sheet->changed());
     QCOMPARE(Edits::fileText(sheet->actionAssignments()), Edits::fileText(AppSettings::defaultActionAssignments()));
+  }
+
+  void actionNamesThatDifferOnlyInCaseGiveOneRow() {
+    ActionAssignmentContent* sheet = _open();
+    _picker.answer(_file(QStringLiteral("cases.json"),
+                         R"({"close":[{"type":"keyboardInput","logicalKeyId":4294967323,"control":false,"shift":false,"alt":false}],)"
+                         R"("CLOSE":[{"type":"gestureInput","gestureType":"tap"}]})"));
+    _click("import");
+    _press("OK");
+    QTRY_COMPARE(sheet->rows().size(), 1);
+    QCOMPARE(_chipLabels(A::close), QStringList({"Escape", "Left Click / Tap"}));
+    QTest::mouseClick(sheet->chips(A::close).last()->deleteButton(), Qt::LeftButton);
+    _press("OK");
+    QTRY_COMPARE(_chipLabels(A::close), QStringList{"Escape"});
+    _click("save");
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QCOMPARE(_storedAssignments(), QString::fromLatin1(onlyCloseFile));
+    QTRY_COMPARE(_snackbarText(), QStringLiteral("Info|Action Assignment changes have been saved"));
+  }
+
+  // The documents folder cannot be written: Save says so and the sheet stays with its edits, until
+  // a Save that the disk takes.
+  void aSaveThatCannotBeWrittenKeepsTheSheetOpenWithItsEdits() {
+    ActionAssignmentContent* sheet = _open();
+    const QString before = Edits::fileText(_global->appSettings.actionAssignments);
+    const QString onlyPause =
+        R"({"togglePause":[{"type":"keyboardInput","logicalKeyId":32,"control":false,"shift":false,"alt":false}]})";
+    _picker.answer(_file(QStringLiteral("only-pause.json"), onlyPause.toUtf8()));
+    _click("import");
+    _press("OK");
+    QTRY_COMPARE(sheet->rows().size(), 1);
+    {
+      TestSupport::ReadOnlyFolder readOnly(_dir.path());
+      QVERIFY(readOnly.holds());
+      _click("save");
+      QTRY_VERIFY(!_snackbarText().isEmpty());
+      QCOMPARE(_snackbarText(), "Error|The settings could not be saved in " + _dir.path() +
+                                    ": check that the folder can be written to and that the disk is not full");
+      QCOMPARE(_prompts->openCount(), 1);
+      QVERIFY(_sheet && sheet->changed() && sheet->headerButton("save")->isEnabled());
+      QCOMPARE(sheet->rows().size(), 1);
+      QCOMPARE(Edits::fileText(_global->appSettings.actionAssignments), before);
+      QCOMPARE(_storedAssignments(), before);
+      QTRY_VERIFY(!_store->hasPendingFlush());
+    }
+    _clearSnackbars();
+    _click("save");
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QTRY_COMPARE(_snackbarText(), QStringLiteral("Info|Action Assignment changes have been saved"));
+    const Json onDisk = parseJson(QString::fromUtf8(TestSupport::readFile(_store->mainPath())));
+    QCOMPARE(dumpJson(parseJson(fromStd(onDisk["appSettings"].get<std::string>()))["actionAssignments"]), onlyPause);
   }
 
   void importLeavesOutWhatTheSheetCannotShowAndLogsIt() {

@@ -2,7 +2,11 @@
 // switches and menus, the real store in a temporary folder, the real prompts and translations.
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -16,6 +20,7 @@
 #include "core/values/app_themes.h"
 #include "core/widget_prompts.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/snackbar.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
@@ -27,7 +32,10 @@
 #include "globals/widgets/settings_content.h"
 #include "globals/widgets/settings_header.h"
 #include "globals/widgets/settings_row.h"
+#include "core/widgets/prompt_dialog.h"
+#include "globals/widgets/stop_slider.h"
 #include "modules/settings/settings_page.h"
+#include "modules/settings/widgets/action_assignment_chip.h"
 #include "modules/settings/widgets/action_assignment_content.h"
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "routes/app_pages.h"
@@ -219,6 +227,37 @@ class TstSettingsPage : public QObject {
     QTRY_COMPARE(_stored()[toStd(key)], Json(false));
   }
 
+  // A documents folder that cannot be written: the change says so and stays, on screen and in the
+  // store, until a write the disk takes (at the latest the one at quit).
+  void aChangeThatCannotBeWrittenShowsTheErrorAndIsKept() {
+    const QString key = SettingsPage::syncCursorKey;
+    _open(ProfileModes::main);
+    QSignalSpy failed(_store.get(), &KeyValueStore::writeFailed);
+    {
+      TestSupport::ReadOnlyFolder readOnly(_dir.path());
+      QVERIFY(readOnly.holds());
+      _click(key);
+      QVERIFY(failed.wait(5000));
+      QTRY_VERIFY(_prompts->currentSnackbar());
+      QStringList texts;
+      for (QLabel* label : _prompts->currentSnackbar()->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) texts << label->text();
+      QCOMPARE(texts, QStringList({QStringLiteral("Error"),
+                                   "The settings could not be saved in " + _dir.path() +
+                                       ": check that the folder can be written to and that the disk is not full"}));
+      QTRY_VERIFY(_page()->control<AppSwitch>(key) && _page()->control<AppSwitch>(key)->isChecked());
+      QCOMPARE(_global->appSettings.syncEditorCursorWithPrompter, std::optional<bool>(true));
+      QCOMPARE(_stored()[toStd(key)], Json(true));
+    }
+    _store->flushPending();
+    const Json onDisk = parseJson(QString::fromUtf8(TestSupport::readFile(_store->mainPath())));
+    QCOMPARE(parseJson(fromStd(onDisk["appSettings"].get<std::string>()))[toStd(key)], Json(true));
+    while (Snackbar* bar = _prompts->currentSnackbar()) {
+      bar->dismiss();
+      QTRY_VERIFY(_prompts->currentSnackbar() != bar);
+    }
+  }
+
   void remoteOverridesShowTheirSectionAtOnce() {
     SettingsPage* page = _open(ProfileModes::remote);
     QStringList sections;
@@ -362,6 +401,97 @@ class TstSettingsPage : public QObject {
     QCOMPARE(_prompts->openCount(), 1);
     QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
     QTRY_COMPARE(_prompts->openCount(), 0);
+  }
+
+  // Opens the action-assignment sheet with the screen's button, once it has slid in.
+  ActionAssignmentContent* _openSheet() {
+    _click(QStringLiteral("actionAssignment"));
+    if (!QTest::qWaitFor([this] { return qobject_cast<BottomSheet*>(_prompts->topPanel()) != nullptr; })) return nullptr;
+    // The slide-in animation is the sheet's child until it ends.
+    QWidget* sheet = _prompts->topPanel();
+    if (!QTest::qWaitFor([sheet] { return !sheet->findChild<QPropertyAnimation*>(); })) return nullptr;
+    return sheet->findChild<ActionAssignmentContent*>();
+  }
+
+  void theSheetFollowsALanguageChosenAfterItWasFirstOpened() {
+    using A = PrompterActions;
+    _open(ProfileModes::main);
+    ActionAssignmentContent* sheet = _openSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows().first()->label(), QStringLiteral("Stop Prompter"));
+    QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+
+    _choose(QStringLiteral("Language"), QStringLiteral("fr_FR"));
+    QTRY_VERIFY(_page() && _texts().contains(QStringLiteral("Kestrivane - Paramètres")));
+    const QLocale french(QStringLiteral("fr_FR"));
+    auto fr = [&french](const char* key) { return AppTranslations::lookup(QString::fromLatin1(key), french); };
+    sheet = _openSheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->header()->title(), fr("actionAssignment"));
+    QStringList rows;
+    for (SettingsRow* row : sheet->rows()) rows << row->label();
+    QCOMPARE(rows, QStringList({fr("prompterStopPrompter"), fr("prompterPanelTogglePause"), fr("prompterPanelScrollUp"),
+                                fr("prompterPanelScrollDown"), fr("prompterPanelSkipUp"), fr("prompterPanelSkipDown"),
+                                fr("prompterPanelTopScript"), fr("prompterPanelBottomScript"),
+                                fr("prompterPanelPreviousBookmark"), fr("prompterPanelNextBookmark"),
+                                fr("prompterPanelPreviousScript"), fr("prompterPanelNextScript")}));
+    QStringList chips;
+    for (ActionAssignmentChip* chip : sheet->chips(A::togglePause)) chips << chip->label();
+    QCOMPARE(chips, QStringList({QStringLiteral("Space"), fr("actionAssignmentContentTagInputTap"),
+                                 fr("actionAssignmentContentMediaInputPlayPause")}));
+    QCOMPARE(sheet->headerButton(QStringLiteral("reset"))->toolTip(), fr("actionAssignmentContentHeaderButtonReset"));
+
+    // The add menu, then its gesture dialog and the dialog's own menu.
+    MenuIconButton* add = sheet->addButton(A::scrollUp);
+    QStringList entries;
+    for (const PopupMenuButton::Entry& entry : add->entries()) entries << entry.label;
+    QCOMPARE(entries, QStringList({fr("actionAssignmentContentTagAddKeyboard"), fr("actionAssignmentContentTagAddTouch"),
+                                   fr("actionAssignmentContentTagAddMedia")}));
+    QTest::mouseClick(add, Qt::LeftButton);
+    QVERIFY(_chooseIn(add->menu(), QStringLiteral("gesture")));
+    QTRY_VERIFY(qobject_cast<PromptDialog*>(_prompts->topPanel()));
+    auto* dialog = qobject_cast<PromptDialog*>(_prompts->topPanel());
+    QStringList texts;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+    QVERIFY2(texts.contains(AppTranslations::fill(fr("actionAssignmentContentTagAddTouchFor"), {fr("prompterPanelScrollUp")})),
+             qPrintable(texts.join('|')));
+    QCOMPARE(sheet->selectionBox()->shownText(), fr("actionAssignmentContentTagInputTap"));
+    QStringList gestures;
+    for (const PopupMenuButton::Entry& entry : sheet->selectionBox()->entries()) gestures << entry.label;
+    QCOMPARE(gestures.last(), fr("actionAssignmentContentTagInputScrollWheelDown"));
+    QStringList buttons;
+    for (QPushButton* button : dialog->buttons()) buttons << button->text();
+    QCOMPARE(buttons, QStringList({fr("cancel"), fr("ok")}));
+  }
+
+  // Fifty stops crossed in one drag cost a few writes of the settings, the last value on disk.
+  void aDraggedSliderWritesTheSettingsAFewTimes() {
+    _open(ProfileModes::main);
+    StopSlider* slider = nullptr;
+    for (StopSlider* candidate : _page()->form()->findChildren<StopSlider*>())
+      if (!candidate->isRange() && candidate->stops().count() >= 10 && candidate->isVisible()) slider = candidate;
+    QVERIFY(slider);
+    _page()->scrollArea()->ensureWidgetVisible(slider);
+    QSignalSpy chosen(slider, &StopSlider::stopChosen);
+    QSignalSpy written(_store.get(), &KeyValueStore::flushed);
+    const int last = slider->stops().count() - 1;
+    QTest::mousePress(slider, Qt::LeftButton, {}, slider->thumbCenter(0).toPoint());
+    for (int step = 1; chosen.count() < 50 && step < 200; ++step) {
+      // Back and forth across the stops, a stop at a time.
+      const int stop = (step / last) % 2 == 0 ? step % last : last - step % last;
+      const QPointF at(slider->stopX(stop), slider->thumbCenter(0).y());
+      QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(slider, &move);
+      QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->thumbCenter(0).toPoint());
+    QCOMPARE(chosen.count(), 50);
+    QTRY_VERIFY(written.count() >= 1 && !_store->hasPendingFlush());
+    QVERIFY2(written.count() <= 4, qPrintable(QString::number(written.count())));
+    const Json onDisk = parseJson(QString::fromUtf8(TestSupport::readFile(_store->mainPath())));
+    QCOMPARE(parseJson(fromStd(onDisk["appSettings"].get<std::string>()))["properties"],
+             _global->appSettings.properties->toJson());
   }
 
   void pictures_data() {

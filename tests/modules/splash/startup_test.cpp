@@ -160,6 +160,17 @@ TEST_F(StartupTest, BlockLeavesTheMessageWithTheTerminationTextAndRefusesOtherSc
   EXPECT_EQ(prompts.snackbars().front().message, "Unable to launch URL: file:///etc/passwd");
 }
 
+TEST_F(StartupTest, ABlockNoticeThatCannotBeShownLetsTheStartGoOn) {
+  server.enqueue(answer(R"({"notifyType":"block","notifyMessage":"Closed for now"})"));
+  // The information dialog may not be tapped away: the prompts refuse it, as a dialog that fails to show.
+  prompts.answer(FakePromptAnswer::dismiss());
+  Progress progress;
+  EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback())));
+  EXPECT_EQ(progress.texts.last(), "Applying Interface Language...");
+  EXPECT_TRUE(QString::fromUtf8(TestSupport::readFile(GlobalController::loggerOutput()->path()))
+                  .contains("GlobalController.startupCheck(): "));
+}
+
 TEST_F(StartupTest, AFreshStartRunsEveryStepAndLeavesBothStoreFilesEmpty) {
   server.enqueue(answer("{}"));
   Progress progress;

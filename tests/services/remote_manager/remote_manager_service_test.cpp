@@ -27,6 +27,18 @@ std::unique_ptr<QTcpServer> occupy(quint16 port) {
   return server;
 }
 
+// The ports of the host's range that another program on this machine holds (a running copy of the
+// application, say), each with the system's reason; empty when the tests may use the whole range.
+QString heldPortsOfTheRange() {
+  QStringList held;
+  for (quint16 port = 9060; port <= 9070; ++port) {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, port)) held << QStringLiteral("%1 (%2)").arg(port).arg(probe.errorString());
+  }
+  return held.join(QStringLiteral(", "));
+}
+const char* const portsHeld = "another program on this machine holds ports of 9060-9070 (a running copy of the application?): ";
+
 QString commandData(const char* type) { return QStringLiteral(R"({"type":"%1"})").arg(QLatin1String(type)); }
 
 class RemoteManagerServiceTest : public ::testing::Test {
@@ -50,6 +62,7 @@ class RemoteManagerServiceTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RemoteManagerServiceTest, PortsHeldByOtherProgramsAreSkippedAndEachActivationStartsAt9060) {
+  ASSERT_EQ(heldPortsOfTheRange(), QString()) << portsHeld;
   auto first = occupy(9060);
   auto second = occupy(9061);
   RemotePair pair;
@@ -81,6 +94,7 @@ TEST_F(RemoteManagerServiceTest, PortsHeldByOtherProgramsAreSkippedAndEachActiva
 }
 
 TEST_F(RemoteManagerServiceTest, WithAllElevenPortsHeldActivationAnswersThePortsOwnError) {
+  ASSERT_EQ(heldPortsOfTheRange(), QString()) << portsHeld;
   std::vector<std::unique_ptr<QTcpServer>> held;
   for (quint16 port = 9060; port <= 9070; ++port) held.push_back(occupy(port));
   QTcpServer probe;
@@ -239,6 +253,7 @@ TEST_F(RemoteManagerServiceTest, MalformedFramesAreDroppedWithTheLinkKeptAndOver
 }
 
 TEST_F(RemoteManagerServiceTest, ConnectReportsAnAbsentSilentOrStartingHostAsAnError) {
+  ASSERT_EQ(heldPortsOfTheRange(), QString()) << portsHeld;
   auto controller = TestSupport::loopbackService();
   const RemoteResult absent = QCoro::waitFor(controller->connectClient(QStringLiteral("127.0.0.1:9069/ABCDEF")));
   ASSERT_TRUE(absent);

@@ -283,6 +283,9 @@ TEST_F(SignInServiceTest, TheAppleWebFlowReturnsToTheSiteAndItsFailuresAreCaught
   server.enqueue(answer(R"({"refreshToken":"rt"})"));
   server.enqueue(answer("{}"));
   QCoro::waitFor(service->provider(SignInTypes::apple).signIn());
+  // The sign-in report goes out unawaited: it has taken its answer before anything else is queued.
+  waitForRequests(3);
+  EXPECT_EQ(paths(), QStringList({"/api/v1/AppleId/SignInInfo", "/api/v1/AppleId/RefreshToken", "/api/v1/SignInAccount/Activity"}));
   EXPECT_EQ(server.requests()[0].body, R"({"platform":"android","profileMode":"main"})");
   EXPECT_EQ(fake->appleClient.clientId, "client-7");
   EXPECT_EQ(fake->appleClient.redirectUri, QUrl("https://site.test/AppleSignIn/Callback"));
@@ -290,6 +293,7 @@ TEST_F(SignInServiceTest, TheAppleWebFlowReturnsToTheSiteAndItsFailuresAreCaught
   EXPECT_EQ(fake->identityService.credentials[0].accessToken, "auth-code");
   EXPECT_TRUE(service->account());
 
+  server.enqueue(answer("{}"));  // the sign-out report, awaited by the sign-out
   QCoro::waitFor(service->signOut());
   fake->appleClient.fail = true;
   server.enqueue(answer(R"({"clientId":"client-7"})"));

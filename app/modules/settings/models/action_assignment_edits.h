@@ -32,6 +32,8 @@ class APP_EXPORT ActionAssignmentEdits {
   static QString chipLabel(const BaseCommand& command);
   static QString actionTitle(PrompterActions action);
 
+  // An assignment file is a few kilobytes; a larger one is refused unread.
+  static constexpr qint64 maxFileBytes = 1024 * 1024;
   // The assignment file: one compact JSON object, an array of commands per action, in map order.
   static QString fileText(const ActionAssignments& assignments);
   // Throws on text that is not a JSON object of known actions and decodable commands.

@@ -345,7 +345,7 @@ QCoro::Task<> ActionAssignmentContent::handleImport() {
   ActionAssignments imported;
   QStringList dropped;
   try {
-    const FileContent content = co_await FileHelper::openFile(*location, false);
+    const FileContent content = co_await FileHelper::openFile(*location, false, Edits::maxFileBytes);
     imported = Edits::readFile(*content.text, &dropped);
   } catch (...) {
     const QString reason = currentExceptionText();
@@ -380,11 +380,23 @@ QCoro::Task<> ActionAssignmentContent::handleExport() {
 }
 
 QCoro::Task<> ActionAssignmentContent::save() {
-  if (!_changed) co_return;
+  if (!_changed || _saving) co_return;
+  QPointer<ActionAssignmentContent> self(this);
   GlobalController* global = _global;
+  ActionAssignments before;
+  Edits::transferValues(global->appSettings.actionAssignments, before);
   Edits::transferValues(_edited, global->appSettings.actionAssignments);
   const PromptHandle handle = _handle;
-  co_await global->persistAppSettings();
+  _saving = true;
+  const bool saved = co_await global->saveAppSettingsNow();
+  if (self) _saving = false;
+  if (!saved) {
+    // The error is shown; the settings go back to what is on disk, and the sheet stays with its
+    // edits for another try.
+    Edits::transferValues(before, global->appSettings.actionAssignments);
+    co_await global->persistAppSettings();
+    co_return;
+  }
   MiscHelper::closeDialog(handle);
   QTimer::singleShot(savedSnackbarDelayMs, global, [] {
     MiscHelper::showSnackbar(tr_(QStringLiteral("actionAssignmentContentInfoSaved")), MiscHelperSnackbarTypes::info);

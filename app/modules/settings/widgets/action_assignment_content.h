@@ -79,6 +79,7 @@ class APP_EXPORT ActionAssignmentContent : public QWidget {
   GlobalController* _global;
   ActionAssignments _edited;
   bool _changed = false;
+  bool _saving = false;
   PromptHandle _handle;
   QVBoxLayout* _layout;
   SettingsHeader* _header = nullptr;
