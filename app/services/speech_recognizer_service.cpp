@@ -66,6 +66,11 @@ SpeechRecognizerService::~SpeechRecognizerService() {
 void SpeechRecognizerService::_logDebug(const QString& message) const {
   if (_logger) _logger->d(QStringLiteral("[SRS] ") + message);
 }
+// How the build was made, not a fault: a line without a stack trace.
+void SpeechRecognizerService::_logNoService() const {
+  if (_logger) _logger->w(QStringLiteral("[SRS] No vendor web service is set in this build: Voice Languages cannot be downloaded"));
+}
+
 void SpeechRecognizerService::_logError(const QString& message) const {
   if (_logger) _logger->e(QStringLiteral("[SRS] ") + message);
 }
@@ -164,7 +169,7 @@ QString SpeechRecognizerService::invalidLanguageMessage(const QString& reason) {
 QCoro::Task<> SpeechRecognizerService::_fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
                                                             std::function<void(const QList<VoiceLanguage>&)> onSuccess) {
   if (!canDownload()) {
-    _logError(QStringLiteral("No vendor web service is set in this build: Voice Languages cannot be downloaded"));
+    _logNoService();
     onError(noServiceMessage());
     co_return;
   }
@@ -187,7 +192,7 @@ QCoro::Task<bool> SpeechRecognizerService::_downloadVoiceLanguage(Json body, QSt
                                                                  std::function<void(const QString&)> onProgress,
                                                                  QPointer<DownloadCancel> cancel) {
   if (!canDownload()) {
-    _logError(QStringLiteral("No vendor web service is set in this build: Voice Languages cannot be downloaded"));
+    _logNoService();
     onError(noServiceMessage());
     co_return false;
   }

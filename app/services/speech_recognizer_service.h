@@ -131,6 +131,7 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   void _endRun();
   void _logDebug(const QString& message) const;
   void _logError(const QString& message) const;
+  void _logNoService() const;
 
   AppLogger* _logger;
   VoskBridge* _vosk = nullptr;

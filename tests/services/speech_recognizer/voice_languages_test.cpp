@@ -262,7 +262,7 @@ TEST_F(VoiceLanguagesTest, WithoutAVendorServiceNothingIsAskedAndTheLogSaysWhy) 
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(downloaded, expected);
   EXPECT_TRUE(server.requests().isEmpty());
-  EXPECT_EQ(srsLog().filter("vendor").value(0), "[E] [SRS] No vendor web service is set in this build: Voice Languages cannot be downloaded");
+  EXPECT_EQ(srsLog().filter("vendor").value(0), "[W] [SRS] No vendor web service is set in this build: Voice Languages cannot be downloaded");
 }
 
 TEST(VoiceLanguageArchive, EntryNamesThatStayInsideTheFolder) {
