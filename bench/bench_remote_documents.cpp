@@ -1,7 +1,7 @@
 // Documents that travel between the two devices, under peers that misuse them, with resident
 // memory and disk before and after: a rogue host sending save-backs to the controller, a
-// controller sending documents while the host's editor has unsaved changes, and one sending
-// documents the host cannot open.
+// controller sending documents while the host's editor has unsaved changes, one sending
+// documents the host opens, and one sending documents the host cannot open.
 #include <QDir>
 #include <QTemporaryDir>
 #include "bench_main.h"
@@ -161,6 +161,38 @@ static void BM_DocumentsOverUnsavedChanges(benchmark::State& bench) {
 }
 BENCHMARK(BM_DocumentsOverUnsavedChanges)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Sends the documents one after another, each once the host has answered the one before.
+void sendEach(HostEditor& host, int count, const QByteArray& bytes, const QString& stem) {
+  for (int i = 0; i < count; ++i) {
+    const int answered = host.answers;
+    host.pair.controller->clientRemoteSendDocumentRequest(filePayload(QStringLiteral("/presenter/%1%2.kvnd").arg(stem).arg(i), bytes));
+    waitUntil([&] { return host.answers > answered; }, 120000);
+  }
+}
+
+// The first documents settle the caches of the editor and of Qt; the rest must leave nothing.
+constexpr int warmUpSends = 20;
+
+static void BM_DocumentsTheHostOpens(benchmark::State& bench) {
+  HostEditor host;
+  const QString cache = FileHelper::getCacheRemoteDirectory();
+  const QByteArray bytes = documentBytes(200);
+  constexpr int sends = 300;
+  double rssBefore = 0, rssAfter = 0;
+  for (auto _ : bench) {
+    sendEach(host, warmUpSends, bytes, QStringLiteral("warm"));
+    rssBefore = residentMb();
+    sendEach(host, sends, bytes, QStringLiteral("talk"));
+    rssAfter = residentMb();
+  }
+  bench.counters["rss_mb_before"] = rssBefore;
+  bench.counters["rss_mb_after"] = rssAfter;
+  bench.counters["cache_kb_after"] = folderKb(cache);
+  bench.counters["answered"] = host.answers;
+  bench.counters["open"] = host.editor->activeDocument() ? 1 : 0;
+}
+BENCHMARK(BM_DocumentsTheHostOpens)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 static void BM_DocumentsTheHostCannotOpen(benchmark::State& bench) {
   HostEditor host;
   const QString cache = FileHelper::getCacheRemoteDirectory();
@@ -168,11 +200,12 @@ static void BM_DocumentsTheHostCannotOpen(benchmark::State& bench) {
   constexpr int sends = 300;
   double rssBefore = 0, rssAfter = 0, kbBefore = 0, kbAfter = 0;
   for (auto _ : bench) {
+    sendEach(host, warmUpSends, broken, QStringLiteral("warm"));
     rssBefore = residentMb();
     kbBefore = folderKb(cache);
     for (int i = 0; i < sends; ++i)
       host.pair.controller->clientRemoteSendDocumentRequest(filePayload(QStringLiteral("/presenter/fill%1.kvnd").arg(i), broken));
-    waitUntil([&] { return host.answers == sends; }, 120000);
+    waitUntil([&] { return host.answers == warmUpSends + sends; }, 120000);
     rssAfter = residentMb();
     kbAfter = folderKb(cache);
   }

@@ -1,5 +1,10 @@
 #pragma once
 // Coroutine helpers: guarded fire-and-forget entries and delays bound to a context object.
+//
+// A co_await never stands in an if's condition: GCC 12 miscompiles `if (!co_await f()) co_return;`.
+// When f finishes at once, the frame of the coroutine that awaits it is never freed, and with it
+// the arguments and locals it holds; a small program of that shape even crashed when f finished
+// later. The value is awaited into a named variable first and the if tests that.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>

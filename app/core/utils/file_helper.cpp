@@ -237,7 +237,8 @@ QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> 
                                        std::function<void()> postSave) {
   try {
     if (!isSafPath(location) && platform() != FilePlatform::android) {
-      if (!co_await AppContext::current().requestStoragePermission()) {
+      const bool permitted = co_await AppContext::current().requestStoragePermission();
+      if (!permitted) {
         MiscHelper::showSnackbar(tr_(QStringLiteral("storageErrorPermissionDenied"), {location}),
                                  MiscHelperSnackbarTypes::error);
         co_return false;
@@ -298,7 +299,8 @@ QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payloa
     const QString ext = StorageLocation::extensionOf(name);
     if (!ext.isEmpty()) extension = QLatin1Char('.') + ext;
   }
-  if (!co_await saveFile(target, std::nullopt, bytes, extension)) co_return std::nullopt;
+  const bool saved = co_await saveFile(target, std::nullopt, bytes, extension);
+  if (!saved) co_return std::nullopt;
   co_return target;
 }
 

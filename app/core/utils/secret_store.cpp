@@ -20,13 +20,15 @@ PreferredSecretStore::~PreferredSecretStore() = default;
 
 QCoro::Task<std::optional<QString>> PreferredSecretStore::read(QString key) {
   if (_service) {
-    if (std::optional<QString> secret = co_await _service->read(key)) co_return secret;
+    std::optional<QString> secret = co_await _service->read(key);
+    if (secret) co_return secret;
   }
   co_return co_await _file->read(key);
 }
 
 QCoro::Task<> PreferredSecretStore::write(QString key, QString secret) {
-  if (_service && co_await _service->isReachable()) {
+  const bool reachable = _service && co_await _service->isReachable();
+  if (reachable) {
     try {
       co_await _service->write(key, secret);
       co_await _file->remove(key);
@@ -40,7 +42,8 @@ QCoro::Task<> PreferredSecretStore::write(QString key, QString secret) {
 }
 
 QCoro::Task<> PreferredSecretStore::remove(QString key) {
-  if (_service && co_await _service->isReachable()) {
+  const bool reachable = _service && co_await _service->isReachable();
+  if (reachable) {
     try {
       co_await _service->remove(key);
     } catch (const std::exception& error) {

@@ -115,7 +115,8 @@ QCoro::Task<bool> GlobalController::initialize(ProgressCallback updateProgress) 
   registerOnce<MediaEventService>(logger);
 
   report("Startup Check...");
-  if (!co_await startupCheck(_deviceInfo, profileName, updateProgress)) co_return false;
+  const bool checked = co_await startupCheck(_deviceInfo, profileName, updateProgress);
+  if (!checked) co_return false;
 
   const bool remote = profile.profileMode == ProfileModes::remote;
   if (!remote) report("Configuring Sign In...");

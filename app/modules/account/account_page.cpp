@@ -123,7 +123,8 @@ QCoro::Task<> AccountPage::signOut() {
   const std::optional<bool> agreed = co_await MiscHelper::showConfirmDialog(tr_(QStringLiteral("signInSignOutConfirmText")));
   if (!agreed.value_or(false) || !self || !_signIn) co_return;
   QPointer<SignInService> signIn = _signIn;
-  if (!co_await signIn->signOut()) co_return;
+  const bool signedOut = co_await signIn->signOut();
+  if (!signedOut) co_return;
   co_await AppDrawer::navigateTo(nullptr, QStringLiteral("/editor"));
 }
 

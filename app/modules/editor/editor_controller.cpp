@@ -187,7 +187,8 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
 
 QCoro::Task<> EditorController::newDocument() {
   QPointer<EditorController> self(this);
-  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmNewDocumentFromDirty")) || !self) co_return;
+  const bool confirmed = co_await _confirmIfDirty(QStringLiteral("editorConfirmNewDocumentFromDirty"));
+  if (!confirmed || !self) co_return;
   auto document = UniversalDocument::empty(_global ? _global->appSettings.properties : nullptr);
   document->addScript();
   document->activeScriptIndex = 0;
@@ -200,8 +201,9 @@ QCoro::Task<> EditorController::openDocument() {
   const bool remoteProfile = _isRemoteProfile();
   if (remoteProfile) {
     if (!_isHostConnected()) co_return;
-  } else if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty")) || !self) {
-    co_return;
+  } else {
+    const bool confirmed = co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty"));
+    if (!confirmed || !self) co_return;
   }
   const auto picked = co_await FileHelper::openFilePicker(GlobalController::supportedFileExtensions(),
                                                           tr_(QStringLiteral("editorFileDialogOpenTitle")));
@@ -212,15 +214,16 @@ QCoro::Task<> EditorController::openDocument() {
 
 QCoro::Task<> EditorController::loadDemoDocument(bool templateOnly) {
   QPointer<EditorController> self(this);
-  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty")) || !self) co_return;
-  if (!_global) co_return;
+  const bool confirmed = co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty"));
+  if (!confirmed || !self || !_global) co_return;
   const QString text = templateOnly ? _global->getDecryptedDemoDocumentTemplate() : _global->getDemoDocument();
   co_await _openDocument(text, std::nullopt, std::nullopt);
 }
 
 QCoro::Task<> EditorController::closeDocument() {
   QPointer<EditorController> self(this);
-  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmCloseDocumentFromDirty")) || !self) co_return;
+  const bool confirmed = co_await _confirmIfDirty(QStringLiteral("editorConfirmCloseDocumentFromDirty"));
+  if (!confirmed || !self) co_return;
   _resetActiveDocument(std::nullopt, nullptr, std::nullopt, std::nullopt, false);
   Q_EMIT updated({});
 }

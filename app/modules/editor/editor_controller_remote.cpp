@@ -55,7 +55,8 @@ QCoro::Task<> EditorController::_sendToHost(QString location) {
 QCoro::Task<> EditorController::openHostDocument() {
   QPointer<EditorController> self(this);
   if (!_isHostConnected()) co_return;
-  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty")) || !self || !_link) co_return;
+  const bool confirmed = co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty"));
+  if (!confirmed || !self || !_link) co_return;
   auto* guard = new ProgressGuard(_link, progressTimeoutMs, tr_(QStringLiteral("editorErrorHostDocumentNotConnected")),
                                   tr_(QStringLiteral("editorErrorHostDocumentNotOpened")), this);
   QPointer<EditorRemoteLink> link(_link);
@@ -107,7 +108,8 @@ QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Jso
   const QString refused = tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
   // Named, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
   const QPointer<QObject> watched(link);
-  if (!co_await _confirmRemoteDocument(watched) || !self) co_return refused;
+  const bool confirmed = co_await _confirmRemoteDocument(watched);
+  if (!confirmed || !self) co_return refused;
   std::optional<QString> written;
   try {
     written = co_await FileHelper::writeFileFromPayloadToCache(payload);
@@ -137,7 +139,8 @@ QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Jso
 QCoro::Task<> EditorController::launchEaster() {
   QPointer<EditorController> self(this);
   const QString text = EasterDocument::text();
-  if (!co_await _openDocument(text, std::nullopt, std::nullopt) || !self) co_return;
+  const bool opened = co_await _openDocument(text, std::nullopt, std::nullopt);
+  if (!opened || !self) co_return;
   QTimer::singleShot(500, this, [this] {
     if (_document) startPrompter(_document.get());
   });

@@ -58,7 +58,8 @@ QCoro::Task<> SignInGoogle::signOut() {
   std::optional<QString> failure;
   try {
     GoogleSignInClient& google = service->backend().google();
-    if (co_await google.isSignedIn()) co_await google.disconnect();
+    const bool signedIn = co_await google.isSignedIn();
+    if (signedIn) co_await google.disconnect();
   } catch (...) {
     failure = currentExceptionText();
   }
@@ -106,7 +107,8 @@ QCoro::Task<> SignInApple::_signInNative() {
     const QString nonce = generateNonce();
     const std::optional<AppleIdCredential> credential = co_await service->backend().apple().credential(sha256ofString(nonce));
     if (!credential || !service) co_return;
-    if (!co_await service->persistRefreshTokenApple(credential->authorizationCode) || !service) co_return;
+    const bool persisted = co_await service->persistRefreshTokenApple(credential->authorizationCode);
+    if (!persisted || !service) co_return;
     SignInCredential signInCredential{QStringLiteral("apple.com"), credential->identityToken, {}, nonce};
     co_await service->backend().identity().signInWithCredential(std::move(signInCredential));
   } catch (...) {
@@ -130,7 +132,8 @@ QCoro::Task<> SignInApple::_signInWeb() {
     const std::optional<AppleIdCredential> credential =
         co_await service->backend().apple().webCredential(fromStd(clientId->get<std::string>()), redirect);
     if (!credential || !service) co_return;
-    if (co_await service->persistRefreshTokenApple(credential->authorizationCode) && service) {
+    const bool persisted = co_await service->persistRefreshTokenApple(credential->authorizationCode);
+    if (persisted && service) {
       SignInCredential signInCredential{QStringLiteral("apple.com"), credential->identityToken, credential->authorizationCode, {}};
       co_await service->backend().identity().signInWithCredential(std::move(signInCredential));
     }

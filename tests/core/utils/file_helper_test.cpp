@@ -221,6 +221,18 @@ TEST_F(FileHelperTest, PayloadsCarryFilesAndNeverChooseTheFolder) {
   EXPECT_FALSE(QFile::exists(QDir(cache).filePath("../up.kvnd")));
 }
 
+// A finished write keeps nothing it was handed: the caller's texts and bytes are its own again.
+TEST_F(FileHelperTest, AFinishedWriteKeepsNothingItWasHanded) {
+  const QString target = dir.filePath("kept.txt");
+  const Json payload = {{"name", "kept.txt"}, {"bytes", "b2s="}};
+  ASSERT_EQ(QCoro::waitFor(FileHelper::writeFileFromPayload(payload, target)), target);
+  EXPECT_TRUE(target.isDetached());
+
+  const QByteArray bytes("ok");
+  ASSERT_TRUE(QCoro::waitFor(FileHelper::saveFile(target, std::nullopt, bytes)));
+  EXPECT_TRUE(bytes.isDetached());
+}
+
 TEST_F(FileHelperTest, OpenFileReadsTextOrBytesAndRefusesBadInput) {
   writeAll(dir.filePath("a.txt"), "caf\xc3\xa9");
   EXPECT_EQ(QCoro::waitFor(FileHelper::openFile(dir.filePath("a.txt"), false)).text, QStringLiteral("caf\u00e9"));

@@ -505,7 +505,8 @@ QCoro::Task<> ActionAssignmentContent::showAddMedia(PrompterActions action) {
   QPointer<ActionAssignmentContent> self(this);
   QPointer<MediaEventService> service = ServiceRegistry::instance().tryFind<MediaEventService>();
   if (!service) co_return;
-  if (!co_await service->isAvailable() || !self || !service) co_return;
+  const bool available = co_await service->isAvailable();
+  if (!available || !self || !service) co_return;
 
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("actionAssignmentMediaDialog"));
