@@ -27,7 +27,8 @@ QCoro::Task<std::optional<QString>> PreferredSecretStore::read(QString key) {
 }
 
 QCoro::Task<> PreferredSecretStore::write(QString key, QString secret) {
-  const bool reachable = _service && co_await _service->isReachable();
+  bool reachable = false;
+  if (_service) reachable = co_await _service->isReachable();
   if (reachable) {
     try {
       co_await _service->write(key, secret);
@@ -42,7 +43,8 @@ QCoro::Task<> PreferredSecretStore::write(QString key, QString secret) {
 }
 
 QCoro::Task<> PreferredSecretStore::remove(QString key) {
-  const bool reachable = _service && co_await _service->isReachable();
+  bool reachable = false;
+  if (_service) reachable = co_await _service->isReachable();
   if (reachable) {
     try {
       co_await _service->remove(key);
