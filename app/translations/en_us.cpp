@@ -334,6 +334,12 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
+      // Remote control on real networks: refusals that say why, a host that stops or does not answer.
+      {"remoteErrorPairingHeldOff", "The Host holds this device off for {} s after too many wrong codes: wait, then try again"},
+      {"remoteErrorPairingCodeMissing", "Enter the code shown on the Host after the \"/\" of the Host ID"},
+      {"remoteErrorClientInfoMissing", "The Host closed the connection: this device did not say who it is in time"},
+      {"remoteControllerModeHostStoppedMessage", "The Host has stopped Host Mode"},
+      {"editorErrorHostDidNotAnswer", "The Host did not answer in time"},
   });
   return table;
 }

@@ -334,6 +334,12 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
+      // Remote control on real networks: refusals that say why, a host that stops or does not answer.
+      {"remoteErrorPairingHeldOff", "El host mantiene este dispositivo a la espera durante {} s tras demasiados códigos erróneos: espere y vuelva a intentarlo"},
+      {"remoteErrorPairingCodeMissing", "Introduzca el código que muestra el host después de la «/» del ID del host"},
+      {"remoteErrorClientInfoMissing", "El host cerró la conexión: este dispositivo no se identificó a tiempo"},
+      {"remoteControllerModeHostStoppedMessage", "El Anfitrión ha detenido el Modo Anfitrión"},
+      {"editorErrorHostDidNotAnswer", "El Anfitrión no respondió a tiempo"},
   });
   return table;
 }

@@ -334,6 +334,12 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
+      // Remote control on real networks: refusals that say why, a host that stops or does not answer.
+      {"remoteErrorPairingHeldOff", "L'hôte tient cet appareil à l'écart pendant {} s après trop de codes erronés : patientez, puis réessayez"},
+      {"remoteErrorPairingCodeMissing", "Saisissez le code affiché sur l'hôte après le « / » de l'ID de l'hôte"},
+      {"remoteErrorClientInfoMissing", "L'hôte a fermé la connexion : cet appareil ne s'est pas présenté à temps"},
+      {"remoteControllerModeHostStoppedMessage", "L'Hôte a arrêté le Mode Hôte"},
+      {"editorErrorHostDidNotAnswer", "L'Hôte n'a pas répondu à temps"},
   });
   return table;
 }
