@@ -203,7 +203,7 @@ void FileHelper::_write(const QString& location, const std::optional<QString>& t
 
 QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> stringContent,
                                        std::optional<QByteArray> bytesContent, std::optional<QString> overrideExtension,
-                                       std::function<void()> postSave) {
+                                       std::function<void()> postSave, bool announceSaved) {
   try {
     if (!isSafPath(location) && platform() != FilePlatform::android) {
       if (!co_await AppContext::current().requestStoragePermission()) {
@@ -219,8 +219,9 @@ QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> 
     MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
     co_return false;
   }
-  MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {getFilePathAndName(location).second}),
-                           MiscHelperSnackbarTypes::info);
+  if (announceSaved)
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {getFilePathAndName(location).second}),
+                             MiscHelperSnackbarTypes::info);
   co_return true;
 }
 
@@ -261,7 +262,7 @@ QByteArray payloadBytes(const Json& payload) {
 }
 }  // namespace
 
-QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payload, QString target) {
+QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payload, QString target, bool announceSaved) {
   const QByteArray bytes = payloadBytes(payload);
   const QString name = payloadFileName(payload);
   std::optional<QString> extension;
@@ -269,12 +270,13 @@ QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payloa
     const QString ext = StorageLocation::extensionOf(name);
     if (!ext.isEmpty()) extension = QLatin1Char('.') + ext;
   }
-  if (!co_await saveFile(target, std::nullopt, bytes, extension)) co_return std::nullopt;
+  if (!co_await saveFile(target, std::nullopt, bytes, extension, {}, announceSaved)) co_return std::nullopt;
   co_return target;
 }
 
 QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayloadToCache(Json payload) {
   const QString name = payloadFileName(payload);
   payloadBytes(payload);  // refused before the cache folder is touched
-  co_return co_await writeFileFromPayload(std::move(payload), getFullPathOrUri(getCacheRemoteDirectory(), name));
+  // Kept for the editor to open: nothing the user saved.
+  co_return co_await writeFileFromPayload(std::move(payload), getFullPathOrUri(getCacheRemoteDirectory(), name), false);
 }

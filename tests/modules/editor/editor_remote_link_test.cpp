@@ -48,6 +48,9 @@ TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsT
   ASSERT_NE(hostEditor->activeDocument(), nullptr);
   EXPECT_EQ(hostEditor->activeDocument()->scripts.at(0)->name, QStringLiteral("Talk"));
   EXPECT_EQ(hostEditor->remotePath(), QStringLiteral("/home/presenter/talk.kvnd"));
+  // Kept for the editor to show, not saved by the host's user.
+  for (const SnackbarRequest& shown : prompts.snackbars())
+    EXPECT_FALSE(shown.message.contains(QStringLiteral("successfully saved"))) << shown.message.toStdString();
 
   std::vector<std::pair<std::optional<QString>, int>> fetched;
   link.requestDocument([&fetched](std::optional<QString> json, int offset) { fetched.push_back({json, offset}); });
@@ -66,4 +69,56 @@ TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsT
   RemoteManagerService::setHooks({});
   Prompts::setInstance(nullptr);
   GlobalController::resetStaticForTesting();
+}
+
+// Through the real link: a host that takes the link and never answers a document request is
+// reported as not answering, for both requests that wait for it.
+TEST(EditorRemoteLinkTest, AHostThatNeverAnswersADocumentRequestIsReportedAsNotAnswering) {
+  AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+  GlobalController::resetStaticForTesting();
+  GlobalController::setAppProfile(std::make_unique<AppProfile>());
+  FakePrompts prompts;
+  Prompts::setInstance(&prompts);
+  GlobalController global;
+  TestSupport::HandMadeHost host;
+  auto controller = TestSupport::loopbackService();
+  ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
+  EditorController editor(&global, controller.get());
+  editor.onInit();
+  editor.progressTimeoutMs = 200;
+  for (const bool prompterOnHost : {false, true}) {
+    const size_t before = prompts.snackbars().size();
+    QCoro::waitFor(prompterOnHost ? editor.startPrompterOnHost() : editor.openHostDocument());
+    EXPECT_EQ(prompts.openCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return prompts.snackbars().size() > before; }));
+    EXPECT_EQ(prompts.snackbars().back().message, QStringLiteral("The Host did not answer in time")) << prompterOnHost;
+    EXPECT_EQ(prompts.openCount(), 0);
+  }
+  Prompts::setInstance(nullptr);
+  GlobalController::resetStaticForTesting();
+}
+
+// On the host the links of controllers come and go without the editor hearing of it; its own link
+// to a host is what changes its Open Host entries.
+TEST(EditorRemoteLinkTest, OnlyThisDevicesOwnLinkToAHostChangesWhatTheEditorShows) {
+  TestSupport::RemotePair pair;
+  ASSERT_TRUE(pair.activate());
+  RemoteServiceLink atHost(pair.host.get());
+  RemoteServiceLink atController(pair.controller.get());
+  int hostChanges = 0, controllerChanges = 0;
+  QObject::connect(&atHost, &EditorRemoteLink::stateChanged, &atHost, [&hostChanges] { ++hostChanges; });
+  QObject::connect(&atController, &EditorRemoteLink::stateChanged, &atController, [&controllerChanges] { ++controllerChanges; });
+  for (int i = 0; i < 20; ++i) {
+    TestSupport::RawPeer peer;
+    ASSERT_TRUE(peer.open(pair.hostId));
+    ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().size() == 1; }));
+    peer.socket.close();
+    ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().isEmpty(); }));
+  }
+  ASSERT_TRUE(pair.connect());
+  EXPECT_EQ(hostChanges, 0);
+  EXPECT_EQ(controllerChanges, 1);
+  ASSERT_FALSE(pair.controller->disconnectClient());
+  ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }));
+  EXPECT_EQ(controllerChanges, 2);
 }
