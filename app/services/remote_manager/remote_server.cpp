@@ -140,6 +140,9 @@ void RemoteSocketServer::_admit(QTcpSocket* socket) {
   // handshake that fills it is not one.
   socket->setReadBufferSize(cap);
   _handshakes.append({socket, socketId});
+  // The WebSocket server hears of new bytes first, so that a handshake dropped below is one it
+  // has already looked at.
+  if (_upgrader) _upgrader->handleConnection(socket);
   connect(socket, &QTcpSocket::readyRead, this, [this, socket, cap] {
     if (socket->bytesAvailable() >= cap) _dropHandshake(socket, QStringLiteral("a handshake longer than %1 bytes").arg(cap));
   });
@@ -149,7 +152,6 @@ void RemoteSocketServer::_admit(QTcpSocket* socket) {
     _handshakes.erase(it);
     socket->deleteLater();
   });
-  if (_upgrader) _upgrader->handleConnection(socket);
 }
 
 void RemoteSocketServer::_dropHandshake(QTcpSocket* socket, const QString& why) {

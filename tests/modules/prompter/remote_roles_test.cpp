@@ -351,6 +351,15 @@ TEST_F(RemoteRolesTest, ALostLinkClosesBothPrompterWithItsMessage) {
   ASSERT_TRUE(waitUntil([this, message] { return snackbarShows(message); }, 3000));
 }
 
+TEST_F(RemoteRolesTest, AHostThatStopsHostModeClosesBothPromptersAndTheControllerSaysWhy) {
+  startRun();
+  ASSERT_FALSE(pair.host->deactivateServer());
+  ASSERT_TRUE(waitUntil([this] { return controllerSide.left && hostSide.left; }));
+  EXPECT_EQ(controllerSide.controller->errorText(), QStringLiteral("The Host has stopped Host Mode"));
+  EXPECT_EQ(hostSide.controller->errorText(), QStringLiteral("Connection has been disconnected due to network error"));
+  EXPECT_TRUE(waitUntil([this] { return snackbarShows(QStringLiteral("The Host has stopped Host Mode")); }, 3000));
+}
+
 TEST_F(RemoteRolesTest, WithoutAVoiceLanguageNoVoiceEventTravels) {
   startRun();
   controllerSide.controller->handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
