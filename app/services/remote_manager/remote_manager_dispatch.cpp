@@ -170,6 +170,10 @@ void RemoteManagerService::_serverPrompterCommand(const Json& payload) {
 
 QCoro::Task<> RemoteManagerService::_serverDocumentRequest(QString connectionId) {
   QPointer<RemoteManagerService> self(this);
+  co_await delay(_timings.answerDelayMs);
+  // The document is copied only for a link still there to take it: requests that pile up behind
+  // a controller that does not read hold no copies while they wait.
+  if (!self || !connectionById(connectionId)) co_return;
   Json payload = Json::object();
   payload["jsonDocument"] = nullptr;
   payload["editorCursorOffset"] = -1;
@@ -178,8 +182,7 @@ QCoro::Task<> RemoteManagerService::_serverDocumentRequest(QString connectionId)
       payload["jsonDocument"] = toStd(document->first);
       payload["editorCursorOffset"] = document->second;
     }
-  co_await delay(_timings.answerDelayMs);
-  if (self) _sendTo(connectionId, {QString::fromLatin1(RemoteActions::documentResponse), payload});
+  _sendTo(connectionId, {QString::fromLatin1(RemoteActions::documentResponse), payload});
 }
 
 QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connectionId, Json payload) {

@@ -18,17 +18,34 @@
 
 using TestSupport::waitUntil;
 
-TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsTheLinksEnd) {
-  AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
-  GlobalController::resetStaticForTesting();
-  GlobalController::setAppProfile(std::make_unique<AppProfile>());
+namespace {
+// English texts, a profile, scripted prompts and the global controller, all put back afterwards.
+class EditorRemoteLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::make_unique<AppProfile>());
+    Prompts::setInstance(&prompts);
+    global = std::make_unique<GlobalController>();
+  }
+  void TearDown() override {
+    global.reset();
+    ServiceRegistry::instance().clear();
+    RemoteManagerService::setHooks({});
+    Prompts::setInstance(nullptr);
+    GlobalController::resetStaticForTesting();
+  }
   FakePrompts prompts;
-  Prompts::setInstance(&prompts);
+  std::unique_ptr<GlobalController> global;
+};
+}  // namespace
+
+TEST_F(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsTheLinksEnd) {
   QDir(FileHelper::getCacheRemoteDirectory()).removeRecursively();
-  GlobalController global;
   TestSupport::RemotePair pair;
   RemoteHooks::install();
-  auto* hostEditor = ServiceRegistry::instance().put(std::make_unique<EditorController>(&global, pair.host.get()));
+  auto* hostEditor = ServiceRegistry::instance().put(std::make_unique<EditorController>(global.get(), pair.host.get()));
   hostEditor->onInit();
   ASSERT_TRUE(pair.pair());
 
@@ -64,26 +81,15 @@ TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsT
   ASSERT_FALSE(pair.controller->disconnectClient());
   EXPECT_TRUE(waitUntil([&] { return lost; }));
   EXPECT_FALSE(link.isConnected());
-
-  ServiceRegistry::instance().clear();
-  RemoteManagerService::setHooks({});
-  Prompts::setInstance(nullptr);
-  GlobalController::resetStaticForTesting();
 }
 
 // Through the real link: a host that takes the link and never answers a document request is
 // reported as not answering, for both requests that wait for it.
-TEST(EditorRemoteLinkTest, AHostThatNeverAnswersADocumentRequestIsReportedAsNotAnswering) {
-  AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
-  GlobalController::resetStaticForTesting();
-  GlobalController::setAppProfile(std::make_unique<AppProfile>());
-  FakePrompts prompts;
-  Prompts::setInstance(&prompts);
-  GlobalController global;
+TEST_F(EditorRemoteLinkTest, AHostThatNeverAnswersADocumentRequestIsReportedAsNotAnswering) {
   TestSupport::HandMadeHost host;
   auto controller = TestSupport::loopbackService();
   ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
-  EditorController editor(&global, controller.get());
+  EditorController editor(global.get(), controller.get());
   editor.onInit();
   editor.progressTimeoutMs = 200;
   for (const bool prompterOnHost : {false, true}) {
@@ -94,13 +100,11 @@ TEST(EditorRemoteLinkTest, AHostThatNeverAnswersADocumentRequestIsReportedAsNotA
     EXPECT_EQ(prompts.snackbars().back().message, QStringLiteral("The Host did not answer in time")) << prompterOnHost;
     EXPECT_EQ(prompts.openCount(), 0);
   }
-  Prompts::setInstance(nullptr);
-  GlobalController::resetStaticForTesting();
 }
 
 // On the host the links of controllers come and go without the editor hearing of it; its own link
 // to a host is what changes its Open Host entries.
-TEST(EditorRemoteLinkTest, OnlyThisDevicesOwnLinkToAHostChangesWhatTheEditorShows) {
+TEST_F(EditorRemoteLinkTest, OnlyThisDevicesOwnLinkToAHostChangesWhatTheEditorShows) {
   TestSupport::RemotePair pair;
   ASSERT_TRUE(pair.activate());
   RemoteServiceLink atHost(pair.host.get());

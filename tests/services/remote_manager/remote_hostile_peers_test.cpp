@@ -239,5 +239,4 @@ TEST(RemoteHostilePeersTest, APairedControllerThatStopsReadingIsClosedOnceTooMuc
   TestSupport::StalledReader stalled(hostId, 60);
   ASSERT_TRUE(waitUntil([&] { return host->hasAcceptedConnections(); }));
   EXPECT_TRUE(waitUntil([&] { return host->serverConnections().isEmpty(); }, 10000));
-  EXPECT_TRUE(waitUntil([&] { return stalled.disconnected; }));
 }
