@@ -202,8 +202,16 @@ BENCHMARK(BM_HalfOpenHandshakeFlood)->Iterations(1)->Unit(benchmark::kMillisecon
 
 static void BM_StalledReaderAsksForALargeDocument(benchmark::State& bench) {
   const QString document = QStringLiteral("{\"scripts\":[],\"padding\":\"%1\"}").arg(QString(8 * 1024 * 1024, QLatin1Char('p')));
+  // Only the paired controller's requests reach the document: each one answered shows the pairing
+  // held, and the memory is sampled there too, while the answers pile up.
+  int answered = 0;
+  double peak = 0;
   RemoteManagerService::Hooks hooks;
-  hooks.hostDocument = [&document] { return std::optional<std::pair<QString, int>>({document, 0}); };
+  hooks.hostDocument = [&document, &answered, &peak] {
+    ++answered;
+    peak = std::max(peak, residentMb());
+    return std::optional<std::pair<QString, int>>({document, 0});
+  };
   RemoteManagerService::setHooks(hooks);
   // The stalled peer is the host's paired controller.
   TestSupport::RemotePair pair;
@@ -215,15 +223,13 @@ static void BM_StalledReaderAsksForALargeDocument(benchmark::State& bench) {
     std::unique_ptr<QProcess> peer(peerProcess({QStringLiteral("--stalled"), pair.hostId, QStringLiteral("30")}));
     if (!peer) return bench.SkipWithError("the peer did not start");
     // Until the host has dropped the link: a peer that reads nothing may not notice for a while.
-    bool paired = false;
-    double peak = 0;
-    while (timer.elapsed() < 60000 && !(paired && pair.host->serverConnections().isEmpty())) {
+    while (timer.elapsed() < 60000 && !(answered > 0 && pair.host->serverConnections().isEmpty())) {
       TestSupport::pump(50);
-      paired = paired || pair.host->hasAcceptedConnections();
       peak = std::max(peak, residentMb());
     }
     bench.counters["closed_after_ms"] = double(timer.elapsed());
-    bench.counters["closed_by_host"] = paired && pair.host->serverConnections().isEmpty() ? 1 : 0;
+    bench.counters["documents_answered"] = answered;
+    bench.counters["closed_by_host"] = answered > 0 && pair.host->serverConnections().isEmpty() ? 1 : 0;
     peer->kill();
     peer->waitForFinished();
     bench.counters["rss_before_mb"] = before;
