@@ -334,6 +334,9 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
+      // Voice languages: what cannot be loaded or downloaded.
+      {"voiceScrollModelLoadFailed", "The Voice Language {} could not be loaded. Please delete it and download it again."},
+      {"voiceScrollDownloadNoService", "This build cannot download Voice Languages: no vendor web service is set"},
       // Remote control on real networks: refusals that say why, a host that stops or does not answer.
       {"remoteErrorPairingHeldOff", "The Host holds this device off for {} s after too many wrong codes: wait, then try again"},
       {"remoteErrorPairingCodeMissing", "Enter the code shown on the Host after the \"/\" of the Host ID"},

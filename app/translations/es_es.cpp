@@ -334,6 +334,9 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
+      // Voice languages: what cannot be loaded or downloaded.
+      {"voiceScrollModelLoadFailed", "No se pudo cargar el Idioma de Voz {}. Elimínelo y descárguelo de nuevo."},
+      {"voiceScrollDownloadNoService", "Esta versión no puede descargar Idiomas de Voz: no hay ningún servicio web del proveedor configurado"},
       // Remote control on real networks: refusals that say why, a host that stops or does not answer.
       {"remoteErrorPairingHeldOff", "El host mantiene este dispositivo a la espera durante {} s tras demasiados códigos erróneos: espere y vuelva a intentarlo"},
       {"remoteErrorPairingCodeMissing", "Introduzca el código que muestra el host después de la «/» del ID del host"},

@@ -334,6 +334,9 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
+      // Voice languages: what cannot be loaded or downloaded.
+      {"voiceScrollModelLoadFailed", "La Langue Vocale {} n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau."},
+      {"voiceScrollDownloadNoService", "Cette version ne peut pas télécharger de Langues Vocales : aucun service web du fournisseur n'est défini"},
       // Remote control on real networks: refusals that say why, a host that stops or does not answer.
       {"remoteErrorPairingHeldOff", "L'hôte tient cet appareil à l'écart pendant {} s après trop de codes erronés : patientez, puis réessayez"},
       {"remoteErrorPairingCodeMissing", "Saisissez le code affiché sur l'hôte après le « / » de l'ID de l'hôte"},

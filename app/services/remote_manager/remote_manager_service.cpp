@@ -173,12 +173,15 @@ QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
   _clientConnecting = true;
   _clientCloseNotice.reset();
   if (_client) _client.release()->deleteLater();  // a link that has closed
+  _sentDocumentPaths.clear();
   _client = RemoteClient::create(this);
   RemoteClient* client = _client.get();
   // Named callbacks, copied into the call: GCC 12 destroys a coroutine's temporary arguments twice.
   const RemoteClient::Callback afterConnect;
   const RemoteClient::Callback beforeDisconnect = [this](RemoteClient* closed) {
     _onClientClosed(closed);
+    // What was sent on this link may be saved back on this link only.
+    if (_client.get() == closed) _sentDocumentPaths.clear();
     // A link that closes after it was made is dropped here; a failed connect drops its own.
     QTimer::singleShot(0, this, [this, closed] {
       if (!_clientConnecting && _client.get() == closed) _client.release()->deleteLater();

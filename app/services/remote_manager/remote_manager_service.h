@@ -36,8 +36,9 @@ class APP_EXPORT RemoteManagerService : public QObject {
   struct Hooks {
     // The open document's JSON text and the active script's cursor offset; none without a document.
     std::function<std::optional<std::pair<QString, int>>()> hostDocument;
-    // Opens a document sent by the controller; none when opened, else the reason.
-    std::function<QCoro::Task<std::optional<QString>>(Json payload)> openDocumentFromRemote;
+    // Opens a document sent by the controller over link, which is destroyed when the link goes;
+    // none when opened, else the reason.
+    std::function<QCoro::Task<std::optional<QString>>(Json payload, QObject* link)> openDocumentFromRemote;
     // Opens the host's prompter for a controller's run.
     std::function<void(const ClientRequestSetupCommand& command)> setupPrompter;
   };
@@ -76,6 +77,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   bool hasAcceptedConnections() const;
   // Links in their opening handshake and links not (or no longer) the paired controller's.
   int unpairedLinks() const;
+  // The files sent to the host on the present link; a new link starts with none.
   const QSet<QString>& sentDocumentPaths() const { return _sentDocumentPaths; }
   bool isServerActive() const { return serverActive(); }
   bool isClientConnected() const { return clientConnected(); }

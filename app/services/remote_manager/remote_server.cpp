@@ -161,6 +161,9 @@ void RemoteSocketServer::_dropHandshake(QTcpSocket* socket, const QString& why) 
   _handshakes.erase(it);
   if (!socket) return;
   disconnect(socket, nullptr, this, nullptr);
+  // The WebSocket server's look at new bytes is queued: none is asked for past this point, so
+  // none runs on the socket once it is closed.
+  if (_upgrader) disconnect(socket, nullptr, _upgrader, nullptr);
   // On the next turn: the WebSocket server may still have this socket's data to look at.
   QTimer::singleShot(0, socket, [socket] {
     socket->abort();

@@ -12,6 +12,7 @@
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_remote_link.h"
 #include "routes/remote_hooks.h"
+#include "support/english_app_scope.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -19,24 +20,15 @@
 using TestSupport::waitUntil;
 
 namespace {
-// English texts, a profile, scripted prompts and the global controller, all put back afterwards.
 class EditorRemoteLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
-    GlobalController::resetStaticForTesting();
-    GlobalController::setAppProfile(std::make_unique<AppProfile>());
-    Prompts::setInstance(&prompts);
-    global = std::make_unique<GlobalController>();
-  }
+  void SetUp() override { global = std::make_unique<GlobalController>(); }
   void TearDown() override {
     global.reset();
     ServiceRegistry::instance().clear();
-    RemoteManagerService::setHooks({});
-    Prompts::setInstance(nullptr);
-    GlobalController::resetStaticForTesting();
   }
-  FakePrompts prompts;
+  TestSupport::EnglishAppScope app;
+  FakePrompts& prompts = app.prompts;
   std::unique_ptr<GlobalController> global;
 };
 }  // namespace
