@@ -1,17 +1,24 @@
 // The paired controller's round trip (a key sent, the host's tick values back) while another
 // process, standing for a device on the network, sends the host 10,000 hostile frames and a flood
 // of connections, three rounds over; and the host's resident memory before and after each round.
+// Then what links cost the host: 1,000 half-open handshakes of 790 KB each, a paired controller
+// that stops reading while it asks 30 times for an 8 MB document, and 1,000 links coming and going
+// while the host's editor shows a document.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
-#include "bench_main.h"
+#include "bench_app_shell.h"
 #include "bench_memory.h"
+#include "core/service_registry.h"
+#include "modules/editor/editor_controller.h"
 #include "globals/controllers/app_logger.h"
 #include "support/hostile_peers.h"
 
@@ -87,16 +94,190 @@ static void BM_RoundTripUnderHostilePeers(benchmark::State& bench) {
 }
 BENCHMARK(BM_RoundTripUnderHostilePeers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// "--hostile-peer HOST_ID": the other device, which sends its load and prints how much it sent.
+namespace {
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The other device, as a process of its own: its sockets' buffers are not the host's memory.
+QProcess* peerProcess(const QStringList& arguments) {
+  auto* peer = new QProcess;
+  peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  peer->start(QCoreApplication::applicationFilePath(), arguments);
+  return peer->waitForStarted() ? peer : (delete peer, nullptr);
+}
+
+// Runs the loop until the peer has finished, sampling the host's memory; the highest sample.
+double runWhileSampling(QProcess& peer, const std::function<void()>& between = {}) {
+  double peak = 0;
+  while (peer.state() != QProcess::NotRunning) {
+    if (between) between();
+    else TestSupport::pump(50);
+    peak = std::max(peak, residentMb());
+  }
+  return peak;
+}
+
+// Handshakes that are never finished, each written 64 KB at a time up to `bytes`.
+int halfOpenPeer(const QString& hostId, int links, int bytes) {
+  const QUrl url(QStringLiteral("ws://") + hostId);
+  const QByteArray head = TestSupport::unfinishedHandshake(hostId, 0);
+  std::vector<std::unique_ptr<QTcpSocket>> sockets;
+  int closed = 0;
+  for (int i = 0; i < links; ++i) {
+    auto socket = std::make_unique<QTcpSocket>();
+    QTcpSocket* s = socket.get();
+    auto written = std::make_shared<qint64>(0);
+    auto topUp = [s, written, bytes, head] {
+      if (s->bytesToWrite() > 0 || *written >= bytes) return;
+      const QByteArray chunk = *written == 0 ? head + QByteArray(64 * 1024, 'a') : QByteArray(64 * 1024, 'a');
+      *written += chunk.size();
+      s->write(chunk);
+    };
+    QObject::connect(s, &QTcpSocket::connected, s, topUp);
+    QObject::connect(s, &QTcpSocket::bytesWritten, s, topUp);
+    QObject::connect(s, &QTcpSocket::disconnected, s, [&closed] { ++closed; });
+    s->connectToHost(QHostAddress(url.host()), quint16(url.port()));
+    sockets.push_back(std::move(socket));
+    if (i % 50 == 49) TestSupport::pump(20);
+  }
+  TestSupport::pump(3000);
+  std::printf("%d\n", closed);
+  return 0;
+}
+
+// A paired controller that asks for the host's document `requests` times and reads nothing,
+// until it is killed.
+int stalledPeer(const QString& hostId, int requests) {
+  TestSupport::StalledReader reader(hostId, requests);
+  TestSupport::pump(120000);
+  return 0;
+}
+
+// Links with the code that come and go one after another, each once the host has asked who it is.
+int churnPeer(const QString& hostId, int links) {
+  for (int i = 0; i < links; ++i) {
+    TestSupport::RawPeer peer;
+    if (!peer.open(hostId)) continue;
+    TestSupport::waitUntil([&peer] { return peer.received(QString::fromLatin1(RemoteActions::clientInfoRequest)) || peer.closed; });
+  }
+  std::printf("%d\n", links);
+  return 0;
+}
+}  // namespace
+
+static void BM_HalfOpenHandshakeFlood(benchmark::State& bench) {
+  TestSupport::DrivenPair driven;
+  if (!driven.pair.pair()) return bench.SkipWithError("the pair did not connect");
+  for (auto _ : bench) {
+    const double before = residentMb();
+    std::unique_ptr<QProcess> peer(peerProcess({QStringLiteral("--half-open"), driven.pair.hostId, QStringLiteral("1000"),
+                                                QString::number(790 * 1024)}));
+    if (!peer) return bench.SkipWithError("the peer did not start");
+    std::vector<double> samples;
+    const double peak = runWhileSampling(*peer, [&] {
+      const qint64 ns = driven.roundTrip();
+      if (ns >= 0) samples.push_back(double(ns) / 1000.0);
+    });
+    TestSupport::waitUntil([&] { return driven.pair.host->unpairedLinks() == 0; });
+    bench.counters["rss_before_mb"] = before;
+    bench.counters["rss_peak_mb"] = peak;
+    bench.counters["rss_after_mb"] = residentMb();
+    bench.counters["links_closed_by_host"] = peer->readAllStandardOutput().trimmed().toDouble();
+    if (!samples.empty()) bench.counters["round_trip_max_us"] = *std::max_element(samples.begin(), samples.end());
+  }
+}
+BENCHMARK(BM_HalfOpenHandshakeFlood)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_StalledReaderAsksForALargeDocument(benchmark::State& bench) {
+  const QString document = QStringLiteral("{\"scripts\":[],\"padding\":\"%1\"}").arg(QString(8 * 1024 * 1024, QLatin1Char('p')));
+  // Only the paired controller's requests reach the document: each one answered shows the pairing
+  // held, and the memory is sampled there too, while the answers pile up.
+  int answered = 0;
+  double peak = 0;
+  RemoteManagerService::Hooks hooks;
+  hooks.hostDocument = [&document, &answered, &peak] {
+    ++answered;
+    peak = std::max(peak, residentMb());
+    return std::optional<std::pair<QString, int>>({document, 0});
+  };
+  RemoteManagerService::setHooks(hooks);
+  // The stalled peer is the host's paired controller.
+  TestSupport::RemotePair pair;
+  if (!pair.activate()) return bench.SkipWithError("the host did not start");
+  for (auto _ : bench) {
+    const double before = residentMb();
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QProcess> peer(peerProcess({QStringLiteral("--stalled"), pair.hostId, QStringLiteral("30")}));
+    if (!peer) return bench.SkipWithError("the peer did not start");
+    // Until the host has dropped the link: a peer that reads nothing may not notice for a while.
+    while (timer.elapsed() < 60000 && !(answered > 0 && pair.host->serverConnections().isEmpty())) {
+      TestSupport::pump(50);
+      peak = std::max(peak, residentMb());
+    }
+    bench.counters["closed_after_ms"] = double(timer.elapsed());
+    bench.counters["documents_answered"] = answered;
+    bench.counters["closed_by_host"] = answered > 0 && pair.host->serverConnections().isEmpty() ? 1 : 0;
+    peer->kill();
+    peer->waitForFinished();
+    bench.counters["rss_before_mb"] = before;
+    bench.counters["rss_peak_mb"] = peak;
+    bench.counters["rss_after_mb"] = residentMb();
+    bench.counters["links_left"] = double(pair.host->serverConnections().size());
+  }
+  RemoteManagerService::setHooks({});
+}
+BENCHMARK(BM_StalledReaderAsksForALargeDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+static void BM_LinkChurnWithTheEditorOpen(benchmark::State& bench) {
+  bench::App shell;
+  TestSupport::DrivenPair driven;
+  ServiceRegistry::instance().putUnowned<RemoteManagerService>(driven.pair.host.get());
+  shell.navigator->replace(QStringLiteral("/editor"));
+  bench::App::waitFor([] { return ServiceRegistry::instance().isRegistered<EditorController>(); });
+  EditorController* editor = ServiceRegistry::instance().tryFind<EditorController>();
+  if (!editor) return bench.SkipWithError("no editor");
+  QCoro::waitFor(editor->loadDemoDocument());
+  if (!driven.pair.pair()) return bench.SkipWithError("the pair did not connect");
+  for (auto _ : bench) {
+    std::vector<double> samples;
+    const double cpu = cpuSeconds();
+    std::unique_ptr<QProcess> peer(peerProcess({QStringLiteral("--churn"), driven.pair.hostId, QStringLiteral("1000")}));
+    if (!peer) return bench.SkipWithError("the peer did not start");
+    runWhileSampling(*peer, [&] {
+      const qint64 ns = driven.roundTrip();
+      if (ns >= 0) samples.push_back(double(ns) / 1000.0);
+    });
+    bench.counters["host_cpu_s"] = cpuSeconds() - cpu;
+    bench.counters["links"] = peer->readAllStandardOutput().trimmed().toDouble();
+    if (!samples.empty()) {
+      bench.counters["round_trip_p50_us"] = percentile(samples, 0.5);
+      bench.counters["round_trip_max_us"] = *std::max_element(samples.begin(), samples.end());
+    }
+  }
+  ServiceRegistry::instance().clear();
+}
+BENCHMARK(BM_LinkChurnWithTheEditorOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "--hostile-peer HOST_ID", "--half-open HOST_ID LINKS BYTES", "--stalled HOST_ID REQUESTS",
+// "--churn HOST_ID LINKS": the other device, which sends its load and prints what became of it.
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--hostile-peer") {
+  const std::string_view role = argc >= 3 ? argv[1] : "";
+  if (role == "--hostile-peer" || role == "--half-open" || role == "--stalled" || role == "--churn") {
     QCoreApplication app(argc, argv);
-    TestSupport::HostileLoad load(QString::fromLocal8Bit(argv[2]));
+    const QString hostId = QString::fromLocal8Bit(argv[2]);
+    if (role == "--half-open" && argc == 5) return halfOpenPeer(hostId, std::atoi(argv[3]), std::atoi(argv[4]));
+    if (role == "--stalled" && argc == 4) return stalledPeer(hostId, std::atoi(argv[3]));
+    if (role == "--churn" && argc == 4) return churnPeer(hostId, std::atoi(argv[3]));
+    TestSupport::HostileLoad load(hostId);
     std::printf("%d\n", load.run(framesPerRound, [] {}).total());
     return 0;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

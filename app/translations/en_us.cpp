@@ -344,6 +344,12 @@ const TranslationTable& AppTranslations::enUs() {
       {"voiceScrollNoPermission", "No Permission"},
       {"voiceScrollNoPcmEncoder", "PCM 16 bit Encoder is not supported"},
       {"voiceScrollNoInputDevice", "Cannot detect any Audio Input Device"},
+      // Remote control on real networks: refusals that say why, a host that stops or does not answer.
+      {"remoteErrorPairingHeldOff", "The Host holds this device off for {} s after too many wrong codes: wait, then try again"},
+      {"remoteErrorPairingCodeMissing", "Enter the code shown on the Host after the \"/\" of the Host ID"},
+      {"remoteErrorClientInfoMissing", "The Host closed the connection: this device did not say who it is in time"},
+      {"remoteControllerModeHostStoppedMessage", "The Host has stopped Host Mode"},
+      {"editorErrorHostDidNotAnswer", "The Host did not answer in time"},
   });
   return table;
 }

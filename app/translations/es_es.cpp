@@ -344,6 +344,12 @@ const TranslationTable& AppTranslations::esES() {
       {"voiceScrollNoPermission", "Sin permiso"},
       {"voiceScrollNoPcmEncoder", "El codificador PCM de 16 bits no es compatible"},
       {"voiceScrollNoInputDevice", "No se detecta ningún dispositivo de entrada de audio"},
+      // Remote control on real networks: refusals that say why, a host that stops or does not answer.
+      {"remoteErrorPairingHeldOff", "El host mantiene este dispositivo a la espera durante {} s tras demasiados códigos erróneos: espere y vuelva a intentarlo"},
+      {"remoteErrorPairingCodeMissing", "Introduzca el código que muestra el host después de la «/» del ID del host"},
+      {"remoteErrorClientInfoMissing", "El host cerró la conexión: este dispositivo no se identificó a tiempo"},
+      {"remoteControllerModeHostStoppedMessage", "El Anfitrión ha detenido el Modo Anfitrión"},
+      {"editorErrorHostDidNotAnswer", "El Anfitrión no respondió a tiempo"},
   });
   return table;
 }

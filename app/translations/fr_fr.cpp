@@ -344,6 +344,12 @@ const TranslationTable& AppTranslations::frFR() {
       {"voiceScrollNoPermission", "Autorisation refusée"},
       {"voiceScrollNoPcmEncoder", "L'encodeur PCM 16 bits n'est pas pris en charge"},
       {"voiceScrollNoInputDevice", "Aucun périphérique d'entrée audio n'a été détecté"},
+      // Remote control on real networks: refusals that say why, a host that stops or does not answer.
+      {"remoteErrorPairingHeldOff", "L'hôte tient cet appareil à l'écart pendant {} s après trop de codes erronés : patientez, puis réessayez"},
+      {"remoteErrorPairingCodeMissing", "Saisissez le code affiché sur l'hôte après le « / » de l'ID de l'hôte"},
+      {"remoteErrorClientInfoMissing", "L'hôte a fermé la connexion : cet appareil ne s'est pas présenté à temps"},
+      {"remoteControllerModeHostStoppedMessage", "L'Hôte a arrêté le Mode Hôte"},
+      {"editorErrorHostDidNotAnswer", "L'Hôte n'a pas répondu à temps"},
   });
   return table;
 }

@@ -2,8 +2,8 @@
 // has a controller link that said who it is, a prompter opened as host with its real command
 // handling, and the real writing of a document sent to it; the controller's service has no link, no
 // file it sent and no prompter (its reading of commands is in fuzz_commands). Whatever arrives:
-// nothing throws out of the dispatch, the paired link stays paired, a link that misstates its
-// address is refused, each document request gets its answer, no file is written outside the remote
+// nothing throws out of the dispatch, the paired link stays paired, a link of another instance is
+// refused, each document request gets its answer, no file is written outside the remote
 // cache folder, the controller writes none at all, and the prompter's scroll state stays in range.
 #include <QDir>
 #include <QDirIterator>
@@ -191,12 +191,12 @@ int fuzzOne(const uint8_t* data, size_t size) {
     const char* action = hostActions[choice % std::size(hostActions)];
     const QString frame = frameOf(action, payload);
     if (action == RemoteActions::clientInfoResponse) {
-      // A second link says who it is: refused unless it is the paired controller's instance and
-      // its own address, and never unpairs the first.
+      // A second link says who it is: refused unless it is the paired controller's instance, and
+      // never unpairs the first.
       Link link(w.host.get(), QStringLiteral("second"));
       w.host->_onServerIncomingMessage(&link, frame);
       QCoreApplication::processEvents();
-      if (link.hasClientInfo() && link.clientId() != peer) FUZZ_CHECK(link.isRefused());
+      if (link.hasClientInfo() && link.instanceId() != w.paired->instanceId()) FUZZ_CHECK(link.isRefused());
       if (w.host->isAccepted(&link)) FUZZ_CHECK(link.instanceId() == w.paired->instanceId());
     } else if (action == RemoteActions::prompterCommand) {
       // The run as the controller starts it: the host's prompter opens and hears that its

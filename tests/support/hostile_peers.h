@@ -214,6 +214,80 @@ struct RawTcpPeer {
   }
 };
 
+// A handshake that never ends: a request line, then one header that goes on for `padding` bytes.
+inline QByteArray unfinishedHandshake(const QString& hostId, int padding) {
+  const QUrl url(QStringLiteral("ws://") + hostId);
+  return "GET " + url.path().toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() + ':' + QByteArray::number(url.port()) +
+         "\r\nX-Padding: " + QByteArray(padding, 'a');
+}
+
+// Links that open a handshake with `bytes` of it and never finish it.
+struct HalfOpenFlood {
+  struct Peer {
+    QTcpSocket socket;
+    bool connected = false, disconnected = false;
+  };
+  std::vector<std::unique_ptr<Peer>> peers;
+
+  HalfOpenFlood(const QString& hostId, int links, int bytes) {
+    const quint16 port = quint16(QUrl(QStringLiteral("ws://") + hostId).port());
+    const QByteArray handshake = unfinishedHandshake(hostId, bytes);
+    for (int i = 0; i < links; ++i) {
+      auto peer = std::make_unique<Peer>();
+      Peer* p = peer.get();
+      QObject::connect(&p->socket, &QTcpSocket::connected, &p->socket, [p, handshake] {
+        p->connected = true;
+        p->socket.write(handshake);
+      });
+      QObject::connect(&p->socket, &QTcpSocket::disconnected, &p->socket, [p] { p->disconnected = true; });
+      p->socket.connectToHost(QHostAddress::LocalHost, port);
+      peers.push_back(std::move(peer));
+    }
+  }
+  // Links the host still holds open.
+  int open() const {
+    return int(std::count_if(peers.begin(), peers.end(), [](const auto& p) { return p->connected && !p->disconnected; }));
+  }
+  // Every link has been closed, or has been taken and has written what it had.
+  bool settled() const {
+    return std::all_of(peers.begin(), peers.end(),
+                       [](const auto& p) { return p->disconnected || (p->connected && p->socket.bytesToWrite() == 0); });
+  }
+};
+
+// A paired controller that stops reading: once the host has asked who it is, it says so, asks for
+// the host's document `requests` times and takes nothing more from its socket, so that what the
+// host sends it waits.
+struct StalledReader {
+  QTcpSocket socket;
+  bool disconnected = false;
+
+  StalledReader(const QString& hostId, int requests, const QString& instanceId = QStringLiteral("stalled-reader")) {
+    QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { disconnected = true; });
+    Json info = Json::object();
+    info["clientId"] = "127.0.0.1";
+    info["instanceId"] = toStd(instanceId);
+    info["profileMode"] = "main";
+    QByteArray frames = clientFrame(0x1, RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoResponse), info}.toJson().toUtf8());
+    const QByteArray request = RemoteMessage{QString::fromLatin1(RemoteActions::documentRequest), Json::object()}.toJson().toUtf8();
+    for (int i = 0; i < requests; ++i) frames += clientFrame(0x1, request);
+    QObject::connect(&socket, &QTcpSocket::connected, &socket, [this, hostId] { socket.write(upgradeRequest(hostId)); });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this, frames] {
+      if (_stalled) return;
+      _read += socket.readAll();
+      if (!_read.contains(RemoteActions::clientInfoRequest)) return;
+      _stalled = true;
+      socket.setReadBufferSize(1);
+      socket.write(frames);
+    });
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(QStringLiteral("ws://") + hostId).port()));
+  }
+
+ private:
+  QByteArray _read;
+  bool _stalled = false;
+};
+
 // Everything the hostile load sent, and what became of it.
 struct HostileTally {
   int textFrames = 0, binaryFrames = 0, rawWrites = 0, largeMessages = 0, connections = 0;

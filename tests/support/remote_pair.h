@@ -2,8 +2,11 @@
 // A host and a controller service paired over real sockets on 127.0.0.1, with short waits, and a
 // raw WebSocket peer for links that do not behave.
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <functional>
 #include <memory>
@@ -49,8 +52,9 @@ struct RemotePair {
   std::unique_ptr<RemoteManagerService> controller = loopbackService();
   QString hostId;
 
-  bool activate() {
-    const auto [id, error] = QCoro::waitFor(host->activateServer(QStringLiteral("127.0.0.1")));
+  bool activate(const QString& address = QStringLiteral("127.0.0.1")) {
+    host->setAddressProvider([address] { return address; });
+    const auto [id, error] = QCoro::waitFor(host->activateServer(address));
     hostId = id;
     return !error && !id.isEmpty();
   }
@@ -68,12 +72,14 @@ struct RawPeer {
   QStringList frames;
   bool closed = false;
   int closeCode = -1;
+  QString closeReason;
 
   RawPeer() {
     QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString& f) { frames.append(f); });
     QObject::connect(&socket, &QWebSocket::disconnected, &socket, [this] {
       closed = true;
       closeCode = int(socket.closeCode());
+      closeReason = socket.closeReason();
     });
   }
   bool open(const QString& hostIdOrPath) {
@@ -94,6 +100,44 @@ struct RawPeer {
     payload["profileMode"] = "main";
     socket.sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoResponse), payload}.toJson());
   }
+};
+
+// A host of its own: it upgrades the link by hand and then only sends what the test writes, never
+// answering a ping.
+class HandMadeHost {
+ public:
+  HandMadeHost() {
+    _server.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+      socket = _server.nextPendingConnection();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] {
+        _request += socket->readAll();
+        if (upgraded || !_request.contains("\r\n\r\n")) return;
+        const int at = _request.indexOf("Sec-WebSocket-Key: ") + 19;
+        const QByteArray key = _request.mid(at, _request.indexOf('\r', at) - at);
+        const QByteArray accept =
+            QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+        socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+                      accept + "\r\n\r\n");
+        upgraded = true;
+      });
+    });
+  }
+  QString hostId() const { return QStringLiteral("127.0.0.1:%1/ABCDEF").arg(_server.serverPort()); }
+  // The head of one unmasked text frame of `length` bytes; its bytes follow as the test writes them.
+  static QByteArray textFrameHead(quint64 length) {
+    QByteArray head(1, char(0x81));
+    const int bytes = length < 126 ? 0 : length <= 0xffff ? 2 : 8;
+    head.append(char(bytes == 0 ? length : bytes == 2 ? 126 : 127));
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) head.append(char((length >> shift) & 0xff));
+    return head;
+  }
+  QTcpSocket* socket = nullptr;
+  bool upgraded = false;
+
+ private:
+  QTcpServer _server;
+  QByteArray _request;
 };
 
 }  // namespace TestSupport

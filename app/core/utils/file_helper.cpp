@@ -234,7 +234,7 @@ void FileHelper::_write(const QString& location, const std::optional<QString>& t
 
 QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> stringContent,
                                        std::optional<QByteArray> bytesContent, std::optional<QString> overrideExtension,
-                                       std::function<void()> postSave) {
+                                       std::function<void()> postSave, bool announceSaved) {
   try {
     if (!isSafPath(location) && platform() != FilePlatform::android) {
       const bool permitted = co_await AppContext::current().requestStoragePermission();
@@ -251,8 +251,9 @@ QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> 
     MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
     co_return false;
   }
-  MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {getFilePathAndName(location).second}),
-                           MiscHelperSnackbarTypes::info);
+  if (announceSaved)
+    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogInfoSaved"), {getFilePathAndName(location).second}),
+                             MiscHelperSnackbarTypes::info);
   co_return true;
 }
 
@@ -291,7 +292,7 @@ QByteArray FileHelper::payloadBytes(const Json& payload) {
   return *decoded;
 }
 
-QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payload, QString target) {
+QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payload, QString target, bool announceSaved) {
   const QByteArray bytes = payloadBytes(payload);
   const QString name = payloadFileName(payload);
   std::optional<QString> extension;
@@ -299,7 +300,7 @@ QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payloa
     const QString ext = StorageLocation::extensionOf(name);
     if (!ext.isEmpty()) extension = QLatin1Char('.') + ext;
   }
-  const bool saved = co_await saveFile(target, std::nullopt, bytes, extension);
+  const bool saved = co_await saveFile(target, std::nullopt, bytes, extension, {}, announceSaved);
   if (!saved) co_return std::nullopt;
   co_return target;
 }
@@ -307,5 +308,6 @@ QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payloa
 QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayloadToCache(Json payload) {
   const QString name = payloadFileName(payload);
   payloadBytes(payload);  // refused before the cache folder is touched
-  co_return co_await writeFileFromPayload(std::move(payload), getFullPathOrUri(getCacheRemoteDirectory(), name));
+  // Kept for the editor to open: nothing the user saved.
+  co_return co_await writeFileFromPayload(std::move(payload), getFullPathOrUri(getCacheRemoteDirectory(), name), false);
 }

@@ -41,11 +41,12 @@ class APP_EXPORT FileHelper {
                                                             QString title, std::optional<QString> currentLocation,
                                                             QString helperText, QString fileNameLabel);
   // Writes atomically and reports with a snackbar; never throws. True only when the content was
-  // written whole; then postSave runs. No content at all is a failure.
+  // written whole; then postSave runs. No content at all is a failure. A write the user did not
+  // ask for (a document that arrived from another device) leaves out the "saved" message.
   static QCoro::Task<bool> saveFile(QString location, std::optional<QString> stringContent,
                                     std::optional<QByteArray> bytesContent = std::nullopt,
                                     std::optional<QString> overrideExtension = std::nullopt,
-                                    std::function<void()> postSave = {});
+                                    std::function<void()> postSave = {}, bool announceSaved = true);
 
   // {"path", "name", "bytes"}; throws on a file that cannot be read.
   static QCoro::Task<Json> readFileToPayload(QString location);
@@ -56,7 +57,7 @@ class APP_EXPORT FileHelper {
   static QByteArray payloadBytes(const Json& payload);
   // Writes the payload's bytes to target, chosen by the caller (never by the payload). Throws before
   // writing on a bad payload; answers the location written, or none when saving failed.
-  static QCoro::Task<std::optional<QString>> writeFileFromPayload(Json payload, QString target);
+  static QCoro::Task<std::optional<QString>> writeFileFromPayload(Json payload, QString target, bool announceSaved = true);
   // As above, into the remote cache folder under the payload's checked file name.
   static QCoro::Task<std::optional<QString>> writeFileFromPayloadToCache(Json payload);
 

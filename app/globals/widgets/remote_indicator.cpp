@@ -25,7 +25,7 @@ RemoteIndicator::RemoteIndicator(RemoteManagerService* service, QWidget* parent)
 void RemoteIndicator::_refresh() {
   Badge badge = Badge::none;
   if (_service && _service->serverActive())
-    badge = _service->serverConnections().isEmpty() ? Badge::hostWaiting : Badge::hostControlled;
+    badge = _service->hasAcceptedConnections() ? Badge::hostControlled : Badge::hostWaiting;
   else if (_service && _service->clientConnected())
     badge = Badge::controller;
   _badge = badge;

@@ -57,8 +57,9 @@ QCoro::Task<> EditorController::openHostDocument() {
   if (!_isHostConnected()) co_return;
   const bool confirmed = co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty"));
   if (!confirmed || !self || !_link) co_return;
+  // A host that never answers did not answer: it may well have a document open.
   auto* guard = new ProgressGuard(_link, progressTimeoutMs, tr_(QStringLiteral("editorErrorHostDocumentNotConnected")),
-                                  tr_(QStringLiteral("editorErrorHostDocumentNotOpened")), this);
+                                  tr_(QStringLiteral("editorErrorHostDidNotAnswer")), this);
   QPointer<EditorRemoteLink> link(_link);
   connect(guard, &ProgressGuard::abandoned, this, [link, guard] {
     if (link) link->clearListeners();

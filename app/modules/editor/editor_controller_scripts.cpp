@@ -219,8 +219,9 @@ void EditorController::startPrompter(const UniversalDocument* document, std::opt
 
 QCoro::Task<> EditorController::startPrompterOnHost() {
   if (!_isHostConnected() || !_link) co_return;
+  // A host that never answers did not answer: it may well have a document open.
   auto* guard = new ProgressGuard(_link, progressTimeoutMs, tr_(QStringLiteral("editorErrorHostDocumentNotConnected")),
-                                  tr_(QStringLiteral("editorErrorHostDocumentNotOpened")), this);
+                                  tr_(QStringLiteral("editorErrorHostDidNotAnswer")), this);
   QPointer<EditorRemoteLink> link(_link);
   connect(guard, &ProgressGuard::abandoned, this, [link, guard] {
     if (link) link->clearListeners();

@@ -9,10 +9,12 @@
 RemoteServiceLink::RemoteServiceLink(RemoteManagerService* service, QObject* parent)
     : EditorRemoteLink(parent), _service(service) {
   if (service) {
+    // Only this device's own link to a host changes what the editor shows; links that come and
+    // go while it is the host are for the indicator and the remote screen.
     connect(service, &RemoteManagerService::clientConnectedChanged, this, [this](bool connected) {
       if (!connected) Q_EMIT connectionLost();
+      Q_EMIT stateChanged();
     });
-    connect(service, &RemoteManagerService::stateChanged, this, [this] { Q_EMIT stateChanged(); });
   }
 }
 

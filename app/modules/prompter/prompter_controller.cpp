@@ -191,8 +191,9 @@ void PrompterController::_chooseRole() {
   _linkWatches.append(connect(service, &RemoteManagerService::serverActiveChanged, this, [this](bool active) {
     if (!active) _onLinkLost();
   }));
+  // The paired controller's links, not every link: a stranger's handshake does not keep a run open.
   _linkWatches.append(connect(service, &RemoteManagerService::serverConnectionsChanged, this, [this] {
-    if (_remoteManagerService && _remoteManagerService->serverConnections().isEmpty()) _onLinkLost();
+    if (_remoteManagerService && !_remoteManagerService->hasAcceptedConnections()) _onLinkLost();
   }));
   _hostInterface = new HostPrompterInterface(this, service);
   _prompterInterface = _hostInterface;
@@ -202,7 +203,10 @@ void PrompterController::_onLinkLost() {
   for (const QMetaObject::Connection& c : std::as_const(_linkWatches)) disconnect(c);
   _linkWatches.clear();
   if (_closing) return;
-  _errorText = tr_(QStringLiteral("prompterErrorBrokenConnection"));
+  // A host that ended the link said why (it stopped, it refused): that is what is shown.
+  const std::optional<QString> notice =
+      _prompterMode == PrompterModes::controller && _remoteManagerService ? _remoteManagerService->clientCloseNotice() : std::nullopt;
+  _errorText = notice ? *notice : tr_(QStringLiteral("prompterErrorBrokenConnection"));
   _closePrompter();
 }
 

@@ -55,6 +55,8 @@ QLabel* text(const QString& value, QWidget* parent, int pixelSize = 14, bool bol
   f.setBold(bold);
   f.setItalic(italic);
   label->setFont(f);
+  // What a label shows may come from another device: never read as markup.
+  label->setTextFormat(Qt::PlainText);
   setColor(label, AppThemes::currentTheme().onSurface);
   return label;
 }

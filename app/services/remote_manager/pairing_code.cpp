@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace PairingCode {
 
@@ -63,9 +64,9 @@ QString withoutCode(const QString& hostId) {
 FailureLimiter::FailureLimiter(int limit, int windowMs, int refusalMs, Clock clock)
     : _limit(limit), _windowMs(windowMs), _refusalMs(refusalMs), _clock(std::move(clock)) {}
 
-bool FailureLimiter::isRefused(const QString& address) {
+qint64 FailureLimiter::refusedForMs(const QString& address) {
   const auto it = _entries.find(address);
-  return it != _entries.end() && _clock() < it->refusedUntil;
+  return it == _entries.end() ? 0 : std::max<qint64>(0, it->refusedUntil - _clock());
 }
 
 void FailureLimiter::recordFailure(const QString& address) {

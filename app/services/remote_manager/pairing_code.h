@@ -34,7 +34,9 @@ class APP_EXPORT FailureLimiter {
  public:
   FailureLimiter(int limit, int windowMs, int refusalMs, Clock clock = steadyClock());
 
-  bool isRefused(const QString& address);
+  bool isRefused(const QString& address) { return refusedForMs(address) > 0; }
+  // How much longer the address is refused; 0 when it is not.
+  qint64 refusedForMs(const QString& address);
   void recordFailure(const QString& address);
 
  private:

@@ -1,5 +1,6 @@
 #include "services/remote_manager/remote_client.h"
 
+#include <QAbstractSocket>
 #include <QTimer>
 #include <QWebSocket>
 #include <stdexcept>
@@ -22,17 +23,36 @@ RemoteSocketClient::~RemoteSocketClient() {
   }
 }
 
+QString RemoteSocketClient::refusalMessage(const QString& closeReason) {
+  if (closeReason == QLatin1String(RemoteCloseReasons::alreadyControlled)) return tr_(QStringLiteral("remoteErrorHostAlreadyControlled"));
+  if (closeReason == QLatin1String(RemoteCloseReasons::hostItself)) return tr_(QStringLiteral("remoteErrorCannotConnectToHostItself"));
+  if (closeReason == QLatin1String(RemoteCloseReasons::noClientInfo)) return tr_(QStringLiteral("remoteErrorClientInfoMissing"));
+  const QString heldOff = QString::fromLatin1(RemoteCloseReasons::heldOff);
+  const QString before = heldOff.section(QStringLiteral("%1"), 0, 0);
+  const QString after = heldOff.section(QStringLiteral("%1"), 1);
+  if (closeReason.startsWith(before) && closeReason.endsWith(after)) {
+    bool ok = false;
+    const int seconds = closeReason.mid(before.size(), closeReason.size() - before.size() - after.size()).toInt(&ok);
+    if (ok && seconds > 0) return tr_(QStringLiteral("remoteErrorPairingHeldOff"), {QString::number(seconds)});
+  }
+  // A wrong code, and whatever an older host said with a bare refusal.
+  return tr_(QStringLiteral("remoteErrorPairingRefused"));
+}
+
 QCoro::Task<RemoteResult> RemoteSocketClient::connect(QString hostId, Callback afterConnect, Callback beforeDisconnect,
                                                       MessageCallback incomingMessage) {
   if (_socket) co_return RemoteError{tr_(QStringLiteral("remoteErrorClientAlreadyConnected"))};
   const std::optional<QUrl> url = RemoteHostId::toUrl(hostId);
   if (!url) co_return RemoteError{tr_(QStringLiteral("remoteErrorHostIdInvalid"))};
+  // The remembered Host ID has no code: sent as it is, the host would count it as a wrong guess.
+  if (url->path().size() <= 1) co_return RemoteError{tr_(QStringLiteral("remoteErrorPairingCodeMissing"))};
   const RemoteTimings timings = _service ? _service->timings() : RemoteTimings{};
   _afterConnect = std::move(afterConnect);
   _beforeDisconnect = std::move(beforeDisconnect);
   _incomingMessage = std::move(incomingMessage);
-  _opened = _closed = _serverNotActive = false;
+  _opened = _closed = _closedHere = _serverNotActive = _disposed = false;
   _error.reset();
+  _notice.reset();
 
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   _socket = socket;
@@ -41,7 +61,14 @@ QCoro::Task<RemoteResult> RemoteSocketClient::connect(QString hostId, Callback a
   QObject::connect(socket, &QWebSocket::connected, this, [this] {
     logPrintDebug(QStringLiteral("CLIENT: onOpen"));
     _opened = true;
-    _pongPending = false;
+    // Anything the host delivers shows it is there, and so does its taking more of a large
+    // message this device sends: a pong queued behind a document is late, not missing.
+    _heard.start();
+    auto heard = [this] { _heard.restart(); };
+    remoteWatchArrivals(_socket, _socket->findChild<QAbstractSocket*>(), this, heard);
+    QObject::connect(_socket, &QWebSocket::bytesWritten, this, [this] {
+      if (_socket && _socket->bytesToWrite() > 0) _heard.restart();
+    });
     if (_pingTimer) _pingTimer->start();
     if (_service) _service->_setClientConnected(true);
     if (_afterConnect) _afterConnect(this);
@@ -57,7 +84,6 @@ QCoro::Task<RemoteResult> RemoteSocketClient::connect(QString hostId, Callback a
     if (!_opened) _onClose();
   });
   QObject::connect(socket, &QWebSocket::disconnected, this, &RemoteSocketClient::_onClose);
-  QObject::connect(socket, &QWebSocket::pong, this, [this] { _pongPending = false; });
   _pingTimer = new QTimer(socket);
   _pingTimer->setInterval(timings.pingIntervalMs);
   QObject::connect(_pingTimer, &QTimer::timeout, this, &RemoteSocketClient::_ping);
@@ -82,10 +108,13 @@ QCoro::Task<RemoteResult> RemoteSocketClient::connect(QString hostId, Callback a
   co_return std::nullopt;
 }
 
+QString RemoteSocketClient::localAddress() const { return _socket ? remoteAddressText(_socket->localAddress()) : QString(); }
+
 void RemoteSocketClient::_onMessage(const QString& frame) {
-  if (!RemoteFrames::isTickValues(frame) && !frame.contains(QLatin1String(RemoteActions::serverSaveRemoteDocumentRequest)))
-    logPrintDebug(QStringLiteral("CLIENT: onMessage, message: ") + frame);
+  // A line per message, not the message: documents travel whole in one.
+  if (!RemoteFrames::isTickValues(frame)) logPrintDebug(QStringLiteral("CLIENT: onMessage, message: ") + RemoteFrames::summary(frame));
   if (frame == QLatin1String(RemoteFrames::closeRequestDispose)) {
+    _disposed = true;
     if (_socket) _socket->close();
     return;
   }
@@ -99,15 +128,14 @@ void RemoteSocketClient::_onMessage(const QString& frame) {
 
 void RemoteSocketClient::_ping() {
   if (!_socket) return;
-  if (_pongPending) {
-    // No answer for a whole interval: the host is gone.
-    logPrintError(QStringLiteral("CLIENT: onError, error: the host stopped answering"));
+  const int silence = _service ? _service->timings().silenceMs : RemoteTimings{}.silenceMs;
+  if (_heard.isValid() && _heard.elapsed() >= silence) {
+    logPrintError(QStringLiteral("CLIENT: onError, error: the host has sent nothing for %1 s").arg(silence / 1000.0));
     if (!_error) _error = RemoteError{tr_(QStringLiteral("prompterErrorBrokenConnection"))};
     _socket->abort();
     _onClose();
     return;
   }
-  _pongPending = true;
   _socket->ping();
 }
 
@@ -121,9 +149,15 @@ void RemoteSocketClient::_onClose() {
   }
   const int code = int(_socket->closeCode());
   logPrintDebug(QStringLiteral("CLIENT: onClose, reason: ") + QString::number(code) + QStringLiteral(",  message: ") +
-                _socket->closeReason());
-  if (code == RemoteCloseCodes::serverNotActive || _serverNotActive) _error = RemoteError{tr_(QStringLiteral("remoteErrorServerNotActive"))};
-  else if (code == RemoteCloseCodes::policyViolation) _error = RemoteError{tr_(QStringLiteral("remoteErrorPairingRefused"))};
+                _socket->closeReason().left(RemoteLimits::reasonChars));
+  if (code == RemoteCloseCodes::serverNotActive || _serverNotActive) {
+    _error = RemoteError{tr_(QStringLiteral("remoteErrorServerNotActive"))};
+  } else if (code == RemoteCloseCodes::policyViolation && !_closedHere) {
+    _error = RemoteError{refusalMessage(_socket->closeReason())};
+    _notice = Notice{_error->message, true};
+  } else if (_disposed) {
+    _notice = Notice{tr_(QStringLiteral("remoteControllerModeHostStoppedMessage")), false};
+  }
   if (_pingTimer) _pingTimer->stop();
   QWebSocket* socket = _socket;
   _socket = nullptr;
@@ -136,6 +170,7 @@ void RemoteSocketClient::_onClose() {
 
 RemoteResult RemoteSocketClient::disconnect() {
   if (!_socket) return RemoteError{tr_(QStringLiteral("remoteErrorClientAlreadyDisconnected"))};
+  _closedHere = true;
   _socket->close();
   // A host that never answers the close does not keep this device in Controller Mode.
   const int bound = _service ? _service->timings().clientOpenTimeoutMs : RemoteTimings{}.clientOpenTimeoutMs;

@@ -20,6 +20,12 @@ class APP_EXPORT RemoteClient : public RemoteBase {
   using Callback = std::function<void(RemoteClient*)>;
   using MessageCallback = std::function<void(RemoteClient*, const QString& frame)>;
 
+  // What the host said when it ended an open link: a text for the user, and whether it is an error.
+  struct Notice {
+    QString text;
+    bool isError = true;
+  };
+
   using RemoteBase::RemoteBase;
   static std::unique_ptr<RemoteClient> create(RemoteManagerService* service);
   ConnectionTypes connectionType() const { return ConnectionTypes::socket; }
@@ -31,6 +37,10 @@ class APP_EXPORT RemoteClient : public RemoteBase {
   // Throws std::runtime_error("Client is already disconnected") without a socket.
   virtual void send(const QString& text) = 0;
   virtual bool holdsSocket() const = 0;
+  // The address this device's end of the link has: the one its traffic really leaves from.
+  virtual QString localAddress() const = 0;
+  // Set once the link has closed: none when it broke or this device closed it.
+  virtual std::optional<Notice> closeNotice() const { return std::nullopt; }
 };
 
 class APP_EXPORT RemoteSocketClient : public RemoteClient {
@@ -44,6 +54,11 @@ class APP_EXPORT RemoteSocketClient : public RemoteClient {
   RemoteResult disconnect() override;
   void send(const QString& text) override;
   bool holdsSocket() const override { return _socket != nullptr; }
+  QString localAddress() const override;
+  std::optional<Notice> closeNotice() const override { return _notice; }
+
+  // The text a controller shows for a host's refusal, from its close reason.
+  static QString refusalMessage(const QString& closeReason);
 
  private:
   void _onMessage(const QString& frame);
@@ -52,11 +67,14 @@ class APP_EXPORT RemoteSocketClient : public RemoteClient {
 
   QPointer<QWebSocket> _socket;
   QTimer* _pingTimer = nullptr;
-  bool _pongPending = false;
+  QElapsedTimer _heard;
   bool _opened = false;
   bool _closed = false;
+  bool _closedHere = false;
   bool _serverNotActive = false;
+  bool _disposed = false;
   RemoteResult _error;
+  std::optional<Notice> _notice;
   Callback _afterConnect, _beforeDisconnect;
   MessageCallback _incomingMessage;
 };

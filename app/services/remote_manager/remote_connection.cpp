@@ -3,20 +3,20 @@
 #include <QHostAddress>
 #include <QTimer>
 #include <QWebSocket>
+#include <algorithm>
 #include <stdexcept>
 #include "services/remote_manager/remote_manager_service.h"
 #include "services/remote_manager/remote_message.h"
 
-QString remotePeerAddress(const QWebSocket* socket) {
-  if (!socket) return {};
-  const QHostAddress peer = socket->peerAddress();
-  bool mapped = false;
-  const quint32 v4 = peer.toIPv4Address(&mapped);
-  return mapped ? QHostAddress(v4).toString() : peer.toString();
-}
-
 RemoteConnection::RemoteConnection(RemoteManagerService* service, QString id)
     : RemoteBase(service, service), _id(std::move(id)) {}
+
+void RemoteConnection::setRefused() {
+  if (_refused) return;
+  _refused = true;
+  // "Controlled By" lists only the paired links.
+  if (_service) _service->updateHub().update(QString::fromLatin1(RemoteManagerService::widgetIdServerConnectionsDirty));
+}
 
 void RemoteConnection::registerConnection() {
   if (_service) _service->_registerConnection(this);
@@ -37,6 +37,8 @@ void RemoteConnection::updateClientInfo(const Json& payload) {
   const auto profileMode = text("profileMode");
   if (!clientId || !instanceId) throw std::invalid_argument("\"clientId\" and \"instanceId\" are required");
   if (instanceId->isEmpty() || instanceId->size() > 64) throw std::invalid_argument("bad \"instanceId\"");
+  // An address is never longer; the text goes into the host's log lines.
+  if (clientId->size() > 64) throw std::invalid_argument("bad \"clientId\"");
   _clientId = *clientId;
   _instanceId = *instanceId;
   _profileMode = profileMode.value_or(QStringLiteral("main"));
@@ -53,8 +55,8 @@ void RemoteConnection::clear(RemoteManagerService* service) {
 }
 
 RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket,
-                                               const Callback& afterConnect, Callback beforeDisconnect,
-                                               MessageCallback incomingMessage)
+                                               QAbstractSocket* transport, const Callback& afterConnect,
+                                               Callback beforeDisconnect, MessageCallback incomingMessage)
     : RemoteConnection(service, std::move(connectionId)), _socket(socket) {
   _beforeDisconnect = std::move(beforeDisconnect);
   _incomingMessage = std::move(incomingMessage);
@@ -69,22 +71,38 @@ RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QS
     dispose();
   });
   connect(socket, &QWebSocket::disconnected, this, &RemoteSocketConnection::_onClose);
+  // The controller pings: a link that delivers nothing at all for a while has lost its
+  // controller (Wi-Fi off, lid closed, process gone) without a close that could say so.
+  _heard.start();
+  remoteWatchArrivals(socket, transport, this, [this] { _heard.restart(); });
+  const RemoteTimings timings = service ? service->timings() : RemoteTimings{};
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &RemoteSocketConnection::_look);
+  watch->start(std::max(1, std::min(timings.pingIntervalMs, timings.silenceMs / 5)));
+  registerConnection();
+  if (afterConnect) afterConnect(this);
+}
+
+void RemoteSocketConnection::_look() {
   // A peer that breaks the WebSocket protocol (a frame that cannot be read, a bad opcode, text
   // that is not UTF-8) is dropped by Qt without a signal; a link found closed that way goes as
   // if it had closed, else it would stay listed, and could pass for the paired controller, for good.
-  auto* watch = new QTimer(this);
-  connect(watch, &QTimer::timeout, this, [this] {
-    if (_socket->state() == QAbstractSocket::UnconnectedState) _onClose();
-  });
-  watch->start(service ? service->timings().pingIntervalMs : RemoteTimings{}.pingIntervalMs);
-  registerConnection();
-  if (afterConnect) afterConnect(this);
+  if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
+  const int silence = _service ? _service->timings().silenceMs : RemoteTimings{}.silenceMs;
+  if (_heard.elapsed() >= silence) drop(QStringLiteral("silent for %1 s").arg(silence / 1000.0));
 }
 
 QString RemoteSocketConnection::peerAddress() const { return remotePeerAddress(_socket); }
 
 void RemoteSocketConnection::send(const QString& text) {
-  if (!_closed && _socket->state() == QAbstractSocket::ConnectedState) _socket->sendTextMessage(text);
+  if (_closed || _socket->state() != QAbstractSocket::ConnectedState) return;
+  // A controller that stops reading leaves what the host sends it waiting here; one message more
+  // is always let through, so any single document still travels.
+  const qint64 queued = _socket->bytesToWrite();
+  const qint64 cap = _service ? _service->budget().queuedBytes : RemoteBudget{}.queuedBytes;
+  if (queued > 0 && queued + text.size() > cap)
+    return drop(QStringLiteral("more than %1 MB wait to be sent").arg(cap / (1024.0 * 1024.0)));
+  _socket->sendTextMessage(text);
 }
 
 void RemoteSocketConnection::dispose() { send(QString::fromLatin1(RemoteFrames::closeRequestDispose)); }
@@ -95,16 +113,25 @@ void RemoteSocketConnection::close(int code, const QString& reason) {
   _socket->close(QWebSocketProtocol::CloseCode(code), reason);
 }
 
+void RemoteSocketConnection::drop(const QString& why) {
+  if (_closed) return;
+  if (_service) _service->_logPeerError(QStringLiteral("CONNECTION: id: ") + id() + QStringLiteral(", dropped: ") + why);
+  _socket->abort();
+  _onClose();
+}
+
 void RemoteSocketConnection::_onClose() {
   if (_closed) return;
   _closed = true;
-  logPrintDebug(QStringLiteral("CONNECTION: onClose START: id: ") + id() + QStringLiteral(", reason: ") +
-                QString::number(int(_socket->closeCode())) + QStringLiteral(", message: ") + _socket->closeReason());
+  if (_service)
+    _service->_logPeerLine(false, QStringLiteral("CONNECTION: onClose START: id: ") + id() + QStringLiteral(", reason: ") +
+                                      QString::number(int(_socket->closeCode())) + QStringLiteral(", message: ") +
+                                      _socket->closeReason());
   if (_beforeDisconnect) _beforeDisconnect(this);
   unregisterConnection();
   if (_service)
-    logPrintDebug(QStringLiteral("CONNECTION: onClose END: id: ") + id() + QStringLiteral(", serverConnections.length: ") +
-                  QString::number(_service->serverConnections().size()) + QLatin1Char(' ') +
-                  _service->getServerConnectionsClientInfo());
+    _service->_logPeerLine(false, QStringLiteral("CONNECTION: onClose END: id: ") + id() + QStringLiteral(", serverConnections.length: ") +
+                                      QString::number(_service->serverConnections().size()) + QLatin1Char(' ') +
+                                      _service->getServerConnectionsClientInfo());
   deleteLater();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // One controller link accepted by the host, kept in the service's serverConnections under its id.
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include "app_export.h"
 #include "core/json_util.h"
 #include "services/remote_manager/remote_base.h"
+#include "services/remote_manager/remote_types.h"
 
+class QAbstractSocket;
 class QWebSocket;
 
 class APP_EXPORT RemoteConnection : public RemoteBase {
@@ -23,7 +26,7 @@ class APP_EXPORT RemoteConnection : public RemoteBase {
   bool hasClientInfo() const { return _hasClientInfo; }
   // A link that failed a check: it acts on nothing and the host closes it.
   bool isRefused() const { return _refused; }
-  void setRefused() { _refused = true; }
+  void setRefused();
 
   void registerConnection();
   void unregisterConnection();
@@ -39,6 +42,8 @@ class APP_EXPORT RemoteConnection : public RemoteBase {
   virtual void dispose() = 0;
   // The host's own end of a link it refuses.
   virtual void close(int code, const QString& reason) = 0;
+  // Ends a link that is gone or costs too much at once, as a broken one ends; why goes to the log.
+  virtual void drop(const QString& why) { close(RemoteCloseCodes::goingAway, why); }
 
  protected:
   Callback _beforeDisconnect;
@@ -53,21 +58,22 @@ class APP_EXPORT RemoteConnection : public RemoteBase {
 class APP_EXPORT RemoteSocketConnection : public RemoteConnection {
   Q_OBJECT
  public:
-  // Takes the accepted socket, registers itself and runs afterConnect.
-  RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket, const Callback& afterConnect,
-                         Callback beforeDisconnect, MessageCallback incomingMessage);
+  // Takes the accepted socket, registers itself and runs afterConnect. The socket's transport,
+  // when given, tells that bytes arrive before a whole frame has.
+  RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket, QAbstractSocket* transport,
+                         const Callback& afterConnect, Callback beforeDisconnect, MessageCallback incomingMessage);
 
   QString peerAddress() const override;
   void send(const QString& text) override;
   void dispose() override;
   void close(int code, const QString& reason) override;
+  void drop(const QString& why) override;
   QWebSocket* socket() const { return _socket; }
 
  private:
   void _onClose();
+  void _look();
   QWebSocket* _socket;
+  QElapsedTimer _heard;
   bool _closed = false;
 };
-
-// The socket's peer as an IPv4 text where it is one (no "::ffff:" prefix).
-APP_EXPORT QString remotePeerAddress(const QWebSocket* socket);

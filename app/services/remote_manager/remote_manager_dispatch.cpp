@@ -43,18 +43,24 @@ QString profileName() {
 }
 
 bool is(const RemoteMessage& message, const char* action) { return message.action == QLatin1String(action); }
+
+// A peer's text for a snackbar: its first line, trimmed, at most `chars` characters.
+QString oneLine(const QString& text, int chars) {
+  const QString line = text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+  return line.size() <= chars ? line : line.left(chars - 1) + QChar(0x2026);
+}
 }  // namespace
 
 void RemoteManagerService::_logFrameError(const QString& where, const QString& error) {
   _logPeerError(where + QStringLiteral(": frame dropped, error: ") + error);
 }
 
-void RemoteManagerService::_logPeerError(const QString& text) {
+void RemoteManagerService::_logPeerLine(bool error, const QString& text) {
   if (!_logger) return;
   const qint64 now = _clock();
   if (_peerLogWindowStart < 0 || now - _peerLogWindowStart >= _timings.failureWindowMs) {
     if (_peerLogSkipped > 0)
-      _logger->e(QStringLiteral("ERROR -> %1 more errors about peers were not logged").arg(_peerLogSkipped));
+      _logger->e(QStringLiteral("ERROR -> %1 more lines about peers were not logged").arg(_peerLogSkipped));
     _peerLogWindowStart = now;
     _peerLogLines = 0;
     _peerLogSkipped = 0;
@@ -66,9 +72,10 @@ void RemoteManagerService::_logPeerError(const QString& text) {
   ++_peerLogLines;
   // A parser's message can quote a whole frame.
   const QString line = text.size() > RemoteLimits::peerErrorChars ? text.left(RemoteLimits::peerErrorChars) + QStringLiteral("...") : text;
-  _logger->e(QStringLiteral("ERROR -> ") + line);
+  if (error) _logger->e(QStringLiteral("ERROR -> ") + line);
+  else _logger->d(QStringLiteral("DEBUG -> ") + line);
   if (_peerLogLines == RemoteLimits::peerErrorsLogged)
-    _logger->e(QStringLiteral("ERROR -> further errors about peers are counted, not logged, for a while"));
+    _logger->e(QStringLiteral("ERROR -> further lines about peers are counted, not logged, for a while"));
 }
 
 void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
@@ -78,7 +85,7 @@ void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
     if (connection->hasClientInfo()) return;
     _logPeerError(QStringLiteral("SERVER: id: ") + connection->id() + QStringLiteral(", error: no client information"));
     connection->setRefused();
-    connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("No client information"));
+    connection->close(RemoteCloseCodes::policyViolation, QString::fromLatin1(RemoteCloseReasons::noClientInfo));
   });
 }
 
@@ -110,42 +117,36 @@ void RemoteManagerService::_serverDispatch(RemoteConnection* connection, RemoteM
 
 void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const Json& payload) {
   if (connection->hasClientInfo()) return;  // said once; a second answer could change who it is
-  // The address the controller reports must be the one its link comes from.
-  const QString claimed = requiredText(payload, "clientId");
-  if (claimed != connection->peerAddress()) {
-    _logPeerError(QStringLiteral("SERVER: id: ") + connection->id() + QStringLiteral(", error: clientId ") + claimed +
-                  QStringLiteral(" differs from the link's address ") + connection->peerAddress());
-    connection->setRefused();
-    connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("Client address differs"));
-    return;
-  }
+  // The pairing code is the gate: what a controller reports of its address is not checked
+  // against where its link comes from, which on a device with two networks can differ.
   connection->updateClientInfo(payload);
-  if (_logger)
-    _logger->d(QStringLiteral("DEBUG -> SERVER: _onIncomingMessage actionClientInfoResponse: remoteMessage.payload: ") +
-               logMap(payload) + QStringLiteral(", serverConnections.length: ") + QString::number(_connections.size()) +
-               QLatin1Char(' ') + getServerConnectionsClientInfo());
+  _logPeerLine(false, QStringLiteral("SERVER: _onIncomingMessage actionClientInfoResponse: remoteMessage.payload: ") +
+                          logMap(payload) + QStringLiteral(", serverConnections.length: ") + QString::number(_connections.size()) +
+                          QLatin1Char(' ') + getServerConnectionsClientInfo());
   const QString instance = connection->instanceId();
   RemoteConnection* first = nullptr;
   for (RemoteConnection* c : _connections)
-    if (!c->isRefused()) {
+    if (!c->isRefused() && c->hasClientInfo()) {
       first = c;
       break;
     }
-  if (first && first->instanceId() != instance) _askToLeave(connection, "remoteErrorHostAlreadyControlled");
-  else if (instance == _instanceId) _askToLeave(connection, "remoteErrorCannotConnectToHostItself");
+  if (first && first->instanceId() != instance)
+    _askToLeave(connection, QStringLiteral("remoteErrorHostAlreadyControlled"), RemoteCloseReasons::alreadyControlled);
+  else if (instance == _instanceId)
+    _askToLeave(connection, QStringLiteral("remoteErrorCannotConnectToHostItself"), RemoteCloseReasons::hostItself);
 }
 
-void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QString& reasonKey) {
+void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QString& reasonKey, const char* closeReason) {
   connection->setRefused();
   const QString reason = tr_(reasonKey);  // in the host's language
   const int closeAfter = _timings.refusedCloseMs;
-  QTimer::singleShot(_timings.shouldDisconnectMs, connection, [connection, reason, closeAfter] {
+  QTimer::singleShot(_timings.shouldDisconnectMs, connection, [connection, reason, closeAfter, closeReason] {
     Json payload = Json::object();
     payload["reason"] = toStd(reason);
     connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientShouldDisconnect), payload}.toJson());
     // The controller leaves on the request; one that does not is closed all the same.
-    QTimer::singleShot(closeAfter, connection, [connection] {
-      connection->close(RemoteCloseCodes::policyViolation, QStringLiteral("Host is controlled"));
+    QTimer::singleShot(closeAfter, connection, [connection, closeReason] {
+      connection->close(RemoteCloseCodes::policyViolation, QString::fromLatin1(closeReason));
     });
   });
 }
@@ -170,6 +171,10 @@ void RemoteManagerService::_serverPrompterCommand(const Json& payload) {
 
 QCoro::Task<> RemoteManagerService::_serverDocumentRequest(QString connectionId) {
   QPointer<RemoteManagerService> self(this);
+  co_await delay(_timings.answerDelayMs);
+  // The document is copied only for a link still there to take it: requests that pile up behind
+  // a controller that does not read hold no copies while they wait.
+  if (!self || !connectionById(connectionId)) co_return;
   Json payload = Json::object();
   payload["jsonDocument"] = nullptr;
   payload["editorCursorOffset"] = -1;
@@ -178,8 +183,7 @@ QCoro::Task<> RemoteManagerService::_serverDocumentRequest(QString connectionId)
       payload["jsonDocument"] = toStd(document->first);
       payload["editorCursorOffset"] = document->second;
     }
-  co_await delay(_timings.answerDelayMs);
-  if (self) _sendTo(connectionId, {QString::fromLatin1(RemoteActions::documentResponse), payload});
+  _sendTo(connectionId, {QString::fromLatin1(RemoteActions::documentResponse), payload});
 }
 
 QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connectionId, Json payload) {
@@ -226,11 +230,16 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
   try {
     const Json& payload = message.payload;
     if (is(message, RemoteActions::clientInfoRequest)) {
-      const auto [address, error] = co_await getId();
-      if (!self) co_return;
-      if (error) {
-        if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
-        co_return;
+      // The address the link leaves from: the one the host sees, whichever network carries it.
+      QString address = _client ? _client->localAddress() : QString();
+      if (address.isEmpty()) {
+        const auto [found, error] = co_await getId();
+        if (!self) co_return;
+        if (error) {
+          if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
+          co_return;
+        }
+        address = found;
       }
       Json answer = Json::object();
       answer["clientId"] = toStd(address);
@@ -238,7 +247,7 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
       answer["profileMode"] = toStd(profileName());
       if (_client) _clientSend({QString::fromLatin1(RemoteActions::clientInfoResponse), answer});
     } else if (is(message, RemoteActions::clientShouldDisconnect)) {
-      const QString reason = requiredText(payload, "reason");
+      const QString reason = oneLine(requiredText(payload, "reason"), RemoteLimits::reasonChars);
       if (const RemoteResult error = disconnectClient())
         MiscHelper::showSnackbar(QStringLiteral("ERROR: ") + error->displayText(), MiscHelperSnackbarTypes::error);
       else

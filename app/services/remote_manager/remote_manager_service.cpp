@@ -3,8 +3,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
+#include "core/async.h"
 #include "core/navigator.h"
 #include "core/prompts.h"
+#include "core/utils/misc_helper.h"
 #include "core/utils/network_address.h"
 #include "core/utils/platform_helper.h"
 #include "globals/controllers/app_logger.h"
@@ -95,9 +97,17 @@ RemoteConnection* RemoteManagerService::connectionById(const QString& id) const 
 bool RemoteManagerService::isAccepted(const RemoteConnection* connection) const {
   if (!connection || !connection->hasClientInfo() || connection->isRefused()) return false;
   if (connection->instanceId() == _instanceId) return false;
+  // The first link that has said who it is: one still silent holds no place.
   for (RemoteConnection* c : _connections)
-    if (!c->isRefused()) return c->instanceId() == connection->instanceId();
+    if (!c->isRefused() && c->hasClientInfo()) return c->instanceId() == connection->instanceId();
   return false;
+}
+
+int RemoteManagerService::unpairedLinks() const {
+  int count = _server ? _server->pendingHandshakes() : 0;
+  for (RemoteConnection* c : _connections)
+    if (!isAccepted(c)) ++count;
+  return count;
 }
 
 bool RemoteManagerService::hasAcceptedConnections() const {
@@ -144,12 +154,24 @@ RemoteResult RemoteManagerService::deactivateServer() {
   return std::nullopt;
 }
 
+void RemoteManagerService::_onClientClosed(RemoteClient* client) {
+  // A refused connect answers its own error.
+  if (_clientConnecting) return;
+  const std::optional<RemoteClient::Notice> notice = client->closeNotice();
+  _clientCloseNotice = notice ? std::optional<QString>(notice->text) : std::nullopt;
+  // A prompter that closes with the link shows the notice itself once it has gone.
+  Navigator* navigator = Navigator::instance();
+  if (!notice || (navigator && navigator->currentRoute() == QLatin1String("/prompter"))) return;
+  MiscHelper::showSnackbar(notice->text, notice->isError ? MiscHelperSnackbarTypes::error : MiscHelperSnackbarTypes::info);
+}
+
 QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
   if (_clientConnecting || (_client && _client->holdsSocket())) co_return translated("remoteErrorClientAlreadyConnected");
   if (_serverActive || _server) co_return translated("remoteErrorCannotSimulaneouslyActivateHostController");
   if (hostId.trimmed().isEmpty()) co_return translated("remoteErrorEnterHostId");
   QPointer<RemoteManagerService> self(this);
   _clientConnecting = true;
+  _clientCloseNotice.reset();
   if (_client) _client.release()->deleteLater();  // a link that has closed
   _sentDocumentPaths.clear();
   _client = RemoteClient::create(this);
@@ -157,6 +179,7 @@ QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
   // Named callbacks, copied into the call: GCC 12 destroys a coroutine's temporary arguments twice.
   const RemoteClient::Callback afterConnect;
   const RemoteClient::Callback beforeDisconnect = [this](RemoteClient* closed) {
+    _onClientClosed(closed);
     // What was sent on this link may be saved back on this link only.
     if (_client.get() == closed) _sentDocumentPaths.clear();
     // A link that closes after it was made is dropped here; a failed connect drops its own.
@@ -181,10 +204,17 @@ RemoteResult RemoteManagerService::disconnectClient() {
 }
 
 QCoro::Task<std::pair<QString, RemoteResult>> RemoteManagerService::getId() {
-  QString address = _addressProvider ? _addressProvider() : QString();
+  QString address;
+  try {
+    address = _addressProvider ? _addressProvider() : QString();
 #ifdef Q_OS_WIN
-  if (address.isEmpty()) address = co_await PlatformHelper::windowsTroubleshootGetId();
+    if (address.isEmpty()) address = co_await PlatformHelper::windowsTroubleshootGetId();
 #endif
+  } catch (...) {
+    // The platform could not say: to the user that is an address not available.
+    if (_logger) _logger->e(QStringLiteral("ERROR -> getId: the address lookup failed: ") + currentExceptionText());
+    address.clear();
+  }
   if (address.isEmpty()) co_return std::pair<QString, RemoteResult>{QString(), translated("remoteErrorWifiIpNotAvailable")};
   co_return std::pair<QString, RemoteResult>{address, std::nullopt};
 }
@@ -272,10 +302,12 @@ bool RemoteManagerService::closePrompterIfOpened() {
 }
 
 QString RemoteManagerService::getServerConnectionsDisplayId() const {
-  if (_connections.isEmpty()) return tr_(QStringLiteral("placeholderNone"));
+  // Not what a controller says of itself: a laptop on two networks names one and speaks from the
+  // other, and a peer may name anything.
   QStringList ids;
-  for (RemoteConnection* c : _connections) ids.append(c->clientId());
-  return ids.join(QStringLiteral(", "));
+  for (RemoteConnection* c : _connections)
+    if (isAccepted(c)) ids.append(c->peerAddress());
+  return ids.isEmpty() ? tr_(QStringLiteral("placeholderNone")) : ids.join(QStringLiteral(", "));
 }
 
 QString RemoteManagerService::getServerConnectionsClientInfo() const {

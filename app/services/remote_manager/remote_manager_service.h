@@ -50,6 +50,8 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void setAddressProvider(AddressProvider provider) { _addressProvider = std::move(provider); }
   void setTimings(const RemoteTimings& timings) { _timings = timings; }
   const RemoteTimings& timings() const { return _timings; }
+  void setBudget(const RemoteBudget& budget) { _budget = budget; }
+  const RemoteBudget& budget() const { return _budget; }
   void setClock(Clock clock) { _clock = std::move(clock); }
   const Clock& clock() const { return _clock; }
 
@@ -69,9 +71,12 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void setClientHostId(const QString& hostId);
   const QList<RemoteConnection*>& serverConnections() const { return _connections; }
   RemoteConnection* connectionById(const QString& id) const;
-  // Client information received, same instance as the first live link, not this instance.
+  // Client information received, same instance as the first live link that has given its own,
+  // not this instance.
   bool isAccepted(const RemoteConnection* connection) const;
   bool hasAcceptedConnections() const;
+  // Links in their opening handshake and links not (or no longer) the paired controller's.
+  int unpairedLinks() const;
   // The files sent to the host on the present link; a new link starts with none.
   const QSet<QString>& sentDocumentPaths() const { return _sentDocumentPaths; }
   bool isServerActive() const { return serverActive(); }
@@ -110,16 +115,21 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void clientRemoveRemoteSendDocumentListener() { remoteSendDocumentListener = {}; }
 
   bool closePrompterIfOpened();
+  // The addresses the paired links come from, as this device sees them.
   QString getServerConnectionsDisplayId() const;
+  // What the host said when it last ended this controller's open link; none when it broke.
+  const std::optional<QString>& clientCloseNotice() const { return _clientCloseNotice; }
   QString getServerConnectionsClientInfo() const;
 
   // For the transport objects.
   void _setServerActive(bool active);
   void _setClientConnected(bool connected);
   void _registerConnection(RemoteConnection* connection);
-  // Errors about what peers send or how they connect go to the log at a bounded rate, each cut
-  // to a line's length: a peer that floods the host cannot grow the log file without end.
-  void _logPeerError(const QString& text);
+  // Lines about what peers send and about links coming and going go to the log at a bounded
+  // rate, each cut to a line's length: a peer that floods the host cannot grow the log file
+  // without end.
+  void _logPeerLine(bool error, const QString& text);
+  void _logPeerError(const QString& text) { _logPeerLine(true, text); }
   void _unregisterConnection(RemoteConnection* connection);
   QString _nextConnectionId() { return QString::number(++_connectionIds); }
   // What a link delivers (remote_manager_dispatch.cpp): every frame is checked here, whatever carried it.
@@ -142,7 +152,8 @@ class APP_EXPORT RemoteManagerService : public QObject {
   // remote_manager_dispatch.cpp
   void _serverDispatch(RemoteConnection* connection, RemoteMessage& message);
   void _serverClientInfo(RemoteConnection* connection, const Json& payload);
-  void _askToLeave(RemoteConnection* connection, const QString& reasonKey);
+  void _askToLeave(RemoteConnection* connection, const QString& reasonKey, const char* closeReason);
+  void _onClientClosed(RemoteClient* client);
   void _serverPrompterCommand(const Json& payload);
   QCoro::Task<> _serverDocumentRequest(QString connectionId);
   QCoro::Task<> _serverRemoteSendDocument(QString connectionId, Json payload);
@@ -156,6 +167,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   QString _instanceId;
   AddressProvider _addressProvider;
   RemoteTimings _timings;
+  RemoteBudget _budget;
   Clock _clock;
   std::unique_ptr<RemoteServer> _server;
   std::unique_ptr<RemoteClient> _client;
@@ -169,6 +181,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   QList<RemoteConnection*> _connections;
   int _connectionIds = 0;
   QSet<QString> _sentDocumentPaths;
+  std::optional<QString> _clientCloseNotice;
   CommandListener _clientPrompterCommandListener;
   TickValuesListener _clientTickValuesListener;
   const QObject* _serverListenerOwner = nullptr;

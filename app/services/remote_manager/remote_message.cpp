@@ -1,5 +1,6 @@
 #include "services/remote_manager/remote_message.h"
 
+#include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
 
@@ -56,6 +57,15 @@ std::optional<RemoteTickValues> decodeTickValues(const QString& frame) {
   const double pos = j["pos"].get<double>();
   if (speed < 0 || speed > maxSpeedIndex || !std::isfinite(pos)) return std::nullopt;
   return RemoteTickValues{j["isPaused"].get<bool>(), int(speed), j["isMoveDownward"].get<bool>(), pos};
+}
+
+QString summary(const QString& frame) {
+  if (frame == QLatin1String(closeRequestDispose) || frame == QLatin1String(closeRequestServerNotActive)) return frame;
+  // The envelope's first key, read off its head without parsing the rest.
+  static const QRegularExpression head(QStringLiteral(R"re(^\s*\{\s*"action"\s*:\s*"([A-Za-z_]{1,64})")re"));
+  const QRegularExpressionMatch match = head.match(frame.left(128));
+  const QString what = match.hasMatch() ? match.captured(1) : QStringLiteral("a frame");
+  return what + QStringLiteral(" (%1 characters)").arg(frame.size());
 }
 
 }  // namespace RemoteFrames

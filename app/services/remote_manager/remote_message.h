@@ -48,4 +48,6 @@ APP_EXPORT QString encodeTickValues(const RemoteTickValues& values);
 // None for anything but one "|", an object with the four keys of their kinds, a speed index of
 // 0 to 18 and a finite "pos" written as a real number.
 APP_EXPORT std::optional<RemoteTickValues> decodeTickValues(const QString& frame);
+// A frame for a log line: its action (or the bare text of a close request) and its length.
+APP_EXPORT QString summary(const QString& frame);
 }  // namespace RemoteFrames

@@ -1,6 +1,7 @@
 #pragma once
 // The host's side of the link: a WebSocket server on this device's address, on the first free
 // port of 9060 to 9070, that lets in only links carrying this activation's pairing code.
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "services/remote_manager/remote_connection.h"
 #include "services/remote_manager/remote_types.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -31,6 +34,8 @@ class APP_EXPORT RemoteServer : public RemoteBase {
                                                                   RemoteConnection::MessageCallback incomingMessage) = 0;
   virtual RemoteResult deactivate() = 0;
   virtual bool holdsServer() const = 0;
+  // Links still in their opening handshake.
+  virtual int pendingHandshakes() const { return 0; }
 };
 
 class APP_EXPORT RemoteSocketServer : public RemoteServer {
@@ -43,17 +48,33 @@ class APP_EXPORT RemoteSocketServer : public RemoteServer {
                                                           RemoteConnection::Callback beforeDisconnect,
                                                           RemoteConnection::MessageCallback incomingMessage) override;
   RemoteResult deactivate() override;
-  bool holdsServer() const override { return _server != nullptr; }
+  bool holdsServer() const override { return _listener != nullptr; }
+  int pendingHandshakes() const override;
   quint16 port() const;
 
  private:
+  // A link from its first byte until its handshake is done, with the id it will keep.
+  struct Handshake {
+    QPointer<QTcpSocket> socket;
+    QString id;
+  };
+
   RemoteResult _start(const QString& ipAddress, quint16 port);
-  void _onNewConnection();
-  void _accept(QWebSocket* socket);
+  void _stop();
+  void _onTcpConnection();
+  void _admit(QTcpSocket* socket);
+  void _makeRoom();
+  void _dropHandshake(QTcpSocket* socket, const QString& why);
+  void _onUpgraded();
+  void _accept(QWebSocket* socket, const QString& socketId, QTcpSocket* transport);
   void _closeLater(QWebSocket* socket, int code, const QString& reason, int ms);
   void _logState(const QString& head) const;
 
-  QPointer<QWebSocketServer> _server;
+  // The listening socket is this object's own, so that the links it accepted outlive it: they
+  // close on the controller's side after the host's request, not all at once.
+  QPointer<QTcpServer> _listener;
+  QPointer<QWebSocketServer> _upgrader;
+  QList<Handshake> _handshakes;
   QString _pairingCode;
   FailureLimiter _failures;
   RemoteConnection::Callback _afterConnect, _beforeDisconnect;

@@ -21,6 +21,7 @@ struct APP_EXPORT RemoteTimings {
   int clientOpenTimeoutMs = 5000;  // a host that has not opened the link by then is unreachable
   int clientSettleMs = 1000;       // a connect answers no sooner, so that an early refusal is seen
   int pingIntervalMs = 5000;        // the controller pings; the host looks over its links as often
+  int silenceMs = 15000;           // a link that has delivered nothing for this long is gone
   int shouldDisconnectMs = 3000;   // before a refused controller is asked to leave
   int refusedCloseMs = 500;        // from that request to the host closing the link itself
   int clientInfoTimeoutMs = 10000; // a link that has not said who it is by then is closed
@@ -31,7 +32,7 @@ struct APP_EXPORT RemoteTimings {
 };
 
 namespace RemoteCloseCodes {
-// RFC 6455 "policy violation": a wrong or missing pairing code, a peer that is not who it says.
+// RFC 6455 "policy violation": a link the host refuses; the close reason says why.
 inline constexpr int policyViolation = 1008;
 inline constexpr int normal = 1000;
 inline constexpr int goingAway = 1001;
@@ -39,12 +40,30 @@ inline constexpr int goingAway = 1001;
 inline constexpr int serverNotActive = 4061;
 }  // namespace RemoteCloseCodes
 
+// What a refusing host writes in its close frame; the controller shows the matching text.
+namespace RemoteCloseReasons {
+inline constexpr char wrongCode[] = "Wrong pairing code";
+inline constexpr char heldOff[] = "Held off for %1 s";  // the seconds left
+inline constexpr char alreadyControlled[] = "Already controlled";
+inline constexpr char hostItself[] = "Host itself";
+inline constexpr char noClientInfo[] = "No client information";
+}  // namespace RemoteCloseReasons
+
 namespace RemoteLimits {
 // Larger frames are refused and the link closed (a whole document travels in one frame).
 inline constexpr quint64 maxFrameBytes = 16ull * 1024 * 1024;
+// The characters of a host's reason to leave that are shown.
+inline constexpr int reasonChars = 120;
 // Errors about peers logged per failure window, and the characters kept of each.
 inline constexpr int peerErrorsLogged = 20;
 inline constexpr int peerErrorChars = 300;
 // Links listed by name in the log's lines about them.
 inline constexpr int loggedConnections = 10;
 }  // namespace RemoteLimits
+
+// What links may cost the host; tests lower them.
+struct APP_EXPORT RemoteBudget {
+  int handshakeBytes = 8 * 1024;  // an opening handshake longer than this is closed
+  int unpairedLinks = 64;         // links not yet paired; past it the oldest is closed
+  qint64 queuedBytes = 64ll * 1024 * 1024;  // waiting to be sent on one link; past it the link is closed
+};

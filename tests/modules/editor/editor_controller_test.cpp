@@ -330,7 +330,7 @@ TEST_F(EditorControllerTest, ProgressClosesWhenTheHostIsLateOrTheLinkIsLost) {
   QTest::qWait(200);
   EXPECT_EQ(prompts.openCount(), 0);
   EXPECT_FALSE(link.documentListener);
-  EXPECT_EQ(snackbarTexts(), QStringList({"editorErrorHostDocumentNotOpened"}));
+  EXPECT_EQ(snackbarTexts(), QStringList({"editorErrorHostDidNotAnswer"}));
 
   controller->progressTimeoutMs = 60000;
   QCoro::waitFor(controller->openHostDocument());

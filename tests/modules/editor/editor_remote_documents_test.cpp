@@ -12,6 +12,7 @@
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
 #include "routes/remote_hooks.h"
+#include "support/english_app_scope.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -24,10 +25,6 @@ const QString failed = QStringLiteral("Failed to open Document on Host");
 class EditorRemoteDocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
-    GlobalController::resetStaticForTesting();
-    GlobalController::setAppProfile(std::make_unique<AppProfile>());
-    Prompts::setInstance(&prompts);
     cache = QDir(FileHelper::getCacheRemoteDirectory());
     cache.removeRecursively();
     RemoteHooks::install();
@@ -36,12 +33,8 @@ class EditorRemoteDocumentsTest : public ::testing::Test {
     ASSERT_TRUE(pair.pair());
     pair.controller->remoteSendDocumentListener = [this](std::optional<QString> error) { answers.push_back(error); };
   }
-  void TearDown() override {
-    ServiceRegistry::instance().clear();
-    RemoteManagerService::setHooks({});
-    Prompts::setInstance(nullptr);
-    GlobalController::resetStaticForTesting();
-  }
+  // The editor goes before the pair and the global controller it was made with.
+  void TearDown() override { ServiceRegistry::instance().clear(); }
 
   void send(const QString& name, const QByteArray& bytes) {
     Json payload = Json::object();
@@ -62,7 +55,8 @@ class EditorRemoteDocumentsTest : public ::testing::Test {
     return false;
   }
 
-  FakePrompts prompts;
+  TestSupport::EnglishAppScope app;
+  FakePrompts& prompts = app.prompts;
   GlobalController global;
   TestSupport::RemotePair pair;
   EditorController* editor = nullptr;

@@ -12,23 +12,32 @@
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_remote_link.h"
 #include "routes/remote_hooks.h"
+#include "support/english_app_scope.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
 using TestSupport::waitUntil;
 
-TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsTheLinksEnd) {
-  AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
-  GlobalController::resetStaticForTesting();
-  GlobalController::setAppProfile(std::make_unique<AppProfile>());
-  FakePrompts prompts;
-  Prompts::setInstance(&prompts);
+namespace {
+class EditorRemoteLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { global = std::make_unique<GlobalController>(); }
+  void TearDown() override {
+    global.reset();
+    ServiceRegistry::instance().clear();
+  }
+  TestSupport::EnglishAppScope app;
+  FakePrompts& prompts = app.prompts;
+  std::unique_ptr<GlobalController> global;
+};
+}  // namespace
+
+TEST_F(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsTheLinksEnd) {
   QDir(FileHelper::getCacheRemoteDirectory()).removeRecursively();
-  GlobalController global;
   TestSupport::RemotePair pair;
   RemoteHooks::install();
-  auto* hostEditor = ServiceRegistry::instance().put(std::make_unique<EditorController>(&global, pair.host.get()));
+  auto* hostEditor = ServiceRegistry::instance().put(std::make_unique<EditorController>(global.get(), pair.host.get()));
   hostEditor->onInit();
   ASSERT_TRUE(pair.pair());
 
@@ -48,6 +57,9 @@ TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsT
   ASSERT_NE(hostEditor->activeDocument(), nullptr);
   EXPECT_EQ(hostEditor->activeDocument()->scripts.at(0)->name, QStringLiteral("Talk"));
   EXPECT_EQ(hostEditor->remotePath(), QStringLiteral("/home/presenter/talk.kvnd"));
+  // Kept for the editor to show, not saved by the host's user.
+  for (const SnackbarRequest& shown : prompts.snackbars())
+    EXPECT_FALSE(shown.message.contains(QStringLiteral("successfully saved"))) << shown.message.toStdString();
 
   std::vector<std::pair<std::optional<QString>, int>> fetched;
   link.requestDocument([&fetched](std::optional<QString> json, int offset) { fetched.push_back({json, offset}); });
@@ -61,9 +73,48 @@ TEST(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReportsT
   ASSERT_FALSE(pair.controller->disconnectClient());
   EXPECT_TRUE(waitUntil([&] { return lost; }));
   EXPECT_FALSE(link.isConnected());
+}
 
-  ServiceRegistry::instance().clear();
-  RemoteManagerService::setHooks({});
-  Prompts::setInstance(nullptr);
-  GlobalController::resetStaticForTesting();
+// Through the real link: a host that takes the link and never answers a document request is
+// reported as not answering, for both requests that wait for it.
+TEST_F(EditorRemoteLinkTest, AHostThatNeverAnswersADocumentRequestIsReportedAsNotAnswering) {
+  TestSupport::HandMadeHost host;
+  auto controller = TestSupport::loopbackService();
+  ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
+  EditorController editor(global.get(), controller.get());
+  editor.onInit();
+  editor.progressTimeoutMs = 200;
+  for (const bool prompterOnHost : {false, true}) {
+    const size_t before = prompts.snackbars().size();
+    QCoro::waitFor(prompterOnHost ? editor.startPrompterOnHost() : editor.openHostDocument());
+    EXPECT_EQ(prompts.openCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return prompts.snackbars().size() > before; }));
+    EXPECT_EQ(prompts.snackbars().back().message, QStringLiteral("The Host did not answer in time")) << prompterOnHost;
+    EXPECT_EQ(prompts.openCount(), 0);
+  }
+}
+
+// On the host the links of controllers come and go without the editor hearing of it; its own link
+// to a host is what changes its Open Host entries.
+TEST_F(EditorRemoteLinkTest, OnlyThisDevicesOwnLinkToAHostChangesWhatTheEditorShows) {
+  TestSupport::RemotePair pair;
+  ASSERT_TRUE(pair.activate());
+  RemoteServiceLink atHost(pair.host.get());
+  RemoteServiceLink atController(pair.controller.get());
+  int hostChanges = 0, controllerChanges = 0;
+  QObject::connect(&atHost, &EditorRemoteLink::stateChanged, &atHost, [&hostChanges] { ++hostChanges; });
+  QObject::connect(&atController, &EditorRemoteLink::stateChanged, &atController, [&controllerChanges] { ++controllerChanges; });
+  for (int i = 0; i < 20; ++i) {
+    TestSupport::RawPeer peer;
+    ASSERT_TRUE(peer.open(pair.hostId));
+    ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().size() == 1; }));
+    peer.socket.close();
+    ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().isEmpty(); }));
+  }
+  ASSERT_TRUE(pair.connect());
+  EXPECT_EQ(hostChanges, 0);
+  EXPECT_EQ(controllerChanges, 1);
+  ASSERT_FALSE(pair.controller->disconnectClient());
+  ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }));
+  EXPECT_EQ(controllerChanges, 2);
 }

@@ -1,6 +1,11 @@
 // A host and a controller prompter in one process, paired over real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -28,6 +33,11 @@
 #include "translations/app_translations.h"
 
 using TestSupport::waitUntil;
+
+// "--controller HOST_ID PING_MS": the controller as another device runs it, in a process of its
+// own: it pairs, asks the host to open its prompter, and says "connected" and, once its link has
+// gone, "disconnected".
+static int runControllerProcess(int argc, char** argv);
 
 namespace {
 constexpr qint64 keyB = 'b';
@@ -136,6 +146,11 @@ class RemoteRolesTest : public ::testing::Test {
   // The speech service on the stand-in engine, with a microphone the test speaks into and one
   // voice language; both prompters of the process find it.
   VoiceScroll enableVoice(bool useMicOnHost = false) {
+    // Without the stand-in engine the recognizer would wait for a library that never loads.
+    if (SpeechTest::standIn().isEmpty()) {
+      ADD_FAILURE() << "KESTRIVANE_VOSK_STANDIN is not set: it names the stand-in speech library the voice tests run on";
+      throw std::runtime_error("KESTRIVANE_VOSK_STANDIN is not set");
+    }
     VoskBridge::setLibraryPathForTesting(SpeechTest::standIn());
     speech = std::make_unique<SpeechRecognizerService>(nullptr);
     auto fake = std::make_unique<SpeechTest::FakeRecorder>();
@@ -352,6 +367,15 @@ TEST_F(RemoteRolesTest, ALostLinkClosesBothPrompterWithItsMessage) {
   ASSERT_TRUE(waitUntil([this, message] { return snackbarShows(message); }, 3000));
 }
 
+TEST_F(RemoteRolesTest, AHostThatStopsHostModeClosesBothPromptersAndTheControllerSaysWhy) {
+  startRun();
+  ASSERT_FALSE(pair.host->deactivateServer());
+  ASSERT_TRUE(waitUntil([this] { return controllerSide.left && hostSide.left; }));
+  EXPECT_EQ(controllerSide.controller->errorText(), QStringLiteral("The Host has stopped Host Mode"));
+  EXPECT_EQ(hostSide.controller->errorText(), QStringLiteral("Connection has been disconnected due to network error"));
+  EXPECT_TRUE(waitUntil([this] { return snackbarShows(QStringLiteral("The Host has stopped Host Mode")); }, 3000));
+}
+
 TEST_F(RemoteRolesTest, WithoutAVoiceLanguageNoVoiceEventTravels) {
   startRun();
   controllerSide.controller->handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
@@ -526,4 +550,75 @@ TEST_F(RemoteRolesTest, ANewSetUpOnAListeningHostStopsTheOldRunAtOnce) {
   EXPECT_EQ(voiceEvents(atController, "processRecognition").size(), results);
   EXPECT_TRUE(host.voiceLines().recognized().isEmpty());
   EXPECT_EQ(hostState().pos, 0.0);
+}
+
+// A controller that vanishes (its process killed, or stopped so that its socket neither reads nor
+// writes) is noticed by the host: its prompter closes with the broken-link message, the stopped
+// controller finds its link gone when it wakes, and a controller pairs again with the same code.
+TEST_F(RemoteRolesTest, AControllerThatVanishesIsDroppedAndAnotherPairsWithTheSameCode) {
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.silenceMs = 1500;
+  pair.host->setTimings(timings);
+  ASSERT_FALSE(pair.controller->disconnectClient());
+  ASSERT_TRUE(waitUntil([this] { return pair.host->serverConnections().isEmpty(); }));
+  const QString message = QStringLiteral("Connection has been disconnected due to network error");
+  for (const int signal : {SIGKILL, SIGSTOP}) {
+    QProcess controller;
+    controller.setProgram(QCoreApplication::applicationFilePath());
+    controller.setArguments({QStringLiteral("--controller"), pair.hostId, QStringLiteral("200")});
+    controller.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QByteArray said;
+    QObject::connect(&controller, &QProcess::readyReadStandardOutput, &controller, [&] { said += controller.readAllStandardOutput(); });
+    const int opened = setupRequests;
+    controller.start();
+    ASSERT_TRUE(waitUntil([&] { return said.contains("connected") && setupRequests > opened && hostSide.controller; }, 10000))
+        << signal;
+    hostSide.left = false;
+    QElapsedTimer vanished;
+    vanished.start();
+    ::kill(pid_t(controller.processId()), signal);
+    ASSERT_TRUE(waitUntil([this] { return hostSide.left; }, 20000)) << signal;
+    EXPECT_EQ(hostSide.controller->errorText(), message) << signal;
+    EXPECT_TRUE(waitUntil([&] { return snackbarShows(message); }, 20000 - int(vanished.elapsed()))) << signal;
+    EXPECT_TRUE(pair.host->serverConnections().isEmpty()) << signal;
+    if (signal == SIGSTOP) {
+      ::kill(pid_t(controller.processId()), SIGCONT);
+      EXPECT_TRUE(waitUntil([&] { return said.contains("disconnected"); }, 10000));
+    }
+    controller.kill();
+    controller.waitForFinished();
+
+    // The same Host ID, code and all: the host is no longer held by the one that vanished.
+    ASSERT_FALSE(QCoro::waitFor(pair.controller->connectClient(pair.hostId))) << signal;
+    ASSERT_TRUE(waitUntil([this] { return pair.host->hasAcceptedConnections(); })) << signal;
+    EXPECT_TRUE(pair.host->isAccepted(pair.host->serverConnections().first()));
+    EXPECT_EQ(pair.host->serverConnections().first()->instanceId(), pair.controller->instanceId());
+    ASSERT_FALSE(pair.controller->disconnectClient());
+    ASSERT_TRUE(waitUntil([this] { return pair.host->serverConnections().isEmpty(); }));
+  }
+}
+
+static int runControllerProcess(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.pingIntervalMs = std::atoi(argv[3]);
+  auto service = TestSupport::loopbackService(timings);
+  QObject::connect(service.get(), &RemoteManagerService::clientConnectedChanged, &app, [&app](bool connected) {
+    std::printf(connected ? "connected\n" : "disconnected\n");
+    std::fflush(stdout);
+    if (!connected) app.quit();
+  });
+  if (QCoro::waitFor(service->connectClient(QString::fromLocal8Bit(argv[2])))) return 1;
+  service->clientSendCommand(
+      ClientRequestSetupCommand(documentJson(), 0, enumName(FullScreenMode::no), VoiceScroll().toJsonText()).toJsonText());
+  return app.exec();
+}
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--controller") return runControllerProcess(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TestSupport::useTestPaths();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

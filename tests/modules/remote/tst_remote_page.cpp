@@ -140,10 +140,24 @@ void TestRemotePage::theHostCardShowsCopiesAndTellsWhoControls() {
   QCOMPARE(QGuiApplication::clipboard()->text(), pair->hostId);
   QVERIFY(host.snackbarShows(QStringLiteral("Host ID is copied to clipboard")));
 
+  // A link that has not said who it is controls nothing yet.
+  TestSupport::RawPeer silent;
+  QVERIFY(silent.open(pair->hostId));
+  QVERIFY(waitUntil([&] { return pair->host->serverConnections().size() == 1; }));
+  QCOMPARE(host.page->controlledByValue()->text(), QStringLiteral("(None)"));
+  QCOMPARE(host.indicator->badge(), RemoteIndicator::Badge::hostWaiting);
+
   QVERIFY(pair->connect());
   QVERIFY(waitUntil([&] { return host.page->controlledByValue()->text() == QStringLiteral("127.0.0.1"); }));
   QCOMPARE(host.indicator->badge(), RemoteIndicator::Badge::hostControlled);
   QCOMPARE(host.indicator->toolTip(), QStringLiteral("Remote controlled by: 127.0.0.1"));
+  // What another device says of itself is neither listed nor read as markup.
+  TestSupport::RawPeer second;
+  QVERIFY(second.open(pair->hostId));
+  second.sayWhoIAm(QStringLiteral("<b>10.0.0.9</b>"), QStringLiteral("another-instance"));
+  QVERIFY(waitUntil([&] { return pair->host->serverConnections().size() == 3 && pair->host->serverConnections().last()->hasClientInfo(); }));
+  QCOMPARE(host.page->controlledByValue()->text(), QStringLiteral("127.0.0.1"));
+  QCOMPARE(host.page->controlledByValue()->textFormat(), Qt::PlainText);
   host.save(QStringLiteral("remote-screen-host-active-controlled.png"));
 
   QTest::mouseClick(host.page->hostToggle(), Qt::LeftButton);
@@ -201,16 +215,22 @@ void TestRemotePage::failuresEndInOneErrorAndChangeNothing() {
   QVERIFY(!global->appSettings.lastEnteredHostId);
   controller.save(QStringLiteral("remote-screen-error-wrong-code.png"));
 
-  // A device without an address the other device could reach.
-  auto lonely = TestSupport::loopbackService();
-  lonely->setAddressProvider([] { return QString(); });
-  Device host(global.get(), lonely.get());
-  QTest::mouseClick(host.page->hostToggle(), Qt::LeftButton);
-  QVERIFY(host.snackbarShows(QStringLiteral("Exception: WiFi IP Address is not available")));
-  QVERIFY(waitUntil([&] { return !lonely->serverBusy(); }));
-  QCOMPARE(host.page->hostActiveValue()->text(), QStringLiteral("No"));
-  QVERIFY(!host.page->copyButton()->isEnabled());
-  host.save(QStringLiteral("remote-screen-error-no-address.png"));
+  // A device without an address the other device could reach, and one whose lookup fails.
+  for (const bool throws : {false, true}) {
+    auto lonely = TestSupport::loopbackService();
+    lonely->setAddressProvider([throws]() -> QString {
+      if (throws) throw std::runtime_error("the interfaces cannot be listed");
+      return QString();
+    });
+    Device host(global.get(), lonely.get());
+    QTest::mouseClick(host.page->hostToggle(), Qt::LeftButton);
+    QVERIFY(host.snackbarShows(QStringLiteral("Exception: WiFi IP Address is not available")));
+    QVERIFY(waitUntil([&] { return !lonely->serverBusy(); }));
+    QCOMPARE(host.page->hostToggle()->text(), QStringLiteral("Activate"));
+    QCOMPARE(host.page->hostActiveValue()->text(), QStringLiteral("No"));
+    QVERIFY(!host.page->copyButton()->isEnabled());
+    if (!throws) host.save(QStringLiteral("remote-screen-error-no-address.png"));
+  }
 }
 
 void TestRemotePage::theRemoteProfileShowsOnlyTheControllerCard() {

@@ -159,7 +159,7 @@ TEST(RemoteHostilePeersTest, ALinkDroppedForBreakingTheProtocolLeavesTheHostsLis
   EXPECT_TRUE(driven.pair.host->isAccepted(driven.pair.host->serverConnections().first()));
 }
 
-TEST(RemoteHostilePeersTest, ErrorsAboutPeersAreLoggedTwentyAMinuteAndTheRestCounted) {
+TEST(RemoteHostilePeersTest, LinesAboutPeersAndTheirLinksAreLoggedTwentyAMinuteAndTheRestCounted) {
   QTemporaryDir folder;
   LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
   output.initialize();
@@ -173,11 +173,14 @@ TEST(RemoteHostilePeersTest, ErrorsAboutPeersAreLoggedTwentyAMinuteAndTheRestCou
   };
   TestSupport::RawPeer peer;
   ASSERT_TRUE(peer.open(driven.pair.hostId));
+  ASSERT_TRUE(waitUntil([&] { return peer.received(QString::fromLatin1(RemoteActions::clientInfoRequest)); }));
+  now += RemoteTimings{}.failureWindowMs;  // a minute of its own, without the lines of the links so far
   for (int i = 0; i < 50; ++i) peer.socket.sendTextMessage(QStringLiteral("[\"") + QString(2000, QLatin1Char('q')));
-  peer.sayWhoIAm(QStringLiteral("192.168.1.20"));  // closed for it, once the 50 are read
-  ASSERT_TRUE(waitUntil([&] { return peer.closed; }));
+  // Said after the 50: its line is counted, not logged, once they have been read.
+  peer.sayWhoIAm(QStringLiteral("127.0.0.1"), driven.pair.controller->instanceId());
+  ASSERT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().last()->hasClientInfo(); }));
   EXPECT_EQ(count("frame dropped"), RemoteLimits::peerErrorsLogged);
-  EXPECT_EQ(count("further errors about peers are counted, not logged, for a while"), 1);
+  EXPECT_EQ(count("further lines about peers are counted, not logged, for a while"), 1);
   EXPECT_EQ(count(QString(400, QLatin1Char('q')).toLatin1().constData()), 0);  // cut short
   EXPECT_GE(driven.roundTrip(), 0);
 
@@ -186,5 +189,54 @@ TEST(RemoteHostilePeersTest, ErrorsAboutPeersAreLoggedTwentyAMinuteAndTheRestCou
   ASSERT_TRUE(next.open(driven.pair.hostId));
   next.socket.sendTextMessage(QStringLiteral("{"));
   ASSERT_TRUE(waitUntil([&] { return count("frame dropped") == RemoteLimits::peerErrorsLogged + 1; }));
-  EXPECT_EQ(count("31 more errors about peers were not logged"), 1);
+  EXPECT_EQ(count("31 more lines about peers were not logged"), 1);
+}
+
+// Half-open links cost the host a few KB each and there are never many: a handshake that runs on
+// is closed, and past the cap on links not yet paired the oldest goes. The paired controller
+// drives on throughout, and one more pairs after the flood.
+TEST(RemoteHostilePeersTest, HalfOpenHandshakesAreCappedInBytesAndInNumber) {
+  DrivenPair driven;
+  ASSERT_TRUE(driven.pair.pair());
+  {
+    // Well under the time the host gives a handshake: only the cap can have closed them.
+    TestSupport::HalfOpenFlood longHeaders(driven.pair.hostId, 200, 100 * 1024);
+    ASSERT_TRUE(waitUntil([&] { return longHeaders.settled(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return longHeaders.open() == 0; }, 2000)) << longHeaders.open() << " still open";
+    EXPECT_GE(driven.roundTrip(), 0);
+  }
+  {
+    TestSupport::HalfOpenFlood slow(driven.pair.hostId, 200, 100);
+    waitUntil([&] { return slow.settled() && slow.open() <= RemoteBudget{}.unpairedLinks; }, 5000);
+    EXPECT_LE(slow.open(), RemoteBudget{}.unpairedLinks);
+    EXPECT_GE(driven.roundTrip(), 0);
+    EXPECT_EQ(driven.pair.host->serverConnections().size(), 1);
+  }
+  EXPECT_TRUE(waitUntil([&] { return driven.pair.host->unpairedLinks() == 0; }));
+  auto another = TestSupport::loopbackService();
+  ASSERT_FALSE(QCoro::waitFor(another->connectClient(driven.pair.hostId)));
+  EXPECT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().size() == 2; }));
+}
+
+// A paired controller that stops reading while it asks for documents: what waits to be sent to it
+// is capped, and past the cap its link is closed as broken.
+TEST(RemoteHostilePeersTest, APairedControllerThatStopsReadingIsClosedOnceTooMuchWaitsForIt) {
+  const QString document = QStringLiteral("{\"scripts\":[],\"padding\":\"%1\"}").arg(QString(1024 * 1024, QLatin1Char('p')));
+  RemoteManagerService::Hooks hooks;
+  hooks.hostDocument = [&document] { return std::optional<std::pair<QString, int>>({document, 0}); };
+  RemoteManagerService::setHooks(hooks);
+  struct ClearHooks {
+    ~ClearHooks() { RemoteManagerService::setHooks({}); }
+  } clearHooks;
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.silenceMs = 120000;  // only the queue can close it here
+  auto host = TestSupport::loopbackService(timings);
+  RemoteBudget budget;
+  budget.queuedBytes = 4 * 1024 * 1024;
+  host->setBudget(budget);
+  const auto [hostId, error] = QCoro::waitFor(host->activateServer(QStringLiteral("127.0.0.1")));
+  ASSERT_FALSE(error);
+  TestSupport::StalledReader stalled(hostId, 60);
+  ASSERT_TRUE(waitUntil([&] { return host->hasAcceptedConnections(); }));
+  EXPECT_TRUE(waitUntil([&] { return host->serverConnections().isEmpty(); }, 10000));
 }

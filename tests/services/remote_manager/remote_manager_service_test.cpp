@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebSocketServer>
 #include "core/fake_prompts.h"
@@ -11,6 +12,7 @@
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
+using TestSupport::HandMadeHost;
 using TestSupport::RawPeer;
 using TestSupport::RemotePair;
 using TestSupport::waitUntil;
@@ -155,12 +157,18 @@ TEST_F(RemoteManagerServiceTest, LinksWithoutThisActivationsCodeAreClosedWith100
   const QString authority = pair.hostId.section(QLatin1Char('/'), 0, 0);
   const QString code = pair.hostId.section(QLatin1Char('/'), 1);
   const QString wrong = code.startsWith(QLatin1Char('A')) ? QStringLiteral("BBBBBB") : QStringLiteral("AAAAAA");
+  // The remembered Host ID lacks the code: refused here, before the host could count it.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(QCoro::waitFor(pair.controller->connectClient(authority + QLatin1Char('/')))->displayText(),
+              QStringLiteral("Exception: Enter the code shown on the Host after the \"/\" of the Host ID"));
+  EXPECT_TRUE(pair.host->serverConnections().isEmpty());
   for (const QString& path : {authority + QLatin1Char('/') + wrong, authority + QLatin1Char('/'),
                               authority + QLatin1Char('/') + code.toLower(), authority + QLatin1Char('/') + code + code}) {
     RawPeer peer;
     peer.open(path);
     ASSERT_TRUE(waitUntil([&] { return peer.closed; })) << path.toStdString();
     EXPECT_EQ(peer.closeCode, 1008);
+    EXPECT_EQ(peer.closeReason, QStringLiteral("Wrong pairing code"));
     EXPECT_TRUE(peer.frames.isEmpty());  // nothing was sent to it
     EXPECT_TRUE(pair.host->serverConnections().isEmpty());
   }
@@ -170,12 +178,136 @@ TEST_F(RemoteManagerServiceTest, LinksWithoutThisActivationsCodeAreClosedWith100
   EXPECT_FALSE(pair.controller->clientConnected());
   EXPECT_FALSE(drove);
 
-  // Five failures from one address within a minute: even the right code is refused for a while.
+  // Five failures from one address within a minute: even the right code is refused for a while,
+  // and the controller says so and for how long.
   const RemoteResult locked = QCoro::waitFor(pair.controller->connectClient(pair.hostId));
   ASSERT_TRUE(locked);
-  EXPECT_EQ(locked->message, refused->message);
+  EXPECT_EQ(locked->message,
+            QStringLiteral("The Host holds this device off for 60 s after too many wrong codes: wait, then try again"));
   EXPECT_TRUE(pair.host->serverConnections().isEmpty());
   EXPECT_FALSE(pair.controller->clientConnected());
+  RawPeer held;
+  held.open(pair.hostId);
+  ASSERT_TRUE(waitUntil([&] { return held.closed; }));
+  EXPECT_EQ(held.closeCode, 1008);
+  EXPECT_TRUE(held.closeReason.startsWith(QStringLiteral("Held off for "))) << held.closeReason.toStdString();
+}
+
+// A host that refuses says why in its close frame; the controller shows the matching text in its
+// own language (an older host's bare 1008 reads as a wrong code).
+TEST_F(RemoteManagerServiceTest, EachRefusalReadsAsItsOwnMessageOnTheController) {
+  QString reason;
+  QWebSocketServer refusing(QStringLiteral("refusing"), QWebSocketServer::NonSecureMode);
+  ASSERT_TRUE(refusing.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&refusing, &QWebSocketServer::newConnection, &refusing, [&] {
+    QWebSocket* socket = refusing.nextPendingConnection();
+    socket->setParent(&refusing);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+  });
+  const struct {
+    const char* reason;
+    const char* english;
+    const char* french;
+  } cases[] = {
+      {"Wrong pairing code", "The Host refused the connection: check the code at the end of the Host ID",
+       "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
+      {"", "The Host refused the connection: check the code at the end of the Host ID",
+       "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
+      {"Held off for 42 s", "The Host holds this device off for 42 s after too many wrong codes: wait, then try again",
+       "L'hôte tient cet appareil à l'écart pendant 42 s après trop de codes erronés : patientez, puis réessayez"},
+      {"Already controlled", "Host is already controlled by other Device", nullptr},
+      {"No client information", "The Host closed the connection: this device did not say who it is in time",
+       "L'hôte a fermé la connexion : cet appareil ne s'est pas présenté à temps"},
+  };
+  auto controller = TestSupport::loopbackService();
+  const QString hostId = QStringLiteral("127.0.0.1:%1/ABCDEF").arg(refusing.serverPort());
+  for (const auto& c : cases) {
+    reason = QString::fromUtf8(c.reason);
+    for (const char* locale : {"en_US", "fr_FR"}) {
+      AppTranslations::setCurrentLocale(QLocale(QString::fromLatin1(locale)));
+      const char* expected = locale[0] == 'e' ? c.english : c.french;
+      const RemoteResult error = QCoro::waitFor(controller->connectClient(hostId));
+      ASSERT_TRUE(error) << c.reason;
+      if (expected) EXPECT_EQ(error->message, QString::fromUtf8(expected)) << c.reason << " " << locale;
+      else EXPECT_EQ(error->message, tr_(QStringLiteral("remoteErrorHostAlreadyControlled"))) << locale;
+      EXPECT_FALSE(controller->clientConnected());
+    }
+  }
+}
+
+TEST_F(RemoteManagerServiceTest, DeactivatingHostModeAsksEachControllerToLeaveAndClosesWhatStays) {
+  RemotePair pair;
+  ASSERT_TRUE(pair.pair());
+  RawPeer stays;  // a second link of the paired instance, which does not leave on the request
+  ASSERT_TRUE(stays.open(pair.hostId));
+  stays.sayWhoIAm(QStringLiteral("127.0.0.1"), pair.controller->instanceId());
+  ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().size() == 2 && pair.host->serverConnections().last()->hasClientInfo(); }));
+  EXPECT_FALSE(pair.host->deactivateServer());
+  ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }));
+  EXPECT_TRUE(snackbarShows(QStringLiteral("The Host has stopped Host Mode")));
+  ASSERT_TRUE(waitUntil([&] { return stays.closed; }));
+  EXPECT_TRUE(stays.received(QString::fromLatin1(RemoteFrames::closeRequestDispose)));
+  EXPECT_EQ(stays.closeCode, 1001);
+  EXPECT_TRUE(waitUntil([&] { return pair.host->serverConnections().isEmpty(); }));
+}
+
+TEST_F(RemoteManagerServiceTest, AnAddressLookupThatFailsAnswersThatTheAddressIsNotAvailable) {
+  auto service = TestSupport::loopbackService();
+  service->setAddressProvider([]() -> QString { throw std::runtime_error("the interfaces cannot be listed"); });
+  const auto [address, error] = QCoro::waitFor(service->getId());
+  EXPECT_TRUE(address.isEmpty());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->displayText(), QStringLiteral("Exception: WiFi IP Address is not available"));
+}
+
+// A host busy sending a large document answers no ping until it is through: the controller keeps
+// the link while bytes arrive, and drops it once the host has been silent too long.
+TEST_F(RemoteManagerServiceTest, AControllerKeepsALinkThatIsReceivingAndDropsOneThatFellSilent) {
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.pingIntervalMs = 100;
+  timings.silenceMs = 1200;
+  auto controller = TestSupport::loopbackService(timings);
+  HandMadeHost host;
+  ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
+  ASSERT_TRUE(controller->clientConnected());
+  const int chunks = 40;
+  const QByteArray chunk(1024, 'd');
+  host.socket->write(HandMadeHost::textFrameHead(quint64(chunks) * quint64(chunk.size())));
+  QElapsedTimer trickle;
+  trickle.start();
+  for (int i = 0; i < chunks; ++i) {  // a slow link: 1 KB every 50 ms, 2 s in all
+    host.socket->write(chunk);
+    TestSupport::pump(50);
+    ASSERT_TRUE(controller->clientConnected()) << "dropped after " << trickle.elapsed() << " ms of a live transfer";
+  }
+  QElapsedTimer silent;
+  silent.start();
+  ASSERT_TRUE(waitUntil([&] { return !controller->clientConnected(); }, 5000));
+  EXPECT_GE(silent.elapsed(), timings.silenceMs - 2 * timings.pingIntervalMs);
+}
+
+// The reason a host gives for asking a controller to leave is shown on one line, however long.
+TEST_F(RemoteManagerServiceTest, AHostsReasonToLeaveIsShownOnOneLine) {
+  const struct {
+    QString reason, shown;
+  } cases[] = {
+      {QStringLiteral("Another presenter\nhas taken over"), QStringLiteral("Another presenter")},
+      {QStringLiteral("  <b>Rehearsal</b> is over  "), QStringLiteral("<b>Rehearsal</b> is over")},
+      {QString(3000, QLatin1Char('x')), QString(RemoteLimits::reasonChars - 1, QLatin1Char('x')) + QChar(0x2026)},
+  };
+  for (const auto& c : cases) {
+    HandMadeHost host;
+    auto controller = TestSupport::loopbackService();
+    ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
+    Json payload = Json::object();
+    payload["reason"] = toStd(c.reason);
+    const QByteArray envelope =
+        RemoteMessage{QString::fromLatin1(RemoteActions::clientShouldDisconnect), payload}.toJson().toUtf8();
+    const size_t before = prompts.snackbars().size();
+    host.socket->write(HandMadeHost::textFrameHead(quint64(envelope.size())) + envelope);
+    ASSERT_TRUE(waitUntil([&] { return prompts.snackbars().size() > before; }));
+    EXPECT_EQ(prompts.snackbars().back().message, c.shown);
+  }
 }
 
 TEST_F(RemoteManagerServiceTest, ASecondControllerIsAskedToLeaveInTheHostsLanguageAndThenClosed) {
@@ -203,24 +335,55 @@ TEST_F(RemoteManagerServiceTest, ASecondControllerIsAskedToLeaveInTheHostsLangua
   ASSERT_TRUE(waitUntil([&] { return stubborn.closed; }, 6000));
   EXPECT_TRUE(stubborn.received(QString::fromLatin1(RemoteActions::clientShouldDisconnect)));
   EXPECT_EQ(stubborn.closeCode, 1008);
+  EXPECT_EQ(stubborn.closeReason, QStringLiteral("Already controlled"));
 }
 
-TEST_F(RemoteManagerServiceTest, APeerThatMisstatesItsAddressOrNeverSaysWhoItIsIsClosed) {
+// A laptop on the wire and on Wi-Fi names one address while its link leaves from another: the code
+// alone lets it in, it reports the address its link really uses, and the host shows what it sees.
+TEST_F(RemoteManagerServiceTest, AControllerWhoseLinkLeavesFromAnotherAddressPairsAndTheHostShowsTheAddressItSees) {
+  RemotePair first;
+  ASSERT_TRUE(first.activate());
+  RawPeer claiming;
+  ASSERT_TRUE(claiming.open(first.hostId));
+  claiming.sayWhoIAm(QStringLiteral("<b>192.168.1.20</b>"));
+  ASSERT_TRUE(waitUntil([&] { return first.host->hasAcceptedConnections(); }));
+  EXPECT_FALSE(claiming.closed);
+  EXPECT_EQ(first.host->getServerConnectionsDisplayId(), QStringLiteral("127.0.0.1"));
+
+  RemotePair pair;
+  pair.controller->setAddressProvider([] { return QStringLiteral("192.168.1.20"); });  // its Wi-Fi
+  // Reached at 127.0.0.2, the controller's link leaves from 127.0.0.1, as a docked laptop's does
+  // from its wired address.
+  ASSERT_TRUE(pair.activate(QStringLiteral("127.0.0.2")));
+  ASSERT_TRUE(pair.connect());
+  ASSERT_EQ(pair.host->serverConnections().size(), 1);
+  const RemoteConnection* link = pair.host->serverConnections().first();
+  EXPECT_EQ(link->peerAddress(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(link->clientId(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(pair.host->getServerConnectionsDisplayId(), QStringLiteral("127.0.0.1"));
+
+  // "Controlled By" names only the paired live link: not one that has not said who it is, nor a
+  // second controller that is asked to leave.
+  RawPeer silent;
+  ASSERT_TRUE(silent.open(pair.hostId));
+  RawPeer second;
+  ASSERT_TRUE(second.open(pair.hostId));
+  second.sayWhoIAm(QStringLiteral("127.0.0.1"), QStringLiteral("another-instance"));
+  ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().size() == 3 && pair.host->serverConnections().last()->hasClientInfo(); }));
+  EXPECT_EQ(pair.host->getServerConnectionsDisplayId(), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(RemoteManagerServiceTest, APeerThatNeverSaysWhoItIsIsClosed) {
   RemotePair pair;
   RemoteTimings timings = TestSupport::quickRemoteTimings();
   timings.clientInfoTimeoutMs = 300;
   pair.host->setTimings(timings);
   ASSERT_TRUE(pair.activate());
-  RawPeer liar;
-  ASSERT_TRUE(liar.open(pair.hostId));
-  liar.sayWhoIAm(QStringLiteral("192.168.1.20"));
-  ASSERT_TRUE(waitUntil([&] { return liar.closed; }));
-  EXPECT_EQ(liar.closeCode, 1008);
-
   RawPeer silent;
   ASSERT_TRUE(silent.open(pair.hostId));
   ASSERT_TRUE(waitUntil([&] { return silent.closed; }));
   EXPECT_EQ(silent.closeCode, 1008);
+  EXPECT_EQ(silent.closeReason, QStringLiteral("No client information"));
   EXPECT_TRUE(waitUntil([&] { return pair.host->serverConnections().isEmpty(); }));
 }
 
