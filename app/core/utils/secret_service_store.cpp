@@ -182,6 +182,7 @@ QCoro::Task<> SecretServiceStore::write(QString key, QString secret) {
 }
 
 QCoro::Task<> SecretServiceStore::remove(QString key) {
-  for (const QDBusObjectPath& item : co_await findItems(_bus, attributes(key)))
+  const auto items = co_await findItems(_bus, attributes(key));
+  for (const QDBusObjectPath& item : items)
     co_await call(_bus, item.path(), itemInterface, QStringLiteral("Delete"));
 }
