@@ -1,5 +1,6 @@
 // The prompter's voice-scroll lines without window or recognizer.
 #include <gtest/gtest.h>
+#include <vector>
 #include "modules/prompter/models/line_record.h"
 #include "modules/prompter/voice_scroll_lines.h"
 
@@ -101,9 +102,11 @@ TEST(VoiceScrollLinesTest, AMoveNeedsMoreThanTheThresholdAndGoesOneSubLineAtATim
                                      [&pos](double h) { return pos += h; });
     EXPECT_EQ(pos - start, c.moved) << c.name;
     EXPECT_EQ(processed.moved, c.moved > 0) << c.name;
-    EXPECT_EQ(v.recognized(), c.recognizedAfter) << c.name;
-    EXPECT_EQ(v.screenLines().keys(), c.windowAfter) << c.name;
-    if (processed.moved) EXPECT_EQ(processed.recognized, c.recognizedAfter) << c.name;
+    // As vectors: Qt's own comparison of two empty lists hands memcmp a null pointer.
+    const auto ints = [](const QList<int>& list) { return std::vector<int>(list.cbegin(), list.cend()); };
+    EXPECT_EQ(ints(v.recognized()), ints(c.recognizedAfter)) << c.name;
+    EXPECT_EQ(ints(v.screenLines().keys()), ints(c.windowAfter)) << c.name;
+    if (processed.moved) EXPECT_EQ(ints(processed.recognized), ints(c.recognizedAfter)) << c.name;
   }
 }
 
