@@ -334,6 +334,14 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
+      // Why a document could not be opened.
+      {"editorLoadErrorUnreadable", "The file: {} cannot be read"},
+      {"editorLoadErrorNotText", "The file: {} is not UTF-8 text"},
+      {"editorLoadErrorNotDocument", "The file: {} is not a Kestrivane document"},
+      {"editorLoadErrorTooLarge", "The file: {} is too large, the limit is {} MiB"},
+      {"editorLoadErrorTooManyLines", "The file: {} has too many lines, the limit is {}"},
+      {"editorLoadErrorDamagedRtf", "The file: {} is a damaged RTF file"},
+      {"editorLoadErrorDamagedDocx", "The file: {} is a damaged Word document"},
   });
   return table;
 }

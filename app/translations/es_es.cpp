@@ -334,6 +334,14 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
+      // Why a document could not be opened.
+      {"editorLoadErrorUnreadable", "El archivo: {} no se puede leer"},
+      {"editorLoadErrorNotText", "El archivo: {} no es texto UTF-8"},
+      {"editorLoadErrorNotDocument", "El archivo: {} no es un documento de Kestrivane"},
+      {"editorLoadErrorTooLarge", "El archivo: {} es demasiado grande, el límite es de {} MiB"},
+      {"editorLoadErrorTooManyLines", "El archivo: {} tiene demasiadas líneas, el límite es de {}"},
+      {"editorLoadErrorDamagedRtf", "El archivo: {} es un archivo RTF dañado"},
+      {"editorLoadErrorDamagedDocx", "El archivo: {} es un documento de Word dañado"},
   });
   return table;
 }

@@ -334,6 +334,14 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
+      // Why a document could not be opened.
+      {"editorLoadErrorUnreadable", "Le fichier : {} ne peut pas être lu"},
+      {"editorLoadErrorNotText", "Le fichier : {} n'est pas un texte UTF-8"},
+      {"editorLoadErrorNotDocument", "Le fichier : {} n'est pas un document Kestrivane"},
+      {"editorLoadErrorTooLarge", "Le fichier : {} est trop volumineux, la limite est de {} Mio"},
+      {"editorLoadErrorTooManyLines", "Le fichier : {} a trop de lignes, la limite est de {}"},
+      {"editorLoadErrorDamagedRtf", "Le fichier : {} est un fichier RTF endommagé"},
+      {"editorLoadErrorDamagedDocx", "Le fichier : {} est un document Word endommagé"},
   });
   return table;
 }

@@ -87,9 +87,11 @@ QCoro::Task<std::optional<QString>> MiscHelper::showInputDialog(QString initialT
   co_return result->toString();
 }
 
-QCoro::Task<> MiscHelper::showProgressDialog(std::optional<QString> text, QWidget* widget, PromptHandle handle) {
+QCoro::Task<> MiscHelper::showProgressDialog(std::optional<QString> text, QWidget* widget, PromptHandle handle,
+                                             Action onCancel) {
   PromptRequest request;
   request.kind = PromptKind::progress;
+  if (onCancel) request.buttons.append({tr_(QStringLiteral("cancel")), std::move(onCancel)});
   request.handle = handle;
   request.title = appTitle();
   request.message = text ? *text : tr_(QStringLiteral("labelPleaseWait"));

@@ -36,8 +36,9 @@ class APP_EXPORT MiscHelper {
   static QCoro::Task<std::optional<QString>> showInputDialog(QString initialText, std::optional<QString> title,
                                                              std::optional<QString> helperText = std::nullopt);
   // Completes when closed by closeDialog(handle); the text defaults to the translated "labelPleaseWait".
+  // With onCancel, a "cancel" button runs it (it closes nothing itself).
   static QCoro::Task<> showProgressDialog(std::optional<QString> text = std::nullopt, QWidget* widget = nullptr,
-                                          PromptHandle handle = {});
+                                          PromptHandle handle = {}, Action onCancel = {});
   // Closes the caller's own dialog or sheet, the one shown with handle, even when another one has
   // opened above it; nothing happens when it is closed already.
   static void closeDialog(const PromptHandle& handle, PromptResult result = std::nullopt);

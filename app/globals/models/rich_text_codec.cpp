@@ -5,6 +5,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <functional>
@@ -15,6 +16,10 @@ namespace {
 using Canonical = std::function<Json(const Json& stored)>;
 
 [[noreturn]] void refuse(const std::string& message) { throw std::invalid_argument(message); }
+
+// A document is filled a piece of about this many characters at a time, so that a fill on a worker
+// stops soon after it is cancelled.
+constexpr qsizetype fillPieceLength = qsizetype(1) << 20;
 
 std::string opName(size_t index) { return "Operation " + std::to_string(index + 1); }
 
@@ -270,13 +275,13 @@ void RichTextCodec::check(const Json& ops) {
   }
 }
 
-std::unique_ptr<QTextDocument> RichTextCodec::toDocument(const Json& ops) {
+std::unique_ptr<QTextDocument> RichTextCodec::toDocument(const Json& ops, const std::atomic<bool>* cancel) {
   auto doc = std::make_unique<QTextDocument>();
-  fill(*doc, ops);
+  fill(*doc, ops, cancel);
   return doc;
 }
 
-void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
+void RichTextCodec::fill(QTextDocument& doc, const Json& ops, const std::atomic<bool>* cancel) {
   check(ops);
   const bool undo = doc.isUndoRedoEnabled();
   doc.setUndoRedoEnabled(false);
@@ -301,6 +306,28 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
       continue;
     }
     const QString text = documentText(ops, i);
+    if (attributes.empty()) {
+      // Plain text, the bulk of every script and all of an import: its lines go in whole, in the
+      // default formats the loop below would give them line by line.
+      if (text.isEmpty()) continue;
+      openLine();
+      const bool closesLine = text.endsWith(QLatin1Char('\n'));
+      const qsizetype body = text.size() - (closesLine ? 1 : 0);
+      for (qsizetype start = 0; start < body;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw FillCancelled();
+        // Cut after a line feed, so that each piece leaves the cursor at the start of a line.
+        qsizetype end = std::min(body, start + fillPieceLength);
+        if (end < body) {
+          const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+          end = feed >= start ? feed + 1 : text.indexOf(QLatin1Char('\n'), end) + 1;
+          if (end <= 0 || end > body) end = body;
+        }
+        cursor.insertText(QStringView(text).mid(start, end - start).toString(), QTextCharFormat());
+        start = end;
+      }
+      lineClosed = closesLine;
+      continue;
+    }
     QTextCharFormat format;
     applyInline(format, attributes);
     qsizetype start = 0;

@@ -21,6 +21,13 @@ UniversalScript::UniversalScript(QString name_, std::shared_ptr<Properties> prop
   _operationsCurrent = true;
 }
 
+UniversalScript::UniversalScript(QString name_, std::shared_ptr<Properties> properties_,
+                                 std::unique_ptr<QTextDocument> document, Json operations)
+    : UniversalScript(std::move(name_), std::move(properties_), std::move(document)) {
+  _operations = std::move(operations);
+  _operationsCurrent = true;
+}
+
 QTextDocument* UniversalScript::document() const {
   if (!_document) {
     _document = RichTextCodec::toDocument(_operations);

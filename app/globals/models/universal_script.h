@@ -16,6 +16,10 @@ class APP_EXPORT UniversalScript {
   // list; throws std::invalid_argument when refused), else one empty line.
   UniversalScript(QString name, std::shared_ptr<Properties> properties, std::unique_ptr<QTextDocument> document = nullptr,
                   const std::optional<QString>& documentData = std::nullopt);
+  // Content made ahead of time (an import, on a worker): document is what operations give, and
+  // operations what document gives back, so neither has to be worked out again.
+  UniversalScript(QString name, std::shared_ptr<Properties> properties, std::unique_ptr<QTextDocument> document,
+                  Json operations);
   ~UniversalScript();
   UniversalScript(const UniversalScript&) = delete;
   UniversalScript& operator=(const UniversalScript&) = delete;
