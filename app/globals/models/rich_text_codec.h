@@ -41,6 +41,10 @@ class APP_EXPORT RichTextCodec {
   // filled on a worker thread as long as nothing else uses it meanwhile.
   static void fill(QTextDocument& doc, const Json& ops, const std::atomic<bool>* cancel = nullptr);
   static Json toOperations(const QTextDocument& doc);
+  // toOperations(doc) worked out from before, what it gave before an edit: the edit made positions
+  // [from, to) of doc new and its length delta longer. Only the lines around the edit are read from
+  // doc. None when before does not fit doc.
+  static std::optional<Json> spliced(const QTextDocument& doc, const Json& before, int from, int to, int delta);
   // What toOperations(*toDocument(ops)) gives, worked out without a document (so in time linear in
   // the list and without the text component's cost per line); throws as check() does.
   static Json normalized(const Json& ops);
