@@ -1,11 +1,14 @@
 // The long run: the 20,000-word script plays at the highest speed, down and back up again and again,
 // for ten minutes in the prompter of a 1920 x 1080 window, on the display's
 // own frame ticker. Prints the resident memory when playing starts, after one minute and at the end,
-// and the longest frame (the longest gap between two painted frames of the text). The goal: less than
-// 5 MB of growth after the first minute, no frame longer than 50 ms.
+// and the longest frame (the longest gap between two painted frames of the text) against one display
+// interval, with the count of frames longer than one and a half intervals. The goal: less than 5 MB
+// of growth after the first minute, no frame longer than two display intervals.
 // KESTRIVANE_LONG_RUN_SECONDS shortens (or lengthens) the run; not run by the tests.
 #include <benchmark/benchmark.h>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -28,12 +31,16 @@ double residentMb() {
 // The gaps between two paints of the prompter's text, the longest and how many.
 class FrameWatch : public QObject {
  public:
+  explicit FrameWatch(double intervalMs) : _intervalNs(qint64(intervalMs * 1e6)) {}
   QElapsedTimer clock;
   qint64 lastPaintNs = -1;
   qint64 longestGapNs = 0;
   qint64 longestAtMs = 0;
   qint64 frames = 0;
   qint64 framesOver50Ms = 0;
+  qint64 framesOver1_5Intervals = 0;
+  qint64 framesOver2Intervals = 0;
+  qint64 longestOverallNs = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -42,6 +49,9 @@ class FrameWatch : public QObject {
       if (lastPaintNs >= 0) {
         const qint64 gap = now - lastPaintNs;
         if (gap > 50'000'000) ++framesOver50Ms;
+        if (2 * gap > 3 * _intervalNs) ++framesOver1_5Intervals;
+        if (gap > 2 * _intervalNs) ++framesOver2Intervals;
+        longestOverallNs = std::max(longestOverallNs, gap);
         if (gap > longestGapNs) {
           longestGapNs = gap;
           longestAtMs = now / 1'000'000;
@@ -52,7 +62,16 @@ class FrameWatch : public QObject {
     }
     return false;
   }
+
+ private:
+  qint64 _intervalNs;
 };
+
+double displayIntervalMs() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double rate = screen ? screen->refreshRate() : 0;
+  return 1000.0 / (rate >= 1 && rate <= 1000 ? rate : 60.0);
+}
 
 void BM_LongRun(benchmark::State& state) {
   const int seconds = qEnvironmentVariableIntValue("KESTRIVANE_LONG_RUN_SECONDS");
@@ -79,7 +98,8 @@ void BM_LongRun(benchmark::State& state) {
     script.speedIndex = ScriptState::maxSpeedIndex;
     script.isMoveDownward = true;
 
-    FrameWatch watch;
+    const double intervalMs = displayIntervalMs();
+    FrameWatch watch(intervalMs);
     qApp->installEventFilter(&watch);
     watch.clock.start();
     const double startMb = residentMb();
@@ -105,9 +125,9 @@ void BM_LongRun(benchmark::State& state) {
       }
       if (watch.clock.elapsed() >= nextReportMs) {
         const double mb = residentMb();
-        std::printf("%4lld s: %.1f MB resident, %lld frames (%lld over 50 ms), longest %.1f ms at %.1f s, %d turns, position %.0f\n",
+        std::printf("%4lld s: %.1f MB resident, %lld frames (%lld over 1.5 intervals), longest %.1f ms at %.1f s, %d turns, position %.0f\n",
                     (long long)(watch.clock.elapsed() / 1000), mb, (long long)watch.frames,
-                    (long long)watch.framesOver50Ms, double(watch.longestGapNs) / 1e6, double(watch.longestAtMs) / 1e3,
+                    (long long)watch.framesOver1_5Intervals, double(watch.longestGapNs) / 1e6, double(watch.longestAtMs) / 1e3,
                     turns, script.pos);
         std::fflush(stdout);
         if (firstMinuteMb == 0) {
@@ -129,6 +149,15 @@ void BM_LongRun(benchmark::State& state) {
     state.counters["frames"] = double(watch.frames);
     state.counters["framesOver50ms"] = double(watch.framesOver50Ms);
     state.counters["turns"] = turns;
+    state.counters["framesOver1.5Intervals"] = double(watch.framesOver1_5Intervals);
+    state.counters["framesOver2Intervals"] = double(watch.framesOver2Intervals);
+    const double longest = double(watch.longestOverallNs) / 1e6;
+    state.counters["longestFrameMs"] = longest;
+    state.counters["displayIntervalMs"] = intervalMs;
+    std::printf("longest gap between two painted frames over %lld s: now %.1f ms, floor (one display interval) %.1f ms, "
+                "ratio %.2f (goal: at most 2); %lld of %lld frames over 1.5 intervals, %lld over two\n",
+                (long long)(watch.clock.elapsed() / 1000), longest, intervalMs, longest / intervalMs,
+                (long long)watch.framesOver1_5Intervals, (long long)watch.frames, (long long)watch.framesOver2Intervals);
     state.SetIterationTime(double(watch.clock.elapsed()) / 1e3);
     bench::shell()->navigator->back();
     bench::App::waitFor([] { return !ServiceRegistry::instance().tryFind<PrompterController>(); });

@@ -5,13 +5,22 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextLine>
+#include <QTextOption>
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <vector>
 #include "bench_app_shell.h"
 #include "bench_scripts.h"
+#include "globals/models/universal_script.h"
 #include "globals/models/voice_scroll.h"
 #include "modules/prompter/prompter_controller.h"
 #include "modules/prompter/prompter_page.h"
+#include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/widgets/prompter_view.h"
 
 namespace {
@@ -46,6 +55,28 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The floor of the line of 1 MB: Qt's own shaping of it, in the prompter's font, broken into lines
+// at the prompter's width (anywhere: it has no break opportunity).
+double shapeLine(const QString& text, const QFont& font, double width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAnywhere);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  QElapsedTimer clock;
+  clock.start();
+  layout.beginLayout();
+  double height = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  benchmark::DoNotOptimize(height);
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
 // arg 0: the 20,000-word script; arg 1: the line of 1 MB without a blank.
 void BM_OpenToFirstFrame(benchmark::State& state) {
   auto doc = state.range(0) == 0 ? bench::generatedDocument() : bench::unbrokenLineDocument();
@@ -53,7 +84,9 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
   // The editor hands over its cursor (-1: not synchronised, as the start button does).
   const QVariantMap args = PrompterController::routeArguments(-1, FullScreenMode::no, false,
                                                               QString::fromUtf8(doc->toText()), VoiceScroll().toJsonText());
-  std::vector<double> firstFrames, texts;
+  const bool unbroken = state.range(0) == 1;
+  const QString line = unbroken ? doc->scripts[0]->document()->findBlockByNumber(1).text() : QString();
+  std::vector<double> firstFrames, texts, floors;
   for (auto _ : state) {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -65,14 +98,29 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
     state.SetIterationTime(text / 1e3);
     firstFrames.push_back(double(watch.firstFrame) / 1e6);
     texts.push_back(text);
+    std::optional<QFont> font;
+    double width = 0;
+    if (auto* controller = ServiceRegistry::instance().tryFind<PrompterController>(); controller && controller->layout()) {
+      font = controller->layout()->textStyle->font();
+      width = controller->layout()->scrollableWidth;
+    }
     bench::shell()->navigator->back();
     App::waitFor([] { return !ServiceRegistry::instance().tryFind<PrompterController>(); });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (unbroken && font) floors.push_back(shapeLine(line, *font, width));
   }
   // Medians: the machine may be busy with other work now and then.
   state.counters["firstFrameMs"] = median(firstFrames);
   state.counters["textFrameLessDelayMs"] = median(texts);
   state.counters["startDelayMs"] = PrompterController::startDelayMs;
+  if (!floors.empty()) {
+    const double now = median(texts), floor = median(floors);
+    state.counters["floorShapeMs"] = floor;
+    state.counters["ratio"] = now / floor;
+    std::printf("opening the prompter on the line of 1 MB to its first frame of text, median of %zu: now %.1f ms, "
+                "floor (Qt's shaping of the line at the prompter's width) %.1f ms, ratio %.2f\n",
+                texts.size(), now, floor, now / floor);
+  }
 }
 BENCHMARK(BM_OpenToFirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 

@@ -91,7 +91,7 @@ static void BM_CommandRoundTripBehindDocument(benchmark::State& bench) {
   payload["name"] = "talk.kvnd";
   payload["bytes"] = bytes;
   RemoteManagerService::Hooks hooks;
-  hooks.openDocumentFromRemote = [&link](Json) -> QCoro::Task<std::optional<QString>> {
+  hooks.openDocumentFromRemote = [&link](Json, QObject*) -> QCoro::Task<std::optional<QString>> {
     ++link.documents;
     co_return std::nullopt;
   };

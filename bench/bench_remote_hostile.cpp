@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
 #include "bench_main.h"
+#include "bench_memory.h"
 #include "globals/controllers/app_logger.h"
 #include "support/hostile_peers.h"
 
@@ -19,15 +19,6 @@ namespace {
 double percentile(std::vector<double> samples, double p) {
   std::sort(samples.begin(), samples.end());
   return samples[std::min(samples.size() - 1, size_t(p * double(samples.size())))];
-}
-
-// After handing freed memory back, so that what stays is what is held.
-double residentMb() {
-  malloc_trim(0);
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 // The host's log goes to its file as in the application; its console copy is kept off the report.

@@ -41,10 +41,14 @@ LinuxMediaKeyTap::~LinuxMediaKeyTap() = default;
 
 void LinuxMediaKeyTap::start() {
   _focusKeys->setActive(true);
+  _player->setPaused(std::nullopt);
   _player->setActive(true);
 }
 
 void LinuxMediaKeyTap::stop() {
   _focusKeys->setActive(false);
   _player->setActive(false);
+  _player->setPaused(std::nullopt);
 }
+
+void LinuxMediaKeyTap::setPaused(std::optional<bool> paused) { _player->setPaused(paused); }

@@ -29,8 +29,10 @@ class LinuxMediaKeyTap : public MediaKeyTap {
   // Without a connected bus the MPRIS source is off and the window's keys still work.
   LinuxMediaKeyTap(Handler handler, QDBusConnection bus, const QString& identity, const QString& desktopEntry);
   ~LinuxMediaKeyTap() override;
+  // Each start and stop forgets the prompter's pause until the next one tells it.
   void start() override;
   void stop() override;
+  void setPaused(std::optional<bool> paused) override;
 
   FocusMediaKeys* focusKeys() const { return _focusKeys.get(); }
   MprisPlayer* player() const { return _player.get(); }

@@ -11,7 +11,8 @@ MethodChannel channel() { return MethodChannel(channelName, MethodChannel::Side:
 
 MediaEventHost::MediaEventHost(PermissionCheck permission, TapFactory tapFactory, QObject* parent)
     : QObject(parent), _permission(std::move(permission)), _tapFactory(std::move(tapFactory)) {
-  channel().setMethodCallHandler([this](const QString& method, const QVariant&) { return handleMethodCall(method); });
+  channel().setMethodCallHandler(
+      [this](const QString& method, const QVariant& arguments) { return handleMethodCall(method, arguments); });
 }
 
 MediaEventHost::~MediaEventHost() {
@@ -30,7 +31,7 @@ std::optional<QString> MediaEventHost::eventName(int mediaKey) {
   }
 }
 
-QVariant MediaEventHost::handleMethodCall(const QString& method) {
+QVariant MediaEventHost::handleMethodCall(const QString& method, const QVariant& arguments) {
   if (method == QLatin1String("isPermissionGranted")) return _permission(false);
   if (method == QLatin1String("askPermission")) {
     // The outcome is not told: a later "isPermissionGranted" does.
@@ -48,6 +49,11 @@ QVariant MediaEventHost::handleMethodCall(const QString& method) {
   }
   if (method == QLatin1String("stopListening")) {
     if (_keyTap) _keyTap->stop();
+    return {};
+  }
+  if (method == QLatin1String("setPlaybackState")) {
+    const QVariant paused = arguments.toMap().value(QStringLiteral("isPaused"));
+    if (_keyTap) _keyTap->setPaused(paused.typeId() == QMetaType::Bool ? std::optional<bool>(paused.toBool()) : std::nullopt);
     return {};
   }
   return MethodChannel::notImplemented();

@@ -21,7 +21,9 @@ class MediaEventHost : public QObject {
   ~MediaEventHost() override;
 
   // The channel's handler; throws PlatformException for the errors the application is told of.
-  QVariant handleMethodCall(const QString& method);
+  // Besides the four methods, "setPlaybackState" {"isPaused": bool} hands the prompter's pause to
+  // the tap (a map without it: the prompter no longer tells).
+  QVariant handleMethodCall(const QString& method, const QVariant& arguments = {});
   // A press reported by the tap: a listed key is sent to the application without waiting for it.
   void handle(int mediaKey);
 

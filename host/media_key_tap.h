@@ -1,6 +1,7 @@
 #pragma once
 // A source of media-key presses that is started and stopped, and the key values it reports.
 #include <functional>
+#include <optional>
 
 class MediaKeyTap {
  public:
@@ -12,4 +13,6 @@ class MediaKeyTap {
   virtual ~MediaKeyTap() = default;
   virtual void start() = 0;
   virtual void stop() = 0;
+  // What the prompter says of its pause, for taps that show a playback state; none while it does not.
+  virtual void setPaused(std::optional<bool>) {}
 };

@@ -1,11 +1,18 @@
 #include "vosk_bridge.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <dlfcn.h>
 #include <vector>
 
 #ifndef VOSKBRIDGE_LIBRARY_PATH
 #define VOSKBRIDGE_LIBRARY_PATH ""
+#endif
+#ifndef VOSKBRIDGE_BUILD_DIR
+#define VOSKBRIDGE_BUILD_DIR ""
 #endif
 
 namespace {
@@ -13,8 +20,10 @@ QMutex& instanceMutex() {
   static QMutex mutex;
   return mutex;
 }
-std::unique_ptr<VoskBridge>& instanceSlot() {
-  static std::unique_ptr<VoskBridge> bridge;
+// Bridges are never deleted: models and recognizers made through one call into it until they go,
+// which for a cached model may be during the process's own clean-up.
+VoskBridge*& instanceSlot() {
+  static VoskBridge* bridge = nullptr;
   return bridge;
 }
 std::optional<QString>& testLibraryPath() {
@@ -22,6 +31,18 @@ std::optional<QString>& testLibraryPath() {
   return path;
 }
 QString pointerText(const void* p) { return QStringLiteral("0x") + QString::number(quintptr(p), 16); }
+
+// The folder of the file this code was loaded from: the bridge's library, as installed or built.
+QString bridgeFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&bridgeFolder), &info) || !info.dli_fname) return {};
+  return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
+}
+
+bool isInside(const QString& path, const QString& folder) {
+  const QString root = QFileInfo(folder).canonicalFilePath();
+  return !root.isEmpty() && (path == root || path.startsWith(root + QLatin1Char('/')));
+}
 
 void appendJsonString(QByteArray& out, const QString& word) {
   out += '"';
@@ -41,6 +62,17 @@ void appendJsonString(QByteArray& out, const QString& word) {
 }
 }  // namespace
 
+VoskBridgeModel::VoskBridgeModel(QString path, VoskModel* handle, VoskLibrary* library)
+    : path(std::move(path)), handle(handle), _library(library) {}
+
+VoskBridgeModel::~VoskBridgeModel() {
+  try {
+    _library->modelFree(handle);
+  } catch (const VoskError&) {
+    // A library without the function keeps the model, as it would have without this call.
+  }
+}
+
 QString VoskBridgeModel::toString() const {
   return QStringLiteral("Model[path=%1, pointer=%2]").arg(path, pointerText(handle));
 }
@@ -48,6 +80,13 @@ QString VoskBridgeModel::toString() const {
 VoskBridgeRecognizer::VoskBridgeRecognizer(std::shared_ptr<const VoskBridgeModel> model, VoskRecognizer* handle,
                                            VoskLibrary* library)
     : _model(std::move(model)), _handle(handle), _library(library) {}
+
+VoskBridgeRecognizer::~VoskBridgeRecognizer() {
+  try {
+    _library->recognizerFree(_handle);
+  } catch (const VoskError&) {
+  }
+}
 
 bool VoskBridgeRecognizer::acceptWaveformBytes(const QByteArray& pcm) {
   const int answer = _library->acceptWaveform(_handle, pcm);
@@ -81,37 +120,47 @@ QString VoskBridge::platformName() {
 
 QString VoskBridge::libraryPath() {
   const std::optional<QString>& forTest = testLibraryPath();
-  return forTest ? *forTest : QString::fromUtf8(VOSKBRIDGE_LIBRARY_PATH);
+  if (forTest) return *forTest;
+  const QString buildCopy = QString::fromUtf8(VOSKBRIDGE_LIBRARY_PATH);
+  if (buildCopy.isEmpty()) return {};
+  const QString folder = bridgeFolder();
+  const QString beside = QDir(folder).filePath(QFileInfo(buildCopy).fileName());
+  if (QFileInfo::exists(beside)) return beside;
+  // Only a bridge that runs from its build tree reaches into it: an installed copy never depends on it.
+  if (isInside(folder, QString::fromUtf8(VOSKBRIDGE_BUILD_DIR)) && QFileInfo::exists(buildCopy)) return buildCopy;
+  return beside;  // missing: the loader's error names the place it belongs
 }
 
 void VoskBridge::setLibraryPathForTesting(const std::optional<QString>& path) {
   QMutexLocker lock(&instanceMutex());
   testLibraryPath() = path;
   // Models and recognizers made through the old bridge may still be in use: it is kept, not freed.
-  static std::vector<std::unique_ptr<VoskBridge>> retired;
-  if (instanceSlot()) retired.push_back(std::move(instanceSlot()));
+  static auto* retired = new std::vector<VoskBridge*>;
+  if (instanceSlot()) retired->push_back(instanceSlot());
+  instanceSlot() = nullptr;
 }
 
 VoskBridge& VoskBridge::instance() {
   QMutexLocker lock(&instanceMutex());
-  std::unique_ptr<VoskBridge>& slot = instanceSlot();
+  VoskBridge*& slot = instanceSlot();
   if (!slot) {
     const QString path = libraryPath();
     if (path.isEmpty())
       throw VoskError(QStringLiteral("Platform %1 is not supported").arg(platformName()).toStdString());
-    slot = std::make_unique<VoskBridge>(path);
+    slot = new VoskBridge(path);
   }
   return *slot;
 }
 
 VoskBridge::VoskBridge(const QString& libraryFile) : _library(libraryFile) {
-  _library.setLogLevel(-1);  // the engine's own logging would flood the console and the log
+  // Before anything is loaded: every model load goes through this bridge.
+  _library.setLogLevel(quietLogLevel);
 }
 
 std::shared_ptr<const VoskBridgeModel> VoskBridge::createModel(const QString& path) {
   VoskModel* handle = _library.modelNew(path.toUtf8());
   if (!handle) throw VoskError("Failed to load model");
-  return std::make_shared<const VoskBridgeModel>(VoskBridgeModel{path, handle});
+  return std::make_shared<const VoskBridgeModel>(path, handle, &_library);
 }
 
 std::unique_ptr<VoskBridgeRecognizer> VoskBridge::createRecognizer(std::shared_ptr<const VoskBridgeModel> model,

@@ -1,8 +1,10 @@
 #pragma once
 // The speech-engine binding: loads speech models from folders and makes 16 kHz recognizers over
-// them, free or restricted to a word grammar. One bridge per process over the speech library found
-// at the place fixed when the application was built. Calls are synchronous: callers that must stay
-// responsive run them on a thread of their own, one recognizer on one thread at a time.
+// them, free or restricted to a word grammar. One bridge per process over the speech library that
+// lies beside the bridge's own file, where it is installed; a build run in place takes its build
+// tree's copy. Calls are synchronous: callers that must stay responsive run them on a thread of
+// their own, one recognizer on one thread at a time. The engine frees a model or a recognizer when
+// its last holder lets go of it (a recognizer holds its model).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,17 +12,28 @@
 #include <optional>
 #include "vosk_library.h"
 
-// A loaded speech model; the engine's model lives until the process ends.
-struct VoskBridgeModel {
-  QString path;
-  VoskModel* handle = nullptr;  // never null
+class VoskBridgeModel {
+ public:
+  VoskBridgeModel(QString path, VoskModel* handle, VoskLibrary* library);
+  ~VoskBridgeModel();
+  VoskBridgeModel(const VoskBridgeModel&) = delete;
+  VoskBridgeModel& operator=(const VoskBridgeModel&) = delete;
+
+  const QString path;
+  VoskModel* const handle;  // never null
   QString toString() const;
+
+ private:
+  VoskLibrary* _library;
 };
 
 class VoskBridgeRecognizer {
  public:
   static constexpr int sampleRate = 16000;
   VoskBridgeRecognizer(std::shared_ptr<const VoskBridgeModel> model, VoskRecognizer* handle, VoskLibrary* library);
+  ~VoskBridgeRecognizer();
+  VoskBridgeRecognizer(const VoskBridgeRecognizer&) = delete;
+  VoskBridgeRecognizer& operator=(const VoskBridgeRecognizer&) = delete;
 
   int id() const { return -1; }  // only plug-in recognizers have numbers
   const VoskBridgeModel& model() const { return *_model; }
@@ -40,11 +53,17 @@ class VoskBridgeRecognizer {
 
 class VoskBridge {
  public:
-  // The process's bridge, made on first access (the library opened, its logging silenced). Throws
-  // VoskError, or "Platform <system> is not supported" where the build has no library; the next
-  // access tries again.
+  // The engine prints a line when the line's own level is at most the one set (information 0,
+  // warnings -1, errors -2): at -1 its errors, with the full paths they name, still reach the
+  // console. Its failures reach the application as missing handles, which it reports itself.
+  static constexpr int quietLogLevel = -3;
+
+  // The process's bridge, made on first access (the library opened, its logging silenced before
+  // anything is loaded). Throws VoskError, or "Platform <system> is not supported" where the build
+  // has no library; the next access tries again.
   static VoskBridge& instance();
-  // Where this build looks for the speech library; empty when it has none.
+  // Where the speech library is opened from: beside the bridge's own file, or the build tree's
+  // copy while the bridge itself runs from that tree; empty when the build has no library.
   static QString libraryPath();
   // Tests point the next access at another library file (the stand-in engine); an empty path is a
   // build without library, none the build's own. The bridge made so far stays alive but is no longer handed out.

@@ -21,7 +21,7 @@ VoskLibrary::VoskLibrary(const QString& path) {
 }
 
 VoskLibrary::~VoskLibrary() {
-  // Models and recognizers live until the process ends, so the library stays mapped as well.
+  // A model or recognizer may still be held somewhere when the library object goes: it stays mapped.
 }
 
 void* VoskLibrary::_symbol(const char* name) {
@@ -66,3 +66,11 @@ QString VoskLibrary::finalResult(VoskRecognizer* recognizer) {
   return _text(_finalResult, "vosk_recognizer_final_result", recognizer);
 }
 void VoskLibrary::setLogLevel(int level) { _bound(_setLogLevel, "vosk_set_log_level")(level); }
+
+void VoskLibrary::modelFree(VoskModel* model) {
+  if (model) _bound(_modelFree, "vosk_model_free")(model);
+}
+
+void VoskLibrary::recognizerFree(VoskRecognizer* recognizer) {
+  if (recognizer) _bound(_recognizerFree, "vosk_recognizer_free")(recognizer);
+}

@@ -34,6 +34,9 @@ class VoskLibrary {
   QString partialResult(VoskRecognizer* recognizer);
   QString finalResult(VoskRecognizer* recognizer);
   void setLogLevel(int level);
+  // A null handle is ignored.
+  void modelFree(VoskModel* model);
+  void recognizerFree(VoskRecognizer* recognizer);
 
  private:
   void* _symbol(const char* name);
@@ -53,4 +56,6 @@ class VoskLibrary {
   voskfn::ResultText _partialResult = nullptr;
   voskfn::ResultText _finalResult = nullptr;
   voskfn::SetLogLevel _setLogLevel = nullptr;
+  voskfn::ModelFree _modelFree = nullptr;
+  voskfn::RecognizerFree _recognizerFree = nullptr;
 };

@@ -195,17 +195,24 @@ void KeyValueStore::_writeBackup(const QByteArray& bytes) {
 void KeyValueStore::_removeCutShortWrites() {
   // An atomic write goes to "<file>.XXXXXX" first; a process killed in the middle of one leaves that
   // copy (the whole store, secrets too) behind. With the lock held no other write is under way.
+  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(_name) +
+                                   QStringLiteral("\\.(gs|bak)\\.[A-Za-z0-9]{6}$"));
+  QDir folder(_folder);
+  auto leftovers = [&] {
+    QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+    files.removeIf([&](const QString& file) { return !pending.match(file).hasMatch(); });
+    return files;
+  };
+  // Taking the lock syncs its file to the disk, which costs more than the rest of the start's file
+  // work together: only a folder that holds such a copy is looked at again under the lock.
+  if (leftovers().isEmpty()) return;
   std::unique_ptr<QLockFile> lock;
   try {
     lock = _lock();
   } catch (const std::exception&) {
     return;  // another instance is writing: its own start cleared them, or the next one will
   }
-  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(_name) +
-                                   QStringLiteral("\\.(gs|bak)\\.[A-Za-z0-9]{6}$"));
-  QDir folder(_folder);
-  for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
-    if (pending.match(file).hasMatch()) folder.remove(file);
+  for (const QString& file : leftovers()) folder.remove(file);
 }
 
 std::unique_ptr<QLockFile> KeyValueStore::_lock() const {

@@ -81,13 +81,15 @@ QCoro::Task<PromptResult> WidgetPrompts::show(PromptRequest request) {
                    [raw, dismissible = request.barrierDismissible] {
                      if (dismissible) raw->close(std::nullopt);
                    });
-  // Escape is the way out of what a tap outside closes, and it is Cancel where a Cancel button answers
-  // the question (a confirmation or an input); a prompt that must be answered stays.
-  QObject::connect(overlay, &PromptOverlay::escapePressed, &raw->completion,
-                   [raw, dismissible = request.barrierDismissible, kind = request.kind] {
-                     if (dismissible || kind == PromptKind::confirmation || kind == PromptKind::input)
-                       raw->close(std::nullopt);
-                   });
+  // Escape is the way out of what a tap outside closes, of a message (as its OK), and it is Cancel
+  // where a Cancel button answers the question (a confirmation, an input, a progress that can be
+  // left); a prompt that must be answered stays.
+  const bool escapes = request.barrierDismissible || request.kind == PromptKind::information ||
+                       request.kind == PromptKind::confirmation || request.kind == PromptKind::input ||
+                       (request.kind == PromptKind::progress && !request.buttons.isEmpty());
+  QObject::connect(overlay, &PromptOverlay::escapePressed, &raw->completion, [raw, escapes] {
+    if (escapes) raw->close(std::nullopt);
+  });
   // Closing the window takes the prompt with it; its caller still gets an answer.
   QObject::connect(overlay, &QObject::destroyed, &raw->completion, [raw] { raw->close(std::nullopt); });
   _open.push_back(open);

@@ -23,11 +23,11 @@ void install() {
       if (QTextEdit* view = editor->editor(*document->activeScriptIndex)) offset = view->textCursor().anchor();
     return std::pair<QString, int>{QString::fromUtf8(document->toText()), offset};
   };
-  hooks.openDocumentFromRemote = [](Json payload) -> QCoro::Task<std::optional<QString>> {
+  hooks.openDocumentFromRemote = [](Json payload, QObject* link) -> QCoro::Task<std::optional<QString>> {
     EditorController* editor = ServiceRegistry::instance().tryFind<EditorController>();
     // Without the editor screen there is nothing to open the document in.
     if (!editor) co_return tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
-    co_return co_await editor->openDocumentFromRemote(std::move(payload));
+    co_return co_await editor->openDocumentFromRemote(std::move(payload), link);
   };
   hooks.setupPrompter = [](const ClientRequestSetupCommand& command) {
     spawn(HostPrompterInterface::setupPrompter(command));

@@ -94,6 +94,18 @@ QCoro::Task<std::optional<QString>> MediaEventService::stopListening() {
   co_return _invoke("stopListening", "stopListening executed");
 }
 
+void MediaEventService::setPlaybackState(const QObject* owner, bool isPaused) {
+  if (!owner || owner != _owner.data() || !_hostShowsPlayback) return;
+  try {
+    channel().invokeMethod(QStringLiteral("setPlaybackState"), QVariantMap{{QStringLiteral("isPaused"), isPaused}});
+  } catch (const PlatformException& e) {
+    _logError("setPlaybackState", e.code, e.message);
+  } catch (const MissingPluginException&) {
+    // Its keys work without it; only the desktop's play and pause stay toggles.
+    _hostShowsPlayback = false;
+  }
+}
+
 void MediaEventService::_forget() {
   QObject::disconnect(_ownerGone);
   _owner = nullptr;

@@ -37,6 +37,10 @@ class APP_EXPORT MediaEventService : public QObject {
 
   // The owner whose callback receives events now; none when nobody listens.
   QObject* listener() const { return _owner; }
+  // The listening prompter's pause, for a host that shows a playback state to the desktop (which
+  // then plays on "play" and pauses on "pause"); from anyone but the listener it is ignored, and a
+  // host without such a state is not asked again.
+  void setPlaybackState(const QObject* owner, bool isPaused);
 
  private:
   std::optional<QString> _invoke(const char* operation, const char* debugText);
@@ -49,4 +53,5 @@ class APP_EXPORT MediaEventService : public QObject {
   Callback _callback;
   QMetaObject::Connection _ownerGone;
   bool _handlerInstalled = false;
+  bool _hostShowsPlayback = true;
 };

@@ -3,108 +3,62 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <algorithm>
-#include <cmath>
-#include <qcoro/qcorosignal.h>
 #include <stdexcept>
 #include "core/app_context.h"
 #include "core/async.h"
 #include "core/service_registry.h"
+#include "core/utils/download_cancel.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
+#include "services/speech_recognizer/audio_recorder.h"
 #include "services/speech_recognizer/background_job.h"
-#include "services/speech_recognizer/chunk_queue.h"
+#include "services/speech_recognizer/free_run.h"
+#include "services/speech_recognizer/microphone.h"
 #include "services/speech_recognizer/qt_audio_recorder.h"
-#include "services/speech_recognizer/script_tokenizer.h"
-#include "services/speech_recognizer/voice_language_archive.h"
+#include "services/speech_recognizer/speech_model_cache.h"
+#include "services/speech_recognizer/voice_language_installer.h"
+#include "services/speech_recognizer/voice_language_store.h"
 #include "translations/app_translations.h"
 #include "vosk_bridge.h"
 
 namespace {
-using ModelPtr = std::shared_ptr<const VoskBridgeModel>;
-using RecognizerPtr = std::shared_ptr<VoskBridgeRecognizer>;
-
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(toStd(message)); }
-
-const QString downloadPrefix = QStringLiteral("temp-srsmodel-");
-const QString stagingInfix = QStringLiteral("-staging-");
-
-QString cleanPath(const QString& path) { return QDir::cleanPath(path); }
-bool isUnder(const QString& path, const QString& folder) {
-  return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-// The text of an engine answer: "partial" when not empty, replaced by a non-empty "text".
-QString textOf(const QString& answer) {
-  const Json json = parseJson(answer);
-  if (!json.is_object()) fail(QStringLiteral("The speech engine's answer is not a JSON object"));
-  QString text;
-  const auto partial = json.find("partial");
-  if (partial != json.end() && partial->is_string() && !partial->get<std::string>().empty())
-    text = fromStd(partial->get<std::string>());
-  const auto full = json.find("text");
-  if (full != json.end() && full->is_string() && !full->get<std::string>().empty()) text = fromStd(full->get<std::string>());
-  return text;
-}
-
-// No words ahead: a recognizer without grammar (an empty one would hear nothing at all).
-// Temporaries are kept out of co_await expressions: this compiler destroys some of them twice.
-std::optional<QStringList> grammarOf(const ScriptMatchState& state) {
-  const QStringList& words = state.grammarWords();
-  return words.isEmpty() ? std::nullopt : std::optional<QStringList>(words);
-}
 
 std::optional<QString> because(const QString& reason) { return reason; }
 
-// One chunk into the recognizer: the utterance when it completed, else the words so far.
-std::function<QString()> feedJob(RecognizerPtr recognizer, QByteArray pcm) {
-  return [recognizer = std::move(recognizer), pcm = std::move(pcm)] {
-    return recognizer->acceptWaveformBytes(pcm) ? recognizer->getResult() : recognizer->getPartialResult();
-  };
-}
-
-int peakOf(const QByteArray& pcm) {
-  int peak = 0;
-  const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
-  for (qsizetype i = 0; i < pcm.size() / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
-  return peak;
-}
+QString noServiceMessage() { return tr_(QStringLiteral("voiceScrollDownloadNoService")); }
 }  // namespace
-
-struct SpeechRecognizerService::LoadedModel {
-  QString language;
-  ModelPtr model;  // null while it loads
-  QFuture<ModelPtr> loading;
-};
-
-struct SpeechRecognizerService::ScriptRun {
-  explicit ScriptRun(const QString& language) : tokenizer(language), state(tokenizer) {}
-  QString modelPath;
-  ScriptTokenizer tokenizer;  // the number speller of this run's language
-  ScriptMatchState state;
-  RecognitionTuning tuning;
-  OnRecognized onRecognized;
-  RecognizerPtr recognizer;
-};
 
 SpeechRecognizerService::SpeechRecognizerService(AppLogger* logger, QObject* parent)
     : QObject(parent),
       _logger(logger),
       _engine(std::make_unique<SpeechEngineThread>()),
-      _sizeLimit(VoiceLanguageArchive::defaultSizeLimit) {
-  _levelTimer.setInterval(500);
-  connect(&_levelTimer, &QTimer::timeout, this, [this] {
-    const double level = _levelPeak > 0 ? 20.0 * std::log10(_levelPeak / 32768.0) : -160.0;
-    _levelPeak = 0;
-    Q_EMIT amplitudeChanged(level);
+      _store(std::make_unique<VoiceLanguageStore>()),
+      _models(std::make_unique<SpeechModelCache>(_engine->pool())),
+      _microphone(new Microphone(this)) {
+  _installer = std::make_unique<VoiceLanguageInstaller>(
+      _store.get(), _models.get(), _engine.get(),
+      [this](QString folder, QString language) { return _validateFolder(std::move(folder), std::move(language)); });
+  connect(_microphone, &Microphone::activeStateChanged, this, &SpeechRecognizerService::activeStateChanged);
+  connect(_microphone, &Microphone::amplitudeChanged, this, &SpeechRecognizerService::amplitudeChanged);
+  connect(_microphone, &Microphone::chunk, this, [this](const QByteArray& pcm) {
+    // A chunk heard while muted is gone for good.
+    if (_run && !(_run->heedsMute() && _muted)) _run->push(pcm);
+  });
+  connect(_microphone, &Microphone::endedByItself, this, [this](const QString& reason) {
+    _logError(QStringLiteral("Microphone: ") + reason);
+    // The stream ended by itself: the run learns it, then its queue runs dry.
+    if (_run) _run->endOfStream();
   });
 }
 
 SpeechRecognizerService::~SpeechRecognizerService() {
-  ++_runId;
-  if (_recorder) _recorder->disconnect(this);
+  _run.reset();
+  _installer.reset();
+  _models.reset();
+  delete _microphone;
   _engine.reset();  // waits for the engine's current job
 }
 
@@ -116,39 +70,14 @@ void SpeechRecognizerService::_logError(const QString& message) const {
 }
 
 void SpeechRecognizerService::setRecorder(std::unique_ptr<AudioRecorder> recorder) {
-  if (_recorder) _recorder->disconnect(this);
-  _recorder = std::move(recorder);
-  if (!_recorder) return;
-  connect(_recorder.get(), &AudioRecorder::stateChanged, this, [this] { _onRecorderState(); });
-  connect(_recorder.get(), &AudioRecorder::chunk, this, &SpeechRecognizerService::_onChunk);
-  connect(_recorder.get(), &AudioRecorder::failed, this, [this](const QString& reason) {
-    _logError(QStringLiteral("Microphone: ") + reason);
-    if (!_queue) return;
-    // The stream ended by itself: the run learns it, then its queue runs dry.
-    if (_onStreamEnd) _onStreamEnd();
-    _queue->close();
-    _queue.reset();
-  });
-  _onRecorderState();
+  _microphone->setRecorder(std::move(recorder));
 }
-
-void SpeechRecognizerService::_onRecorderState() {
-  const bool recording = _recorder && _recorder->state() == AudioRecorder::State::recording;
-  const auto state = recording ? SpeechRecognizerActiveState::active : SpeechRecognizerActiveState::inactive;
-  if (recording && !_levelTimer.isActive()) _levelTimer.start();
-  if (!recording) _levelTimer.stop();
-  if (state == _activeState) return;
-  _activeState = state;
-  Q_EMIT activeStateChanged(state);
-}
-
-void SpeechRecognizerService::_onChunk(const QByteArray& pcm) {
-  _levelPeak = std::max(_levelPeak, peakOf(pcm));
-  if (!_queue) return;
-  // A chunk heard while muted is gone for good.
-  if (_queueTakesMuted && _muted) return;
-  _queue->push(pcm);
-}
+AudioRecorder* SpeechRecognizerService::recorder() const { return _microphone->recorder(); }
+void SpeechRecognizerService::setApiConfig(ApiHelper::Config config) { _installer->setApiConfig(std::move(config)); }
+void SpeechRecognizerService::setUnpackedSizeLimit(qint64 bytes) { _installer->setUnpackedSizeLimit(bytes); }
+void SpeechRecognizerService::setDownloadIdleTimeout(std::chrono::milliseconds timeout) { _installer->setIdleTimeout(timeout); }
+const QString& SpeechRecognizerService::basePath() const { return _store->basePath(); }
+SpeechRecognizerActiveState SpeechRecognizerService::activeState() const { return _microphone->state(); }
 
 // --- start-up
 
@@ -156,42 +85,33 @@ void SpeechRecognizerService::_onChunk(const QByteArray& pcm) {
 bool SpeechRecognizerService::_prepareFolders() {
   const QString title = GlobalController::hasAppProfile() ? GlobalController::appProfile().appTitle
                                                           : AppContext::current().appTitle();
-  QString folderName = title.toLower();
-  folderName.remove(QLatin1Char(' '));
-  const QString name = QStringLiteral(".%1_srs").arg(folderName);
-  _basePath = cleanPath(QDir(GlobalController::documentsFolder()).filePath(name));
-  if (!QDir().mkpath(_basePath)) fail(QStringLiteral("Unable to create the Voice Language folder: ") + _basePath);
-
-  bool settingsChanged = false;
-  if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) {
-    const std::optional<QString> active = global->appSettings.voiceScroll.modelId;
-    const QList<VoiceLanguage> downloaded = getVoiceLanguages();
-    const bool present = active && std::any_of(downloaded.cbegin(), downloaded.cend(),
-                                               [&active](const VoiceLanguage& l) { return l.modelId == *active; });
-    if (active && !present) {
-      global->appSettings.voiceScroll.modelId.reset();
-      settingsChanged = true;
-    }
-  }
-
+  _store->open(GlobalController::documentsFolder(), title);
+  const bool settingsChanged = clearVanishedActiveLanguage();
   // Leftovers of downloads and unpacking that a crash interrupted.
-  const QFileInfoList files = QDir(_basePath).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QFileInfo& file : files)
-    if (file.completeBaseName().startsWith(downloadPrefix)) QFile::remove(file.absoluteFilePath());
-  const QFileInfo base(_basePath);
-  const QFileInfoList stale = base.dir().entryInfoList({base.fileName() + stagingInfix + QLatin1Char('*')},
-                                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-  for (const QFileInfo& folder : stale) QDir(folder.absoluteFilePath()).removeRecursively();
+  _store->removeLeftovers();
   return settingsChanged;
+}
+
+bool SpeechRecognizerService::clearVanishedActiveLanguage() {
+  auto* global = ServiceRegistry::instance().tryFind<GlobalController>();
+  if (!global) return false;
+  std::optional<QString>& active = global->appSettings.voiceScroll.modelId;
+  if (!active || _store->isDownloaded(active)) return false;
+  _logDebug(QStringLiteral("The active Voice Language has gone: ") + *active);
+  active.reset();
+  return true;
 }
 
 QCoro::Task<> SpeechRecognizerService::initialize() {
   if (_prepareFolders()) {
     if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) co_await global->persistAppSettings();
   }
+  if (!recorder()) setRecorder(std::make_unique<QtAudioRecorder>());
+  loadSpeechEngine();
+}
 
-  if (!_recorder) setRecorder(std::make_unique<QtAudioRecorder>());
-
+void SpeechRecognizerService::loadSpeechEngine() {
+  if (_vosk) return;
   try {
     _vosk = &VoskBridge::instance();
   } catch (const std::exception& e) {
@@ -203,67 +123,57 @@ QCoro::Task<> SpeechRecognizerService::initialize() {
   _logDebug(QStringLiteral("Speech engine ready: ") + VoskBridge::libraryPath());
 }
 
+RecognitionRun::Log SpeechRecognizerService::_runLog() {
+  return [self = QPointer<SpeechRecognizerService>(this)](const QString& line, bool error) {
+    if (!self) return;
+    if (error) self->_logError(line);
+    else self->_logDebug(line);
+  };
+}
+
+VoskBridge* SpeechRecognizerService::_engineBridge() {
+  loadSpeechEngine();
+  return _vosk;
+}
+
 QCoro::Task<> SpeechRecognizerService::deinitialize() {
   co_await stop();
   setRecorder(nullptr);
-  _loadedModels.clear();  // the engine keeps the models themselves until the process ends
+  _models->clear();
 }
 
 // --- voice languages
 
-QList<VoiceLanguage> SpeechRecognizerService::getVoiceLanguages() const {
-  QList<VoiceLanguage> languages;
-  if (_basePath.isEmpty()) return languages;
-  const QFileInfoList folders = QDir(_basePath).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-  for (const QFileInfo& folder : folders) {
-    const QString name = folder.fileName();
-    if (folder.isSymLink()) continue;
-    const std::optional<QString> language = VoiceLanguage::languageOfModelId(name);
-    if (!language) continue;
-    languages.append({name, folder.absoluteFilePath(), *language});
-  }
-  std::sort(languages.begin(), languages.end(), [](const VoiceLanguage& a, const VoiceLanguage& b) { return a.modelId < b.modelId; });
-  return languages;
-}
+QList<VoiceLanguage> SpeechRecognizerService::getVoiceLanguages() const { return _store->downloaded(); }
 
 QList<VoiceLanguage> SpeechRecognizerService::getVoiceLanguages(const Json& listResponse) const {
-  if (!listResponse.is_array()) fail(QStringLiteral("The Voice Language list is not a list"));
-  QList<VoiceLanguage> languages;
-  for (const Json& item : listResponse) {
-    if (!item.is_object()) fail(QStringLiteral("A Voice Language entry is not an object"));
-    const auto modelId = item.find("modelId"), language = item.find("language"), version = item.find("version");
-    if (modelId == item.end() || !modelId->is_string() || language == item.end() || !language->is_string() ||
-        version == item.end() || !version->is_string())
-      fail(QStringLiteral("A Voice Language entry lacks its modelId, language or version"));
-    const QString id = fromStd(modelId->get<std::string>());
-    const QString code = fromStd(language->get<std::string>());
-    if (!VoiceLanguage::isCatalogued(code)) fail(QStringLiteral("Invalid language: ") + code);
-    // The id becomes a folder name: it must have the one safe form and agree with its language.
-    if (VoiceLanguage::languageOfModelId(id) != code) fail(QStringLiteral("Invalid Voice Language: ") + id);
-    languages.append({id, std::nullopt, code});
-  }
-  std::sort(languages.begin(), languages.end(), [](const VoiceLanguage& a, const VoiceLanguage& b) { return a.modelId < b.modelId; });
-  return languages;
+  return VoiceLanguageStore::offered(listResponse);
 }
 
 QString SpeechRecognizerService::getVoiceLanguageFriendlyName(const std::optional<QString>& modelId) const {
-  if (!modelId) return tr_(QStringLiteral("voiceScrollInactive"));
-  const QString language = modelId->section(QLatin1Char('-'), 1, 1);
-  const QString version = modelId->section(QLatin1Char('-'), -1);
-  return VoiceLanguage::displayName(language) + QStringLiteral(" - (v") + version + QLatin1Char(')');
+  return VoiceLanguageStore::friendlyName(modelId);
+}
+
+bool SpeechRecognizerService::canDownload() const { return _installer->hasService(); }
+
+QString SpeechRecognizerService::invalidLanguageMessage(const QString& reason) {
+  return QStringLiteral("The downloaded Voice Language is not valid, please try downloading it again: ") + reason;
 }
 
 QCoro::Task<> SpeechRecognizerService::_fetchVoiceLanguages(Json body, std::function<void(const QString&)> onError,
                                                             std::function<void(const QList<VoiceLanguage>&)> onSuccess) {
+  if (!canDownload()) {
+    _logError(QStringLiteral("No vendor web service is set in this build: Voice Languages cannot be downloaded"));
+    onError(noServiceMessage());
+    co_return;
+  }
   using Outcome = std::pair<QString, std::optional<QList<VoiceLanguage>>>;
-  const ApiHelper api = _apiConfig ? ApiHelper(*_apiConfig) : ApiHelper();
-  QPointer<SpeechRecognizerService> self(this);
+  const ApiHelper api = _installer->api();
   // Every argument is made before the call: this compiler miscounts converted coroutine arguments.
   std::function<Outcome(const QString&)> failed = [](const QString& error) { return Outcome{error, std::nullopt}; };
-  std::function<Outcome(const ApiResponse&)> answered = [self](const ApiResponse& response) {
-    if (!self) fail(QStringLiteral("The speech recognizer has closed"));
+  std::function<Outcome(const ApiResponse&)> answered = [](const ApiResponse& response) {
     const auto result = response.body.find("result");
-    return Outcome{QString(), self->getVoiceLanguages(result == response.body.end() ? Json() : *result)};
+    return Outcome{QString(), VoiceLanguageStore::offered(result == response.body.end() ? Json() : *result)};
   };
   QString endpoint = QStringLiteral("SpeechRecognizer/ListModel");
   const Outcome outcome = co_await api.call<Outcome>(std::move(body), std::move(failed), std::move(endpoint), std::move(answered));
@@ -271,86 +181,28 @@ QCoro::Task<> SpeechRecognizerService::_fetchVoiceLanguages(Json body, std::func
   else onError(outcome.first);
 }
 
-QString SpeechRecognizerService::invalidLanguageMessage(const QString& reason) {
-  return QStringLiteral("The downloaded Voice Language is not valid, please try downloading it again: ") + reason;
-}
-
 QCoro::Task<bool> SpeechRecognizerService::_downloadVoiceLanguage(Json body, QString modelId,
                                                                  std::function<void(const QString&)> onError,
-                                                                 std::function<void(const QString&)> onProgress) {
-  const std::optional<QString> language = VoiceLanguage::languageOfModelId(modelId);
-  if (!language || _basePath.isEmpty()) {
-    onError(QStringLiteral("Exception: Invalid Voice Language: ") + modelId);
+                                                                 std::function<void(const QString&)> onProgress,
+                                                                 QPointer<DownloadCancel> cancel) {
+  if (!canDownload()) {
+    _logError(QStringLiteral("No vendor web service is set in this build: Voice Languages cannot be downloaded"));
+    onError(noServiceMessage());
     co_return false;
   }
   QPointer<SpeechRecognizerService> self(this);
-  body["modelId"] = toStd(modelId);
-  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const QString download = QDir(_basePath).filePath(downloadPrefix + uuid);
-  const QFileInfo base(_basePath);
-  const QString staging = base.dir().filePath(base.fileName() + stagingInfix + uuid);
-  const QString target = QDir(_basePath).filePath(modelId);
-
-  const ApiHelper api = _apiConfig ? ApiHelper(*_apiConfig) : ApiHelper();
-  std::function<void(const QString&)> reportError = onError, reportProgress = onProgress;
-  QString file = download;
-  const bool downloaded = co_await api.download(std::move(body), std::move(reportError), std::move(reportProgress), std::move(file));
-  if (!downloaded) {
-    QFile::remove(download);
-    co_return false;
-  }
-
-  QString failure;
-  try {
-    const qint64 limit = _sizeLimit;
-    std::function<void()> unpack = [download, staging, limit] { VoiceLanguageArchive::extract(download, staging, limit); };
-    co_await runInPool<void>(QThreadPool::globalInstance(), std::move(unpack));
-  } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
-  }
-  QFile::remove(download);
-  if (!failure.isEmpty() || !self) {
-    QDir(staging).removeRecursively();
-    onError(failure);
-    co_return false;
-  }
-
-  const std::optional<QString> invalid = co_await _validateFolder(staging, *language);
-  if (!self) co_return false;
-  if (invalid) {
-    _dropModelsUnder(staging);
-    QDir(staging).removeRecursively();
-    onError(invalidLanguageMessage(*invalid));
-    co_return false;
-  }
-
-  // Into place: the old copy goes aside first, so a failed rename keeps it.
-  _dropModelsUnder(target);
-  const QString aside = staging + QStringLiteral("-old");
-  const bool hadOld = QFileInfo::exists(target);
-  if ((hadOld && !QDir().rename(target, aside)) || !QDir().rename(staging, target)) {
-    if (hadOld && !QFileInfo::exists(target)) QDir().rename(aside, target);
-    _dropModelsUnder(staging);
-    QDir(staging).removeRecursively();
-    onError(QStringLiteral("Exception: Unable to put the Voice Language in place"));
-    co_return false;
-  }
-  if (hadOld) QDir(aside).removeRecursively();
-  // The checked model is in memory already; it is the same files under their new name.
-  const QString stagedModel = cleanPath(QDir(staging).filePath(QStringLiteral("model")));
-  if (auto entry = _loadedModels.take(stagedModel); entry && entry->model)
-    _loadedModels.insert(cleanPath(QDir(target).filePath(QStringLiteral("model"))), entry);
-  _logDebug(QStringLiteral("Voice Language downloaded: ") + modelId);
-  co_return true;
+  const bool done = co_await _installer->install(std::move(body), modelId, std::move(onError), std::move(onProgress), cancel);
+  if (self && done) _logDebug(QStringLiteral("Voice Language downloaded: ") + modelId);
+  if (self && !done && cancel && cancel->isCancelled()) _logDebug(QStringLiteral("Voice Language download cancelled: ") + modelId);
+  co_return done;
 }
 
 QCoro::Task<std::optional<QString>> SpeechRecognizerService::validateVoiceLanguage(QString modelId) {
-  const QList<VoiceLanguage> downloaded = getVoiceLanguages();
-  const auto it = std::find_if(downloaded.cbegin(), downloaded.cend(), [&](const VoiceLanguage& l) { return l.modelId == modelId; });
-  if (it == downloaded.cend()) co_return because(QStringLiteral("Exception: Unable to find the downloaded Voice Language files"));
+  const std::optional<VoiceLanguage> language = _store->find(modelId);
+  if (!language) co_return because(QStringLiteral("Exception: Unable to find the downloaded Voice Language files"));
   QPointer<SpeechRecognizerService> self(this);
-  const std::optional<QString> invalid = co_await _validateFolder(*it->path, it->language);
-  if (invalid && self) deleteVoiceLanguage(modelId);
+  const std::optional<QString> invalid = co_await _validateFolder(*language->path, language->language);
+  if (invalid && self) co_await deleteVoiceLanguage(modelId);
   co_return invalid;
 }
 
@@ -364,6 +216,7 @@ QCoro::Task<std::optional<QString>> SpeechRecognizerService::_validateFolder(QSt
   }
   if (!failure.isEmpty()) co_return because(failure);
 
+  // Small files: the test recording and its text.
   const QDir test(QDir(folder).filePath(QStringLiteral("test")));
   const QFileInfoList recordings = test.entryInfoList({QStringLiteral("*.pcm")}, QDir::Files, QDir::Name);
   if (recordings.isEmpty()) co_return because(QStringLiteral("Exception: Unable to find the downloaded Test Audio file"));
@@ -387,75 +240,53 @@ QCoro::Task<std::optional<QString>> SpeechRecognizerService::_validateFolder(QSt
   co_return std::nullopt;
 }
 
-void SpeechRecognizerService::deleteVoiceLanguage(const QString& modelId) {
-  if (!VoiceLanguage::languageOfModelId(modelId) || _basePath.isEmpty()) {
+QCoro::Task<> SpeechRecognizerService::deleteVoiceLanguage(QString modelId) {
+  const QString folder = _store->folderOf(modelId);
+  if (folder.isEmpty()) {
     _logError(QStringLiteral("Refused to delete an invalid Voice Language: ") + modelId);
-    return;
+    co_return;
   }
-  const QString folder = QDir(_basePath).filePath(modelId);
-  _dropModelsUnder(folder);
-  if (QFileInfo(folder).isDir()) QDir(folder).removeRecursively();
-}
-
-void SpeechRecognizerService::_dropModelsUnder(const QString& folder) {
-  const QString root = cleanPath(folder);
-  for (auto it = _loadedModels.begin(); it != _loadedModels.end();) {
-    if (isUnder(it.key(), root)) it = _loadedModels.erase(it);
-    else ++it;
-  }
+  _models->dropUnder(folder);
+  const QString aside = _store->newStagingFolder();
+  std::function<void()> remove = [folder, aside] { VoiceLanguageStore::removeFolder(folder, aside); };
+  co_await _engine->run<void>(std::move(remove));
 }
 
 // --- models
 
 QCoro::Task<> SpeechRecognizerService::createModel(QString modelPath, QString language) {
   if (!VoiceLanguage::isCatalogued(language)) fail(QStringLiteral("Invalid language: ") + language);
-  if (!_vosk) fail(_unavailableReason);
-  const QString path = cleanPath(modelPath);
-  std::shared_ptr<LoadedModel> entry = _loadedModels.value(path);
-  if (entry && entry->model) co_return;
-  if (!entry) {
-    entry = std::make_shared<LoadedModel>();
-    entry->language = language;
-    VoskBridge* vosk = _vosk;
-    entry->loading = startInPool<ModelPtr>(_engine->pool(), [vosk, path] { return vosk->createModel(path); });
-    _loadedModels.insert(path, entry);
-    _logDebug(QStringLiteral("Loading model: ") + path);
-  }
-  QPointer<SpeechRecognizerService> self(this);
-  QFuture<ModelPtr> loading = entry->loading;
+  VoskBridge* bridge = _engineBridge();
+  co_await _models->load(bridge, std::move(modelPath), std::move(language));
+}
+
+bool SpeechRecognizerService::isModelLoaded(const QString& modelPath) const { return _models->model(modelPath) != nullptr; }
+
+QCoro::Task<QString> SpeechRecognizerService::loadVoiceLanguage(QString modelId) {
+  // The id only names an entry of this device's own list; it never becomes a path itself.
+  const std::optional<VoiceLanguage> language = _store->find(modelId);
+  if (!language || !language->path) fail(QStringLiteral("Unable to find the downloaded Voice Language files"));
+  const QString modelPath = QDir(*language->path).filePath(QStringLiteral("model"));
+  VoskBridge* bridge = _engineBridge();  // a missing engine says so itself
   bool failed = false;
-  ModelPtr model;
   try {
-    model = co_await loading;
-  } catch (...) {
-    failed = true;
+    co_await _models->load(bridge, modelPath, language->language);
+  } catch (const VoskError&) {
+    failed = true;  // the engine refused the files
   }
-  // A language deleted or downloaded again while its model loaded has left the cache meanwhile.
-  if (self && _loadedModels.value(path) == entry) {
-    if (failed) _loadedModels.remove(path);
-    else entry->model = model;
+  if (failed) {
+    _logError(QStringLiteral("Failed to load model: ") + modelPath);
+    fail(AppTranslations::translate(QStringLiteral("voiceScrollModelLoadFailed"), {getVoiceLanguageFriendlyName(modelId)}));
   }
-  if (failed) co_await loading;  // rethrows the engine's failure
-}
-
-bool SpeechRecognizerService::isModelLoaded(const QString& modelPath) const { return _model(modelPath) != nullptr; }
-
-ModelPtr SpeechRecognizerService::_model(const QString& modelPath) const {
-  const std::shared_ptr<LoadedModel> entry = _loadedModels.value(cleanPath(modelPath));
-  return entry ? entry->model : nullptr;
-}
-
-QString SpeechRecognizerService::_languageOf(const QString& modelPath) const {
-  const std::shared_ptr<LoadedModel> entry = _loadedModels.value(cleanPath(modelPath));
-  return entry ? entry->language : QString();
+  co_return modelPath;
 }
 
 QCoro::Task<QString> SpeechRecognizerService::recognizeData(QString modelPath, QByteArray pcm) {
-  const ModelPtr model = _model(modelPath);
+  const SpeechModelCache::ModelPtr model = _models->model(modelPath);
   if (!model) fail(QStringLiteral("Model is not exist: ") + modelPath);
-  VoskBridge* vosk = _vosk;
-  std::function<QString()> job = [vosk, model, pcm] {
-    const std::unique_ptr<VoskBridgeRecognizer> recognizer = vosk->createRecognizer(model);
+  VoskBridge* bridge = _vosk;
+  std::function<QString()> job = [bridge, model, pcm] {
+    const std::unique_ptr<VoskBridgeRecognizer> recognizer = bridge->createRecognizer(model);
     recognizer->acceptWaveformBytes(pcm);
     return recognizer->getFinalResult();
   };
@@ -468,75 +299,29 @@ QCoro::Task<QString> SpeechRecognizerService::recognizeData(QString modelPath, Q
   co_return text;
 }
 
-// Not a coroutine itself: this compiler mishandles an optional list as a coroutine parameter.
-QCoro::Task<RecognizerPtr> SpeechRecognizerService::_newRecognizer(const QString& modelPath,
-                                                                  const std::optional<QStringList>& grammar) {
-  const ModelPtr model = _model(modelPath);
-  if (!model) fail(QStringLiteral("Model is not exist: ") + modelPath);
-  VoskBridge* vosk = _vosk;
-  std::function<RecognizerPtr()> job = [vosk, model, grammar] { return RecognizerPtr(vosk->createRecognizer(model, grammar)); };
-  return _engine->run<RecognizerPtr>(std::move(job));
-}
-
 // --- microphone
 
 std::optional<QString> SpeechRecognizerService::checkInputDevices() {
-  if (_activeState != SpeechRecognizerActiveState::inactive || _starting) return QStringLiteral("Recognizer is currently active");
-  if (!_recorder) return QStringLiteral("Cannot detect any Audio Input Device");
-  if (!_recorder->hasPermission()) return QStringLiteral("No Permission");
-  if (!_recorder->supportsPcm16()) return QStringLiteral("PCM 16 bit Encoder is not supported");
-  if (!_recorder->hasInputDevice()) return QStringLiteral("Cannot detect any Audio Input Device");
-  return std::nullopt;
+  if (_run || _microphone->isStarting() || _microphone->state() != SpeechRecognizerActiveState::inactive)
+    return QStringLiteral("Recognizer is currently active");
+  return _microphone->check();
 }
 
 void SpeechRecognizerService::_checkStartable(const QString& modelPath) const {
-  if (_activeState != SpeechRecognizerActiveState::inactive || _starting) fail(QStringLiteral("Recognizer is currently active"));
-  if (!_model(modelPath)) fail(QStringLiteral("Model is not exist: ") + modelPath);
-  if (!_recorder) fail(QStringLiteral("Cannot detect any Audio Input Device"));
-}
-
-QCoro::Task<> SpeechRecognizerService::_startRecording(int runId, bool consultMute, std::function<void()> onStreamEnd) {
-  _queueTakesMuted = consultMute;
-  _onStreamEnd = nullptr;
-  QString failure;
-  QMetaObject::Connection failed = connect(_recorder.get(), &AudioRecorder::failed, this,
-                                           [&failure](const QString& reason) { failure = reason; });
-  _recorder->start();
-  QPointer<SpeechRecognizerService> self(this);
-  int steps = 0;
-  while (failure.isEmpty() && _activeState != SpeechRecognizerActiveState::active && steps++ < waitSteps) {
-    co_await delay(waitStepMs);
-    if (!self) co_return;
-  }
-  disconnect(failed);
-  if (runId != _runId) fail(QStringLiteral("The recognition was stopped while the microphone started"));
-  if (_activeState != SpeechRecognizerActiveState::active) {
-    _cancelAudio();
-    if (_recorder) _recorder->stop();
-    fail(failure.isEmpty() ? QStringLiteral("The microphone did not start in time") : failure);
-  }
-  _onStreamEnd = std::move(onStreamEnd);
-}
-
-void SpeechRecognizerService::_cancelAudio() {
-  ++_runId;
-  _onStreamEnd = nullptr;
-  if (_queue) {
-    _queue->close();
-    _queue.reset();
-  }
+  if (_run || _microphone->isStarting() || _microphone->state() != SpeechRecognizerActiveState::inactive)
+    fail(QStringLiteral("Recognizer is currently active"));
+  if (!_models->model(modelPath)) fail(QStringLiteral("Model is not exist: ") + modelPath);
+  if (!recorder()) fail(QStringLiteral("Cannot detect any Audio Input Device"));
 }
 
 QCoro::Task<> SpeechRecognizerService::stop() {
-  _cancelAudio();
-  if (_activeState != SpeechRecognizerActiveState::active || !_recorder) co_return;
-  _recorder->stop();
-  QPointer<SpeechRecognizerService> self(this);
-  for (int steps = 0; _activeState != SpeechRecognizerActiveState::inactive; ++steps) {
-    if (steps >= waitSteps) fail(QStringLiteral("The microphone did not stop in time"));
-    co_await delay(waitStepMs);
-    if (!self) co_return;
-  }
+  _run.reset();  // its loop ends and its recognizer goes
+  co_await _microphone->stop(microphoneLimit);
+}
+
+void SpeechRecognizerService::_endRun() {
+  _run.reset();
+  spawn(_microphone->stop(microphoneLimit));
 }
 
 // --- recognition runs
@@ -556,135 +341,62 @@ QCoro::Task<> SpeechRecognizerService::fetchVoiceLanguages(Json body, std::funct
 }
 QCoro::Task<bool> SpeechRecognizerService::downloadVoiceLanguage(Json body, QString modelId,
                                                                  std::function<void(const QString&)> onError,
-                                                                 std::function<void(const QString&)> onProgress) {
-  return _downloadVoiceLanguage(std::move(body), std::move(modelId), std::move(onError), std::move(onProgress));
+                                                                 std::function<void(const QString&)> onProgress,
+                                                                 DownloadCancel* cancel) {
+  return _downloadVoiceLanguage(std::move(body), std::move(modelId), std::move(onError), std::move(onProgress),
+                                QPointer<DownloadCancel>(cancel));
 }
 
 QCoro::Task<> SpeechRecognizerService::_startScript(QString modelPath, QMap<int, QString> window, OnRecognized onRecognized,
                                                     RecognitionTuning tuning) {
   _checkStartable(modelPath);
-  _starting = true;
+  auto run = std::make_unique<ScriptRun>(_engine.get(), _vosk, _models->model(modelPath), _runLog(),
+                                         _models->language(modelPath), window, tuning, std::move(onRecognized));
+  connect(run.get(), &ScriptRun::result, this, &SpeechRecognizerService::scriptResult);
   QPointer<SpeechRecognizerService> self(this);
-  std::shared_ptr<ScriptRun> run;
-  std::shared_ptr<ChunkQueue> queue;
-  int runId = 0;
-  try {
-    run = std::make_shared<ScriptRun>(_languageOf(modelPath));
-    run->modelPath = modelPath;
-    run->onRecognized = std::move(onRecognized);
-    run->tuning = tuning;
-    run->state.prepare(window, run->tuning, QList<int>(), true);
-    const std::optional<QStringList> grammar = grammarOf(run->state);
-    run->recognizer = co_await _newRecognizer(modelPath, grammar);
-    if (!self) co_return;
-    runId = ++_runId;
-    queue = std::make_shared<ChunkQueue>();
-    _queue = queue;
-    QPointer<SpeechRecognizerService> service(this);
-    std::function<void()> onEnd = [service, runId] {
-      if (service && service->_runId == runId) Q_EMIT service->scriptResult({false, true});
-    };
-    co_await _startRecording(runId, true, std::move(onEnd));
-  } catch (...) {
-    if (self) _starting = false;
-    throw;
-  }
-  if (!self) co_return;
-  _starting = false;
-  _logDebug(QStringLiteral("Listening to %1 lines").arg(window.size()));
-  spawn(_scriptLoop(runId, std::move(run), std::move(queue)));
-}
-
-QCoro::Task<QString> SpeechRecognizerService::_heard(int runId, RecognizerPtr recognizer, QByteArray pcm) {
-  QPointer<SpeechRecognizerService> self(this);
-  QString answer;
-  QString engineError;
-  try {
-    std::function<QString()> feed = feedJob(std::move(recognizer), std::move(pcm));
-    answer = co_await _engine->run<QString>(std::move(feed));
-  } catch (const VoskEngineError& e) {
-    engineError = QString::fromUtf8(e.what());
-  }
-  // A run stopped meanwhile has nobody to tell.
-  if (!self || self->_runId != runId) co_return QString();
-  if (!engineError.isEmpty()) {
-    _logError(engineError);
-    co_return QString();
-  }
-  co_return textOf(answer);
-}
-
-QCoro::Task<> SpeechRecognizerService::_scriptLoop(int runId, std::shared_ptr<ScriptRun> run,
-                                                   std::shared_ptr<ChunkQueue> queue) {
-  QPointer<SpeechRecognizerService> self(this);
-  auto current = [&] { return self && self->_runId == runId; };
-  co_await delay(_loopStartDelayMs);  // the first second of audio waits in the queue
-  while (current()) {
-    const std::optional<QByteArray> chunk = co_await queue->next();
-    if (!chunk || !current()) co_return;
-    RecognizerPtr recognizer = run->recognizer;
-    QByteArray pcm = *chunk;
-    const QString text = co_await _heard(runId, std::move(recognizer), std::move(pcm));
-    if (!current()) co_return;
-    if (text.isEmpty()) continue;
-
-    const ScriptMatchState::Result result = run->state.process(text);
-    if (!result.logLine.isEmpty()) _logDebug(result.logLine);
-    if (result.outcome == ScriptMatchState::Outcome::notMatched) Q_EMIT scriptResult({false, false});
-    if (result.outcome != ScriptMatchState::Outcome::matched) continue;
-
-    Q_EMIT scriptResult({true, false});
-    if (!current()) co_return;
-    const RecognitionAnswer reply = run->onRecognized(run->state.windowTokens(), run->state.recognizedLines(), *run->state.position());
-    if (!current()) co_return;
-    run->state.prepare(reply.window, run->tuning, reply.recognizedLines, reply.reset);
-    const std::optional<QStringList> grammar = grammarOf(run->state);
-    RecognizerPtr next = co_await _newRecognizer(run->modelPath, grammar);
-    if (!current()) co_return;
-    run->recognizer = std::move(next);
-  }
+  std::unique_ptr<RecognitionRun> listening = std::move(run);  // converted before the call, for this compiler
+  co_await _listen(std::move(listening));
+  if (self) _logDebug(QStringLiteral("Listening to %1 lines").arg(window.size()));
 }
 
 QCoro::Task<> SpeechRecognizerService::_startAudio(QString modelPath, std::function<void(const QString&)> onText) {
   _checkStartable(modelPath);
-  _starting = true;
-  QPointer<SpeechRecognizerService> self(this);
-  RecognizerPtr recognizer;
-  std::shared_ptr<ChunkQueue> queue;
-  int runId = 0;
-  try {
-    const std::optional<QStringList> free;
-    recognizer = co_await _newRecognizer(modelPath, free);
-    if (!self) co_return;
-    runId = ++_runId;
-    queue = std::make_shared<ChunkQueue>();
-    _queue = queue;
-    QPointer<SpeechRecognizerService> service(this);
-    std::function<void()> onEnd = [service, runId] {
-      if (service && service->_runId == runId) Q_EMIT service->audioStreamEnded();
-    };
-    co_await _startRecording(runId, false, std::move(onEnd));
-  } catch (...) {
-    if (self) _starting = false;
-    throw;
-  }
-  if (!self) co_return;
-  _starting = false;
-  spawn(_audioLoop(runId, std::move(recognizer), std::move(queue), std::move(onText)));
+  auto run = std::make_unique<FreeRun>(_engine.get(), _vosk, _models->model(modelPath), _runLog(), std::move(onText));
+  connect(run.get(), &FreeRun::streamEnded, this, &SpeechRecognizerService::audioStreamEnded);
+  std::unique_ptr<RecognitionRun> listening = std::move(run);
+  co_await _listen(std::move(listening));
 }
 
-QCoro::Task<> SpeechRecognizerService::_audioLoop(int runId, RecognizerPtr recognizer, std::shared_ptr<ChunkQueue> queue,
-                                                  std::function<void(const QString&)> onText) {
+QCoro::Task<> SpeechRecognizerService::_listen(std::unique_ptr<RecognitionRun> run) {
+  // The run is current from the start, so that a stop meanwhile finds it and wins.
+  QPointer<RecognitionRun> current = run.get();
+  _run = std::move(run);
   QPointer<SpeechRecognizerService> self(this);
-  auto current = [&] { return self && self->_runId == runId; };
-  co_await delay(_loopStartDelayMs);
-  while (current()) {
-    const std::optional<QByteArray> chunk = co_await queue->next();
-    if (!chunk || !current()) co_return;
-    RecognizerPtr fed = recognizer;
-    QByteArray pcm = *chunk;
-    const QString text = co_await _heard(runId, std::move(fed), std::move(pcm));
-    if (!current()) co_return;
-    if (!text.isEmpty() && onText) onText(text);
+  QString failure;
+  try {
+    co_await current->prepare();
+    if (current) co_await _microphone->start(microphoneLimit);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
   }
+  if (!self) fail(QStringLiteral("The speech recognizer has closed"));
+  if (!current) fail(QStringLiteral("The recognition was stopped while the microphone started"));
+  if (!failure.isEmpty()) {
+    if (_run.get() == current) _run.reset();
+    fail(failure);
+  }
+  spawn(_follow(current));
+}
+
+// An error that ends a run's loop takes the microphone with it, so nothing records unheard.
+QCoro::Task<> SpeechRecognizerService::_follow(QPointer<RecognitionRun> run) {
+  QPointer<SpeechRecognizerService> self(this);
+  try {
+    co_await run->loop(_loopStartDelayMs);
+  } catch (...) {
+    if (self && run && _run.get() == run) _endRun();
+    throw;  // reported as an unhandled asynchronous error
+  }
+  // The stream ended by itself and its last chunks were heard.
+  if (self && run && _run.get() == run) _run.reset();
 }

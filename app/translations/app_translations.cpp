@@ -1,9 +1,33 @@
 #include "translations/app_translations.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
+
 namespace {
 std::optional<QLocale>& localeSlot() {
   static std::optional<QLocale> locale = QLocale(QLocale::English, QLocale::UnitedStates);
   return locale;
+}
+
+// Qt's own texts (the file dialog's labels and buttons, the text fields' menus) come from Qt's
+// catalogue for the language; English is Qt's own and needs none.
+void switchQtCatalogue(const std::optional<QLocale>& locale) {
+  static std::unique_ptr<QTranslator> installed;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed.get());
+    installed.reset();
+  }
+  if (!locale || locale->language() == QLocale::English) return;
+  auto catalogue = std::make_unique<QTranslator>();
+  if (!catalogue->load(*locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return;
+  QCoreApplication::installTranslator(catalogue.get());
+  installed = std::move(catalogue);
 }
 
 const TranslationTable* tableFor(const QString& languageKey) {
@@ -67,7 +91,11 @@ QString AppTranslations::fill(const QString& text, const QStringList& values) {
   return out;
 }
 
-void AppTranslations::setCurrentLocale(const std::optional<QLocale>& locale) { localeSlot() = locale; }
+void AppTranslations::setCurrentLocale(const std::optional<QLocale>& locale) {
+  const bool changed = localeSlot() != locale;
+  localeSlot() = locale;
+  if (changed) switchQtCatalogue(locale);
+}
 std::optional<QLocale> AppTranslations::currentLocale() { return localeSlot(); }
 
 QString AppTranslations::getLanguageKey(const QLocale& locale) {

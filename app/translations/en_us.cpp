@@ -342,6 +342,9 @@ const TranslationTable& AppTranslations::enUs() {
       {"editorLoadErrorTooManyLines", "The file: {} has too many lines, the limit is {}"},
       {"editorLoadErrorDamagedRtf", "The file: {} is a damaged RTF file"},
       {"editorLoadErrorDamagedDocx", "The file: {} is a damaged Word document"},
+      // Voice languages: what cannot be loaded or downloaded.
+      {"voiceScrollModelLoadFailed", "The Voice Language {} could not be loaded. Please delete it and download it again."},
+      {"voiceScrollDownloadNoService", "This build cannot download Voice Languages: no vendor web service is set"},
   });
   return table;
 }

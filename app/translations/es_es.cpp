@@ -342,6 +342,9 @@ const TranslationTable& AppTranslations::esES() {
       {"editorLoadErrorTooManyLines", "El archivo: {} tiene demasiadas líneas, el límite es de {}"},
       {"editorLoadErrorDamagedRtf", "El archivo: {} es un archivo RTF dañado"},
       {"editorLoadErrorDamagedDocx", "El archivo: {} es un documento de Word dañado"},
+      // Voice languages: what cannot be loaded or downloaded.
+      {"voiceScrollModelLoadFailed", "No se pudo cargar el Idioma de Voz {}. Elimínelo y descárguelo de nuevo."},
+      {"voiceScrollDownloadNoService", "Esta versión no puede descargar Idiomas de Voz: no hay ningún servicio web del proveedor configurado"},
   });
   return table;
 }

@@ -342,6 +342,9 @@ const TranslationTable& AppTranslations::frFR() {
       {"editorLoadErrorTooManyLines", "Le fichier : {} a trop de lignes, la limite est de {}"},
       {"editorLoadErrorDamagedRtf", "Le fichier : {} est un fichier RTF endommagé"},
       {"editorLoadErrorDamagedDocx", "Le fichier : {} est un document Word endommagé"},
+      // Voice languages: what cannot be loaded or downloaded.
+      {"voiceScrollModelLoadFailed", "La Langue Vocale {} n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau."},
+      {"voiceScrollDownloadNoService", "Cette version ne peut pas télécharger de Langues Vocales : aucun service web du fournisseur n'est défini"},
   });
   return table;
 }

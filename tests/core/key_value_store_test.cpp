@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -173,4 +175,17 @@ TEST_F(KeyValueStoreTest, AnEmptyLockLeftByAKilledWriterDoesNotHoldUpWrites) {
   EXPECT_NO_THROW(store->flush());  // Qt alone would count the empty lock as held for ten seconds
   EXPECT_EQ(contentOf(main()), R"({"k":1})");
   EXPECT_FALSE(QFile::exists(main() + QStringLiteral(".lock")));
+}
+
+TEST_F(KeyValueStoreTest, AStartWithNoCopiesToClearReadsAtOnceWhileAnotherWriterHoldsTheLock) {
+  put(main(), R"({"n":1})");
+  put(backup(), R"({"n":1})");
+  QLockFile other(main() + QStringLiteral(".lock"));
+  ASSERT_TRUE(other.tryLock(0));
+  QElapsedTimer clock;
+  clock.start();
+  auto store = load();
+  // Waiting for the lock would take its whole five seconds of patience.
+  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_EQ(store->read(QStringLiteral("n")), Json(1));
 }

@@ -86,18 +86,24 @@ class TstWidgetPrompts : public QObject {
     while (_prompts->openCount()) _prompts->closeTop();
   }
 
-  void infoDialogClosesOnlyWithOk() {
+  // Not by a tap outside; by OK, and from the keyboard as every dialog closes: Escape, or Return.
+  void infoDialogClosesWithOkEscapeOrReturn() {
     auto task = MiscHelper::showInfoDialog(QStringLiteral("The document was saved.\nIt can be opened again from the file menu."));
     QVERIFY(_panel());
     QCOMPARE(_title(), QStringLiteral("Kestrivane"));
     QCOMPARE(_labels(), _texts({"ok"}));
     _save(QStringLiteral("prompt_info.png"));
     _tapOutside();
-    QTest::keyClick(_button(QStringLiteral("ok")), Qt::Key_Escape);
     QTest::qWait(50);
     QVERIFY(!task.isReady());
     QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
     QTRY_VERIFY(task.isReady());
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      auto keyed = MiscHelper::showInfoDialog(QStringLiteral("Voice scroll listens while the script is paused."));
+      QTRY_VERIFY(_panel()->isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), key);
+      QTRY_VERIFY2(keyed.isReady(), qPrintable(QKeySequence(key).toString()));
+    }
   }
 
   void confirmAnswersTrueOrNone() {
@@ -122,6 +128,18 @@ class TstWidgetPrompts : public QObject {
     QTest::keyClick(_button(QStringLiteral("ok")), Qt::Key_Escape);
     QTRY_VERIFY(escaped.isReady());
     QCOMPARE(QCoro::waitFor(escaped), std::optional<bool>());
+
+    // Return confirms; on a button reached with Tab, it presses that one.
+    auto returned = MiscHelper::showConfirmDialog(QStringLiteral("Delete selected Voice Language?"));
+    QTRY_VERIFY(_panel()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(returned.isReady());
+    QCOMPARE(QCoro::waitFor(returned), std::optional<bool>(true));
+    auto tabbed = MiscHelper::showConfirmDialog(QStringLiteral("Delete selected Voice Language?"));
+    _button(QStringLiteral("cancel"))->setFocus();
+    QTest::keyClick(_button(QStringLiteral("cancel")), Qt::Key_Return);
+    QTRY_VERIFY(tabbed.isReady());
+    QCOMPARE(QCoro::waitFor(tabbed), std::optional<bool>());
   }
 
   void inputSelectsTheTextAndAnswersTheField() {
@@ -171,6 +189,17 @@ class TstWidgetPrompts : public QObject {
     QCOMPARE(_prompts->openCount(), 1);
     QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
     QTRY_VERIFY(question.isReady());
+
+    // With a Cancel button the user may leave it: by the button, or by Escape.
+    for (const bool byKey : {false, true}) {
+      PromptHandle cancellable;
+      auto waiting = MiscHelper::showProgressDialog(std::nullopt, nullptr, cancellable, tr_(QStringLiteral("cancel")));
+      QCOMPARE(_labels(), _texts({"cancel"}));
+      if (!byKey) _save(QStringLiteral("prompt_progress_cancel.png"));
+      if (byKey) QTest::keyClick(_button(QStringLiteral("cancel")), Qt::Key_Escape);
+      else QTest::mouseClick(_button(QStringLiteral("cancel")), Qt::LeftButton);
+      QTRY_VERIFY(waiting.isReady());
+    }
   }
 
   void textsFromOutsideShowAsTheyAre() {

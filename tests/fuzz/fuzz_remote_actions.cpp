@@ -109,7 +109,7 @@ struct World {
 
     RemoteManagerService::Hooks hooks;
     hooks.hostDocument = [this] { return std::optional<std::pair<QString, int>>({document, 0}); };
-    hooks.openDocumentFromRemote = [this](Json payload) -> QCoro::Task<std::optional<QString>> {
+    hooks.openDocumentFromRemote = [this](Json payload, QObject*) -> QCoro::Task<std::optional<QString>> {
       const std::optional<QString> written = co_await FileHelper::writeFileFromPayloadToCache(std::move(payload));
       if (written) {
         ++openedDocuments;

@@ -1,8 +1,15 @@
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 #include <qcoro/qcorotask.h>
 #include "core/method_channel.h"
 #include "linux_media_key_tap.h"
@@ -16,7 +23,9 @@ struct FakeTap : MediaKeyTap {
   explicit FakeTap(Handler h) : handler(std::move(h)) {}
   void start() override { ++starts; }
   void stop() override { ++stops; }
+  void setPaused(std::optional<bool> p) override { paused.push_back(p); }
   Handler handler;
+  std::vector<std::optional<bool>> paused;
   int starts = 0;
   int stops = 0;
 };
@@ -143,6 +152,14 @@ TEST_F(MediaEventHostTest, TheApplicationsServiceHearsTheTapAndNothingOnceItsOwn
   EXPECT_EQ(heard.size(), 1u);
 }
 
+TEST_F(MediaEventHostTest, ThePromptersPauseReachesTheTap) {
+  app.invokeMethod("startListening");
+  app.invokeMethod("setPlaybackState", QVariantMap{{"isPaused", true}});
+  app.invokeMethod("setPlaybackState", QVariantMap{{"isPaused", false}});
+  app.invokeMethod("setPlaybackState", QVariantMap{{"isPaused", "yes"}});  // not told after all
+  EXPECT_EQ(tap->paused, (std::vector<std::optional<bool>>{true, false, std::nullopt}));
+}
+
 TEST(LinuxMediaKeyTapTest, WithoutASessionBusThePlayerIsOffAndTheWindowsKeysStillWork) {
   QTemporaryDir dir;
   // A bus address nobody listens on.
@@ -183,4 +200,78 @@ TEST(LinuxMediaKeyTapTest, TheWindowsMediaKeysMapToTheTapsValuesAndOtherKeysPass
   EXPECT_TRUE(keys.eventFilter(&receiver, &release));
   EXPECT_FALSE(keys.eventFilter(&receiver, &space));
   EXPECT_EQ(pressed, std::vector<int>{MediaKeyTap::playPause}) << "one press, one event";
+}
+
+namespace {
+// A session bus of the test's own, which the test can stop from answering and let go on.
+struct PrivateBus {
+  QProcess daemon;
+  QString address;
+  pid_t pid = 0;
+  PrivateBus() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (program.isEmpty()) return;
+    daemon.start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000)) return;
+    address = QString::fromUtf8(daemon.readLine()).trimmed();
+    pid = pid_t(daemon.processId());
+  }
+  ~PrivateBus() {
+    proceed();
+    daemon.terminate();
+    daemon.waitForFinished();
+  }
+  void stall() { ::kill(pid, SIGSTOP); }
+  void proceed() {
+    if (pid > 0) ::kill(pid, SIGCONT);
+  }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+}  // namespace
+
+TEST(MprisPlayerTest, TakingAndGivingBackTheNameNeverWaitsForTheBus) {
+  PrivateBus bus;
+  if (bus.address.isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  const QDBusConnection connection = QDBusConnection::connectToBus(bus.address, QStringLiteral("stallable"));
+  const QDBusConnection desktop = QDBusConnection::connectToBus(bus.address, QStringLiteral("desktop-side"));
+  ASSERT_TRUE(connection.isConnected());
+  MprisPlayer player(connection, "Kestrivane", "kestrivane", [](int) {});
+  const QString name = QString::fromLatin1(MprisPlayer::serviceName);
+
+  // With the bus stopped, a call that waited for its answer would return only once the watchdog
+  // lets the bus go on; the player's calls return while it still stands.
+  bus.stall();
+  std::atomic<bool> released{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!released.exchange(true)) bus.proceed();
+  });
+  player.setActive(true);
+  player.setActive(false);
+  player.setActive(true);
+  const bool returnedWhileStalled = !released.exchange(true);
+  watchdog.join();
+  bus.proceed();
+  EXPECT_TRUE(returnedWhileStalled);
+  EXPECT_TRUE(player.registeredName().isEmpty()) << "not before the bus has answered";
+
+  EXPECT_TRUE(waitFor([&] { return player.registeredName() == name; }));
+  EXPECT_TRUE(desktop.interface()->isServiceRegistered(name).value());
+  player.setActive(false);
+  EXPECT_TRUE(player.registeredName().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return !desktop.interface()->isServiceRegistered(name).value(); }));
+
+  // Stopped before the bus answered, the name that is then granted is given back.
+  player.setActive(true);
+  player.setActive(false);
+  // The bus answers in order: once this answer is in, the name has been granted to the player.
+  EXPECT_TRUE(connection.interface()->isServiceRegistered(name).value());
+  EXPECT_TRUE(waitFor([&] { return !desktop.interface()->isServiceRegistered(name).value(); }));
+  EXPECT_TRUE(player.registeredName().isEmpty());
 }

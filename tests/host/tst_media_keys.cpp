@@ -46,8 +46,22 @@ class TestMediaKeys : public QObject {
   void cleanupTestCase();
   void theDesktopsMediaKeysReachARunningPrompterOverTheBus();
   void theWindowsMediaKeysAreMediaEventsAndNeverAlsoKeyboardCommands();
+  void playPlaysPausePausesAndTheStatusFollowsThePrompter();
+
+ public Q_SLOTS:
+  // The desktop's view of the player: what it is told changed.
+  void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+    if (interface == QLatin1String("org.mpris.MediaPlayer2.Player") && changed.contains(QStringLiteral("PlaybackStatus")))
+      announced << changed.value(QStringLiteral("PlaybackStatus")).toString();
+  }
 
  private:
+  QString playbackStatus() {
+    const QDBusMessage answer = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                     {QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("PlaybackStatus")});
+    return answer.arguments().value(0).value<QDBusVariant>().variant().toString();
+  }
+  QStringList announced;
   void openPrompter();
   void closePrompter();
   // A call from another program on the bus, as the desktop's media-key handler makes it.
@@ -211,6 +225,46 @@ void TestMediaKeys::theWindowsMediaKeysAreMediaEventsAndNeverAlsoKeyboardCommand
   QTest::keyClick(view, Qt::Key_Space);
   QCOMPARE(state().isPaused, true);
   closePrompter();
+}
+
+void TestMediaKeys::playPlaysPausePausesAndTheStatusFollowsThePrompter() {
+  QVERIFY(caller.connect(QString(), path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                         QStringLiteral("PropertiesChanged"), this,
+                         SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+  openPrompter();
+  ticker->advance();  // what the prompter tells it, it tells at the latest with a frame
+  QTRY_VERIFY(playerOnBus());
+  const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+  QCOMPARE(state().isPaused, true);
+  QCOMPARE(playbackStatus(), QStringLiteral("Paused"));
+
+  // Each call is answered once it has been handled; the status read after it sees its outcome.
+  struct Step {
+    const char* method;
+    bool paused;
+  };
+  const Step steps[] = {{"Pause", true}, {"Play", false}, {"Play", false}, {"Pause", true},
+                        {"Pause", true}, {"PlayPause", false}, {"PlayPause", true}};
+  for (const Step& step : steps) {
+    QCOMPARE(call(playerInterface, QString::fromLatin1(step.method)).type(), QDBusMessage::ReplyMessage);
+    const QString status = playbackStatus();
+    QCOMPARE(state().isPaused, step.paused);
+    QCOMPARE(status, step.paused ? QStringLiteral("Paused") : QStringLiteral("Playing"));
+  }
+  // Once when the prompter opened paused, then at each change only.
+  QTRY_COMPARE(announced.size(), 5);
+  QCOMPARE(announced, QStringList({"Paused", "Playing", "Paused", "Playing", "Paused"}));
+
+  // Paused or started some other way, the player says so with the next frame.
+  QTest::keyClick(page()->view(), Qt::Key_Space);
+  QCOMPARE(state().isPaused, false);
+  ticker->advance();
+  QTRY_COMPARE(announced.size(), 6);
+  QCOMPARE(announced.last(), QStringLiteral("Playing"));
+  QCOMPARE(playbackStatus(), QStringLiteral("Playing"));
+  closePrompter();
+  caller.disconnect(QString(), path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+                    this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
 }
 
 int main(int argc, char** argv) {

@@ -16,8 +16,10 @@ class MediaEventServiceTest : public ::testing::Test {
     AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     Prompts::setInstance(&prompts);
     output.initialize();
-    host.setMethodCallHandler([this](const QString& method, const QVariant&) -> QVariant {
+    host.setMethodCallHandler([this](const QString& method, const QVariant& arguments) -> QVariant {
       calls << method;
+      lastArguments[method] = arguments;
+      if (unknown.contains(method)) return MethodChannel::notImplemented();
       if (auto it = errors.find(method); it != errors.end()) throw PlatformException(it->second.first, it->second.second);
       if (method == "isPermissionGranted") return granted;
       return {};
@@ -50,6 +52,8 @@ class MediaEventServiceTest : public ::testing::Test {
   QVariant granted = true;
   std::map<QString, std::pair<QString, QString>> errors;
   QStringList calls;
+  std::map<QString, QVariant> lastArguments;
+  QStringList unknown;  // methods this host does not have
 };
 }  // namespace
 
@@ -160,4 +164,19 @@ TEST_F(MediaEventServiceTest, AServiceThatIsGoneTakesItsHandlerOffTheChannel) {
   }
   EXPECT_THROW(send("eventNext"), MissingPluginException);
   EXPECT_EQ(heard, 0);
+}
+
+TEST_F(MediaEventServiceTest, ThePromptersPauseGoesToTheHostFromTheListenerOnlyAndNoMoreToAHostWithoutIt) {
+  QObject listener, other;
+  service.setPlaybackState(&listener, true);  // nobody listens yet
+  EXPECT_EQ(QCoro::waitFor(service.startListening(&listener, {})), std::nullopt);
+  service.setPlaybackState(&other, false);
+  service.setPlaybackState(&listener, true);
+  EXPECT_EQ(calls.filter("setPlaybackState").size(), 1);
+  EXPECT_EQ(lastArguments["setPlaybackState"], QVariant(QVariantMap{{"isPaused", true}}));
+
+  unknown << "setPlaybackState";
+  service.setPlaybackState(&listener, false);
+  service.setPlaybackState(&listener, true);
+  EXPECT_EQ(calls.filter("setPlaybackState").size(), 2) << "a host without it is asked once";
 }

@@ -28,6 +28,7 @@ struct HttpReply {
   int chunkDelayMs = 0;    // ... this far apart, the first after one delay as well when > 0
   int headerDelayMs = 0;   // wait before the status line
   qint64 closeAfter = -1;  // cut the connection after this many body bytes
+  qint64 stallAfter = -1;  // send this many body bytes, then nothing, and keep the connection open
   bool silent = false;     // take the request and never answer
 };
 
@@ -81,6 +82,11 @@ class HttpTestServer {
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (reply.stallAfter >= 0) {
+      socket->write(reply.body.left(reply.stallAfter));
+      socket->flush();
+      return;
+    }
     const QByteArray body = reply.closeAfter >= 0 ? reply.body.left(reply.closeAfter) : reply.body;
     const int chunks = qMax(1, reply.chunks);
     const qsizetype piece = (body.size() + chunks - 1) / chunks;

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away staging folder (DESTDIR, as a package is made) and checks that
 # a Linux desktop finds every profile there: the command on the search path, its libraries, its desktop
-# entry and icon; then starts each installed program, far from the build tree.
+# entry and icon, the speech library beside them as pinned; then starts each installed program, far
+# from the build tree, and checks that it opened the speech library installed with it. Without that
+# copy the program must not reach back into the build tree for one.
 set -uo pipefail
 build="$1"; startup_check="$2"; shift 2
+# The speech library the build opens, which the installed tree must hold as it stands (cmake --install
+# checks the one scripts/vosk fetches against its pin).
+vosk_library=$(sed -n 's/^KESTRIVANE_VOSK_LIBRARY:[A-Z]*=//p' "$build/CMakeCache.txt")
+vosk_sha256=""
+[ -n "$vosk_library" ] && [ -f "$vosk_library" ] && vosk_sha256=$(sha256sum "$vosk_library" | cut -d' ' -f1)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 prefix=/opt/kestrivane-check
@@ -29,6 +36,20 @@ for pair in "$@"; do
   libraries=$(ldd "$program")
   missing=$(grep "not found" <<<"$libraries") && fail "$id cannot find: $missing"
   grep -q "$root/lib/$id/libApp.so" <<<"$libraries" || fail "$id does not load the library installed beside it"
-  "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
+  speech="$root/lib/$id/libvosk.so"
+  if [ -n "$vosk_sha256" ]; then
+    [ "$(sha256sum "$speech" 2>/dev/null | cut -d' ' -f1)" = "$vosk_sha256" ] || fail "$id: no speech library at $speech"
+    "$startup_check" "$root/bin/$id" "$profile" "[SRS] Speech engine ready: $(readlink -f "$speech")" \
+      || fail "the installed $id does not start with its speech library"
+  else
+    "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
+  fi
+  last_id="$id"; last_profile="$profile"
 done
+if [ -n "$vosk_sha256" ]; then
+  speech="$root/lib/$last_id/libvosk.so"
+  rm -f "$speech"
+  "$startup_check" "$root/bin/$last_id" "$last_profile" "[SRS] Voice scroll is unavailable: $(readlink -f "$root/lib/$last_id")/libvosk.so" \
+    || fail "without its speech library the installed $last_id still found one"
+fi
 echo "install: ${*%%:*} ok"

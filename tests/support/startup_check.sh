@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts one profile's executable on a virtual display with a fresh home folder, then checks
-# the window title and the log file it wrote in the documents folder.
+# the window title and the log file it wrote in the documents folder; a third argument is a text
+# the log must hold as well.
 set -u
-exe="$1"; profile="$2"
+exe="$1"; profile="$2"; expected="${3:-}"
 case "$profile" in
   remote) title="Kestrivane Remote"; log=".kestrivaneremote.log" ;;
   voice)  title="Kestrivane Voice";  log=".kestrivanevoice.log" ;;
@@ -20,15 +21,22 @@ if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
       if xwininfo -root -tree 2>/dev/null | grep -q "\"$1\": "; then found=1; break; fi
       sleep 0.1
     done
+    # A text the log must hold may come after the window: the start-up goes on behind it.
+    if [ -n "$2" ]; then
+      for i in $(seq 1 300); do grep -qF -- "$2" "$HOME/Documents/$3" 2>/dev/null && break; sleep 0.1; done
+    fi
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     [ "${found:-0}" = 1 ] || { echo "no window titled \"$1\""; xwininfo -root -tree; cat "$HOME/stdout.txt"; exit 1; }
-  ' "$exe" "$title" || exit 1
+  ' "$exe" "$title" "$expected" "$log" || exit 1
 else
-  QT_QPA_PLATFORM=offscreen timeout 5 "$exe" >/dev/null 2>&1
+  QT_QPA_PLATFORM=offscreen timeout 8 "$exe" >/dev/null 2>&1
 fi
 
 file="$home/Documents/$log"
 [ -f "$file" ] || { echo "no log file $file"; ls -la "$home/Documents"; exit 1; }
 grep -qE '^\[D\] [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}([0-9]{3})? - \[CONTROL-START\] AppLogger Initialized$' "$file" \
   || { echo "log line missing or malformed:"; cat "$file"; exit 1; }
+if [ -n "$expected" ]; then
+  grep -qF -- "$expected" "$file" || { echo "the log lacks: $expected"; cat "$file"; exit 1; }
+fi
 echo "$profile: window \"$title\" and $log ok"

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include "core/json_util.h"
 #include "support/test_support.h"
 
 namespace {
@@ -50,15 +51,17 @@ const char* standInReport() {
 }
 }  // namespace
 
-TEST(VoskBridgeReal, TheBuildsLibraryLoadsSilentlyAndRefusesAMissingModelFolder) {
+TEST(VoskBridgeReal, TheBuildsLibraryLoadsAndRefusesAMissingModelFolderSilently) {
   ASSERT_FALSE(realLibrary().isEmpty()) << "this build has no speech library";
   EXPECT_EQ(VoskBridge::libraryPath(), realLibrary());
   VoskBridge* bridge = nullptr;
   const std::string printed = captureOutput([&] { bridge = &VoskBridge::instance(); });
   EXPECT_EQ(printed, "") << "the engine's own log must be silenced";
-  // The engine still writes its own error line to the console here; the application sees the failure.
   QTemporaryDir dir;
-  EXPECT_EQ(failureOf([&] { bridge->createModel(dir.filePath("no-such-model")); }), "Failed to load model");
+  std::string failure;
+  const std::string refused = captureOutput([&] { failure = failureOf([&] { bridge->createModel(dir.filePath("no-such-model")); }); });
+  EXPECT_EQ(failure, "Failed to load model");
+  EXPECT_EQ(refused, "") << "the engine's own error line, with the folder's full path, stays off the console";
 }
 
 TEST(VoskBridgeReal, ABuildWithoutLibraryIsAnUnsupportedPlatformEveryTime) {
@@ -84,7 +87,7 @@ class VoskBridgeStandIn : public ::testing::Test {
 };
 
 TEST_F(VoskBridgeStandIn, SilencesTheEngineAndDescribesModelsAndRecognizers) {
-  EXPECT_NE(std::string(standInReport()).find("\"logLevel\":-1"), std::string::npos);
+  EXPECT_NE(std::string(standInReport()).find("\"logLevel\":" + std::to_string(VoskBridge::quietLogLevel)), std::string::npos);
   auto model = bridge->createModel(dir.path());
   EXPECT_TRUE(model->toString().startsWith("Model[path=" + dir.path() + ", pointer=0x"));
   auto recognizer = bridge->createRecognizer(model);
@@ -93,8 +96,8 @@ TEST_F(VoskBridgeStandIn, SilencesTheEngineAndDescribesModelsAndRecognizers) {
 
 TEST_F(VoskBridgeStandIn, PassesGrammarsAsJsonArraysAndAnswersWithTheEngineTexts) {
   auto model = bridge->createModel(dir.path());
-  bridge->createRecognizer(model, QStringList{});
-  bridge->createRecognizer(model, QStringList{"say \"hi\"", "ça"});
+  const auto empty = bridge->createRecognizer(model, QStringList{});
+  const auto quoted = bridge->createRecognizer(model, QStringList{"say \"hi\"", "ça"});
   const std::string report = standInReport();
   EXPECT_NE(report.find(R"([],["say \"hi\"","ça"]])"), std::string::npos) << report;
 
@@ -116,4 +119,20 @@ TEST_F(VoskBridgeStandIn, AnEngineFailureAndNullHandlesAreErrorsNeverPassedOn) {
   EXPECT_EQ(failureOf([&] { library.acceptWaveform(nullptr, "x"); }), "No recognizer");
   EXPECT_EQ(failureOf([&] { library.result(nullptr); }), "No recognizer");
   EXPECT_EQ(failureOf([&] { bridge->createRecognizer(nullptr); }), "No model");
+}
+
+// The engine frees a recognizer when it goes and a model when its last holder, the bridge's model
+// or a recognizer over it, goes.
+TEST_F(VoskBridgeStandIn, FreesARecognizerWhenItGoesAndAModelWithItsLastHolder) {
+  auto alive = [](const char* what) { return parseJson(std::string(standInReport()))[what].size(); };
+  const size_t models = alive("models"), recognizers = alive("grammars");
+  auto model = bridge->createModel(dir.path());
+  auto recognizer = bridge->createRecognizer(model, QStringList{"one"});
+  EXPECT_EQ(alive("models"), models + 1);
+  EXPECT_EQ(alive("grammars"), recognizers + 1);
+  model.reset();
+  EXPECT_EQ(alive("models"), models + 1) << "the recognizer still holds its model";
+  recognizer.reset();
+  EXPECT_EQ(alive("grammars"), recognizers);
+  EXPECT_EQ(alive("models"), models);
 }

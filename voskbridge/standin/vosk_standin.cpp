@@ -5,11 +5,13 @@
 //   "partial:<words>"  accept answers 0, the partial result is {"partial":"<words>"}
 //   "json:<text>"      accept answers 1 and the result is <text> as it stands
 //   "error"            accept answers -1 (an engine failure)
+//   "noanswer"         accept answers 1 and the result is missing (a null text)
 //   anything else      accept answers 0 and nothing is heard
 // The final result gives the words of the last command not yet read. A model folder is accepted when
 // it holds a file "standin-model"; a number in a file "standin-delay-ms" there makes loading that slow.
-// vosk_standin_report() tells the tests what the engine was asked: log level, models, the grammar of
-// each recognizer (null without one) and the number of chunks.
+// vosk_standin_report() tells the tests what the engine was asked: log level, the models and
+// recognizers made, those still alive (models by folder, recognizers by grammar, null without one)
+// and the number of chunks.
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -29,13 +31,26 @@ struct Recognizer {
   std::string heard;     // words not yet read
   std::string answer;    // the last text handed out
   bool raw = false;      // heard is JSON as it stands
+  bool noAnswer = false; // the next result is missing
 };
 
 std::mutex mutex;
 int logLevel = 0;
 long waveforms = 0;
+long modelsMade = 0;
+long recognizersMade = 0;
 std::list<Model> models;            // stable addresses: handles point into the lists
 std::list<Recognizer> recognizers;
+
+// Frees what the handle names; a handle the engine does not know is ignored.
+template <typename T, typename H>
+void erase(std::list<T>& items, H* handle) {
+  for (auto it = items.begin(); it != items.end(); ++it)
+    if (reinterpret_cast<H*>(&*it) == handle) {
+      items.erase(it);
+      return;
+    }
+}
 
 bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -84,7 +99,13 @@ __attribute__((visibility("default"))) VoskModel* vosk_model_new(const char* pat
   if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   std::lock_guard lock(mutex);
   models.push_back({folder});
+  ++modelsMade;
   return reinterpret_cast<VoskModel*>(&models.back());
+}
+
+__attribute__((visibility("default"))) void vosk_model_free(VoskModel* model) {
+  std::lock_guard lock(mutex);
+  erase(models, model);
 }
 
 static VoskRecognizer* makeRecognizer(VoskModel* model, const char* grammar) {
@@ -94,6 +115,7 @@ static VoskRecognizer* makeRecognizer(VoskModel* model, const char* grammar) {
   r.hasGrammar = grammar != nullptr;
   if (grammar) r.grammar = grammar;
   recognizers.push_back(r);
+  ++recognizersMade;
   return reinterpret_cast<VoskRecognizer*>(&recognizers.back());
 }
 
@@ -106,6 +128,11 @@ __attribute__((visibility("default"))) VoskRecognizer* vosk_recognizer_new_grm(V
   return makeRecognizer(model, grammar ? grammar : "");
 }
 
+__attribute__((visibility("default"))) void vosk_recognizer_free(VoskRecognizer* recognizer) {
+  std::lock_guard lock(mutex);
+  erase(recognizers, recognizer);
+}
+
 __attribute__((visibility("default"))) int vosk_recognizer_accept_waveform(VoskRecognizer* handle, const char* data,
                                                                           int length) {
   auto* r = reinterpret_cast<Recognizer*>(handle);
@@ -113,6 +140,10 @@ __attribute__((visibility("default"))) int vosk_recognizer_accept_waveform(VoskR
   std::lock_guard lock(mutex);
   ++waveforms;
   if (chunk == "error") return -1;
+  if (chunk == "noanswer") {
+    r->noAnswer = true;
+    return 1;
+  }
   if (startsWith(chunk, "final:")) {
     r->heard = chunk.substr(6), r->raw = false;
     return 1;
@@ -130,7 +161,12 @@ __attribute__((visibility("default"))) int vosk_recognizer_accept_waveform(VoskR
 
 __attribute__((visibility("default"))) const char* vosk_recognizer_result(VoskRecognizer* handle) {
   std::lock_guard lock(mutex);
-  return hand(reinterpret_cast<Recognizer*>(handle), "text", true);
+  auto* r = reinterpret_cast<Recognizer*>(handle);
+  if (r->noAnswer) {
+    r->noAnswer = false;
+    return nullptr;
+  }
+  return hand(r, "text", true);
 }
 
 __attribute__((visibility("default"))) const char* vosk_recognizer_partial_result(VoskRecognizer* handle) {
@@ -146,7 +182,9 @@ __attribute__((visibility("default"))) const char* vosk_recognizer_final_result(
 __attribute__((visibility("default"))) const char* vosk_standin_report() {
   static std::string report;
   std::lock_guard lock(mutex);
-  report = "{\"logLevel\":" + std::to_string(logLevel) + ",\"waveforms\":" + std::to_string(waveforms) + ",\"models\":[";
+  report = "{\"logLevel\":" + std::to_string(logLevel) + ",\"waveforms\":" + std::to_string(waveforms) +
+           ",\"modelsMade\":" + std::to_string(modelsMade) + ",\"recognizersMade\":" + std::to_string(recognizersMade) +
+           ",\"models\":[";
   bool first = true;
   for (const Model& m : models) report += (first ? "" : ",") + quoted(m.path), first = false;
   report += "],\"grammars\":[";

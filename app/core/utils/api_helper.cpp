@@ -1,17 +1,22 @@
 #include "core/utils/api_helper.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 #include "core/app_context.h"
+#include "core/utils/download_cancel.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -24,6 +29,10 @@ void logDebug(const QString& message) {
 
 // The request for url, or none when the key must not go there. The key is never logged.
 std::optional<QNetworkRequest> makeRequest(const ApiHelper::Config& config, const QUrl& url, const QByteArray& contentType) {
+  if (config.apiUrl.isEmpty()) {
+    logDebug(QStringLiteral("[API] No web service is set in this build: nothing was sent"));
+    return std::nullopt;
+  }
   if (!ApiHelper::mayCarryKey(url)) {
     logDebug(QStringLiteral("[API] Refused to send the key to a non-secure address: ") +
              url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
@@ -59,6 +68,20 @@ struct LaterDeleter {
   }
 };
 using ManagerPtr = std::unique_ptr<QNetworkAccessManager, LaterDeleter>;
+
+// The bytes into the file on the pool, whole or not at all; the error text, empty when written.
+QFuture<QString> writeFile(QThreadPool* pool, QByteArray bytes, QString path) {
+  auto promise = std::make_shared<QPromise<QString>>();
+  QFuture<QString> future = promise->future();
+  promise->start();
+  pool->start([promise, bytes = std::move(bytes), path = std::move(path)] {
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    promise->addResult(written ? QString() : file.errorString());
+    promise->finish();
+  });
+  return future;
+}
 
 Json parseObject(const QByteArray& bytes) {
   try {
@@ -121,34 +144,43 @@ QCoro::Task<ApiResponse> ApiHelper::_post(Json body, QString endpoint, std::chro
 }
 
 QCoro::Task<bool> ApiHelper::download(Json body, std::function<void(const QString&)> onError,
-                                      std::function<void(const QString&)> onProgress, QString filePath) const {
+                                      std::function<void(const QString&)> onProgress, QString filePath,
+                                      DownloadCancel* cancelToken) const {
+  const QPointer<DownloadCancel> cancel(cancelToken);
+  auto cancelled = [&cancel] { return cancel && cancel->isCancelled(); };
   const QUrl url(_config.apiUrl + QStringLiteral("SpeechRecognizer/GetModel"));
   auto request = makeRequest(_config, url, "application/json");
   if (!request) {
     onError(tr_(QStringLiteral("apiMessageConnectionError")));
     co_return false;
   }
+  if (cancelled()) co_return false;
 
   ManagerPtr manager(new QNetworkAccessManager);
   QNetworkReply* reply = manager->post(*request, QByteArray::fromStdString(dumpJsonStd(body)));
+  // One timer: the connection's limit until the answer's headers are in, then the longest silence
+  // between two pieces of it. Either ends the transfer as a connection failure.
   bool timedOut = false;
-  QTimer connectTimer;
-  connectTimer.setSingleShot(true);
-  QObject::connect(&connectTimer, &QTimer::timeout, reply, [&timedOut, r = reply] {
+  QTimer quiet;
+  quiet.setSingleShot(true);
+  QObject::connect(&quiet, &QTimer::timeout, reply, [&timedOut, r = reply] {
     timedOut = true;
     r->abort();
   });
-  // Once the answer's headers are in, the connection stands and the transfer may take its time.
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+  const std::chrono::milliseconds idle = _idleTimeout;
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &quiet, [&quiet, idle] { quiet.start(idle); });
   // Only an announced length counts: at the end Qt also reports the received size as the total.
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&onProgress, reply](qint64 received, qint64) {
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&onProgress, &quiet, idle, reply](qint64 received, qint64) {
+    quiet.start(idle);
     const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (total > 0 && onProgress) onProgress(QString::number(qRound64(double(received) / double(total) * 100.0)));
   });
-  connectTimer.start(_connectTimeout);
+  if (cancel) QObject::connect(cancel, &DownloadCancel::cancelled, reply, &QNetworkReply::abort);
+  quiet.start(_connectTimeout);
   if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
-  connectTimer.stop();
+  quiet.stop();
 
+  if (cancelled()) co_return false;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (timedOut) {
     onError(tr_(QStringLiteral("apiMessageConnectionError")));
@@ -163,11 +195,18 @@ QCoro::Task<bool> ApiHelper::download(Json body, std::function<void(const QStrin
     onError(reply->errorString());
     co_return false;
   }
-  const QByteArray bytes = reply->readAll();
+  QByteArray bytes = reply->readAll();
+  manager.reset();
   // Written whole or not at all, so a failure never leaves a cut-off model behind.
-  QSaveFile file(filePath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    onError(QStringLiteral("Exception: ") + file.errorString());
+  QThreadPool* pool = _fileWorker ? _fileWorker : QThreadPool::globalInstance();
+  QFuture<QString> writing = writeFile(pool, std::move(bytes), filePath);
+  const QString failure = co_await writing;
+  if (cancelled()) {
+    QFile::remove(filePath);
+    co_return false;
+  }
+  if (!failure.isEmpty()) {
+    onError(QStringLiteral("Exception: ") + failure);
     co_return false;
   }
   co_return true;

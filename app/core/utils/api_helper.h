@@ -14,6 +14,9 @@ struct ApiResponse {
   Json body;  // always a JSON object
 };
 
+class DownloadCancel;
+class QThreadPool;
+
 class APP_EXPORT ApiHelper {
  public:
   struct Config {
@@ -23,9 +26,13 @@ class APP_EXPORT ApiHelper {
   };
   static constexpr std::chrono::milliseconds defaultTimeout{60'000};
   static constexpr std::chrono::milliseconds startupCheckTimeout{8'000};
+  // A download that receives nothing for this long once its answer has begun ends as a failure.
+  static constexpr std::chrono::milliseconds defaultIdleTimeout{30'000};
 
   ApiHelper();  // address and key of the running profile; none when it is not set
   explicit ApiHelper(Config config);
+  // Whether the build names a web service at all.
+  bool hasService() const { return !_config.apiUrl.isEmpty(); }
 
   // Exactly one callback runs and its result is the answer; onError gets an already translated
   // message, also when onSuccess itself throws. Never throws (unless onError does).
@@ -44,12 +51,18 @@ class APP_EXPORT ApiHelper {
   }
 
   // Streams the speech model of body to filePath: true once written (replacing any file there);
-  // otherwise false, with the file left as it was. Progress is the percentage as "0".."100".
+  // otherwise false, with the file left as it was. Progress is the percentage as "0".."100". A
+  // cancel ends it at once without calling onError.
   QCoro::Task<bool> download(Json body, std::function<void(const QString& error)> onError,
-                             std::function<void(const QString& percent)> onProgress, QString filePath) const;
+                             std::function<void(const QString& percent)> onProgress, QString filePath,
+                             DownloadCancel* cancel = nullptr) const;
 
-  // Only while connecting; the transfer itself has no limit.
+  // While connecting, until the answer's headers are in.
   void setConnectTimeout(std::chrono::milliseconds timeout) { _connectTimeout = timeout; }
+  // Afterwards, the longest wait for the next piece of the answer.
+  void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
+  // Where the downloaded file is written, off the event loop; the global pool when none is given.
+  void setFileWorker(QThreadPool* pool) { _fileWorker = pool; }
 
   // The key is only ever sent over https, or to this machine (loopback) for development and tests.
   static bool mayCarryKey(const QUrl& url);
@@ -58,4 +71,6 @@ class APP_EXPORT ApiHelper {
   QCoro::Task<ApiResponse> _post(Json body, QString endpoint, std::chrono::milliseconds timeout) const;
   Config _config;
   std::chrono::milliseconds _connectTimeout = defaultTimeout;
+  std::chrono::milliseconds _idleTimeout = defaultIdleTimeout;
+  QThreadPool* _fileWorker = nullptr;
 };

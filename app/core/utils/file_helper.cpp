@@ -256,8 +256,7 @@ QString FileHelper::payloadFileName(const Json& payload) {
   return name;
 }
 
-namespace {
-QByteArray payloadBytes(const Json& payload) {
+QByteArray FileHelper::payloadBytes(const Json& payload) {
   if (!payload.is_object() || !payload.contains("bytes") || !payload["bytes"].is_string())
     throw std::invalid_argument("Invalid file payload: \"bytes\" is not a text");
   const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(payload["bytes"].get<std::string>()),
@@ -265,7 +264,6 @@ QByteArray payloadBytes(const Json& payload) {
   if (!decoded) throw std::invalid_argument("Invalid file payload: \"bytes\" is not Base64");
   return *decoded;
 }
-}  // namespace
 
 QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayload(Json payload, QString target) {
   const QByteArray bytes = payloadBytes(payload);

@@ -55,6 +55,8 @@ class APP_EXPORT FileHelper {
   // The payload's file name: "name", else the last component of "path". Throws std::invalid_argument
   // for a wrong type or a name that is empty, "." or ".." or holds a separator.
   static QString payloadFileName(const Json& payload);
+  // The payload's bytes. Throws std::invalid_argument when "bytes" is no Base64 text.
+  static QByteArray payloadBytes(const Json& payload);
   // Writes the payload's bytes to target, chosen by the caller (never by the payload). Throws before
   // writing on a bad payload; answers the location written, or none when saving failed.
   static QCoro::Task<std::optional<QString>> writeFileFromPayload(Json payload, QString target);

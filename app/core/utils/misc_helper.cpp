@@ -58,8 +58,10 @@ QCoro::Task<> MiscHelper::showInfoDialog(QString message) {
   co_await Prompts::instance().show(std::move(request));
 }
 
-QCoro::Task<std::optional<bool>> MiscHelper::showConfirmDialog(QString message, std::optional<QString> title) {
+QCoro::Task<std::optional<bool>> MiscHelper::showConfirmDialog(QString message, std::optional<QString> title,
+                                                               PromptHandle handle) {
   PromptRequest request;
+  request.handle = handle;
   request.kind = PromptKind::confirmation;
   request.title = titleOrAppTitle(title);
   request.message = message;
@@ -88,15 +90,15 @@ QCoro::Task<std::optional<QString>> MiscHelper::showInputDialog(QString initialT
 }
 
 QCoro::Task<> MiscHelper::showProgressDialog(std::optional<QString> text, QWidget* widget, PromptHandle handle,
-                                             Action onCancel) {
+                                             std::optional<QString> textCancel) {
   PromptRequest request;
   request.kind = PromptKind::progress;
-  if (onCancel) request.buttons.append({tr_(QStringLiteral("cancel")), std::move(onCancel)});
   request.handle = handle;
   request.title = appTitle();
   request.message = text ? *text : tr_(QStringLiteral("labelPleaseWait"));
   request.content = widget;
   request.barrierDismissible = false;
+  if (textCancel) request.buttons << closingButton(*textCancel, std::nullopt);
   co_await Prompts::instance().show(std::move(request));
 }
 

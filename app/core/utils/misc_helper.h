@@ -30,15 +30,17 @@ class APP_EXPORT MiscHelper {
                                                     std::optional<QString> textConfirm = std::nullopt, Action onConfirm = {},
                                                     PromptHandle handle = {});
   static QCoro::Task<> showInfoDialog(QString message);
-  // True for "ok"; none for "cancel".
-  static QCoro::Task<std::optional<bool>> showConfirmDialog(QString message, std::optional<QString> title = std::nullopt);
+  // True for "ok"; none for "cancel", or when closed by closeDialog(handle).
+  static QCoro::Task<std::optional<bool>> showConfirmDialog(QString message, std::optional<QString> title = std::nullopt,
+                                                            PromptHandle handle = {});
   // The field's text for "ok" (possibly empty); none for "cancel" or a tap outside.
   static QCoro::Task<std::optional<QString>> showInputDialog(QString initialText, std::optional<QString> title,
                                                              std::optional<QString> helperText = std::nullopt);
   // Completes when closed by closeDialog(handle); the text defaults to the translated "labelPleaseWait".
-  // With onCancel, a "cancel" button runs it (it closes nothing itself).
+  // With textCancel it has that one button, which (as Escape does) closes it: the caller learns it
+  // from the completion.
   static QCoro::Task<> showProgressDialog(std::optional<QString> text = std::nullopt, QWidget* widget = nullptr,
-                                          PromptHandle handle = {}, Action onCancel = {});
+                                          PromptHandle handle = {}, std::optional<QString> textCancel = std::nullopt);
   // Closes the caller's own dialog or sheet, the one shown with handle, even when another one has
   // opened above it; nothing happens when it is closed already.
   static void closeDialog(const PromptHandle& handle, PromptResult result = std::nullopt);

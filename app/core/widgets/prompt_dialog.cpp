@@ -1,6 +1,7 @@
 #include "core/widgets/prompt_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -88,6 +89,21 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
     }
     layout->addLayout(row);
   }
+  if ((request.kind == PromptKind::information || request.kind == PromptKind::confirmation) && !_buttons.isEmpty()) {
+    _confirmsOnReturn = true;
+    setFocusProxy(_buttons.last());
+  }
+}
+
+void PromptDialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!_confirmsOnReturn || !enter) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  const qsizetype focused = _buttons.indexOf(qobject_cast<QPushButton*>(focusWidget()));
+  Q_EMIT buttonPressed(int(focused >= 0 ? focused : _buttons.size() - 1));
+  event->accept();
 }
 
 QWidget* PromptDialog::_body(const PromptRequest& request) {

@@ -1,5 +1,7 @@
 #pragma once
-// The panel of a modal dialog: centred title, scrollable body, outlined buttons at the end.
+// The panel of a modal dialog: centred title, scrollable body, outlined buttons at the end. A
+// message or a question opens with its confirming button focused, and Return presses the focused
+// button, as a desktop dialog's default button does.
 #include <QFrame>
 #include <QList>
 #include "app_export.h"
@@ -30,10 +32,12 @@ class APP_EXPORT PromptDialog : public QFrame {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* _body(const PromptRequest& request);
 
   QLineEdit* _input = nullptr;
   QList<QPushButton*> _buttons;
+  bool _confirmsOnReturn = false;
 };

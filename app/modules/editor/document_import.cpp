@@ -100,6 +100,15 @@ ImportedContent DocumentImport::build(const QString& path, const QString& kind, 
   return content;
 }
 
+QCoro::Task<> DocumentImport::showProgress(std::shared_ptr<Job> job, QPointer<DocumentImport> self) {
+  co_await MiscHelper::showProgressDialog(std::nullopt, nullptr, job->dialog, tr_(QStringLiteral("cancel")));
+  // Closed by the end of the work, or by Cancel (or Escape) while it still ran.
+  if (!job->dialogShown) co_return;
+  job->cancelledByUser = true;
+  job->cancel.store(true);
+  if (self) QTimer::singleShot(0, self, [self] { Q_EMIT self->ended(); });
+}
+
 QCoro::Task<ImportedContent> DocumentImport::result(int progressDelayMs) {
   std::shared_ptr<Job> job = _job;
   QFutureWatcher<ResultPtr> watcher;
@@ -110,13 +119,7 @@ QCoro::Task<ImportedContent> DocumentImport::result(int progressDelayMs) {
   connect(&progress, &QTimer::timeout, this, [this, job] {
     if (job->future.isFinished()) return;
     job->dialogShown = true;
-    QPointer<DocumentImport> self(this);
-    spawn(MiscHelper::showProgressDialog(std::nullopt, nullptr, job->dialog, [self, job](PromptContext&) {
-      job->cancelledByUser = true;
-      job->cancel.store(true);
-      // Once the button's own handling is over, as the wait closes the dialog it was pressed in.
-      if (self) QTimer::singleShot(0, self, [self] { Q_EMIT self->ended(); });
-    }));
+    spawn(showProgress(job, QPointer<DocumentImport>(this)));
   });
   progress.start(progressDelayMs);
   co_await qCoro(this, &DocumentImport::ended);

@@ -3,6 +3,7 @@
 // that a large file never holds the event loop; when the work takes longer than a moment, a
 // progress dialog offers to cancel it.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTextDocument>
 #include <atomic>
@@ -45,5 +46,6 @@ class APP_EXPORT DocumentImport : public QObject {
 
  private:
   struct Job;
+  static QCoro::Task<> showProgress(std::shared_ptr<Job> job, QPointer<DocumentImport> self);
   std::shared_ptr<Job> _job;
 };

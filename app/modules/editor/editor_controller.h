@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
 #include "core/json_util.h"
+#include "core/prompts.h"
 #include "globals/controllers/global_controller.h"
 #include "modules/editor/document_import.h"
 #include "modules/editor/editor_remote_link.h"
@@ -48,8 +49,12 @@ class APP_EXPORT EditorController : public QObject {
   QCoro::Task<> saveAsDocument(std::optional<QString> redirectFromSaveWithFile = std::nullopt);
   // "txt", "rtf" or "docx": the active script only.
   QCoro::Task<> exportDocument(QString extension);
-  // Host side: none when opened, else the translated reason for refusing.
-  QCoro::Task<std::optional<QString>> openDocumentFromRemote(Json payload);
+  // Host side, for a document sent over link (a QObject destroyed when the link goes): none when
+  // opened, else the translated reason for refusing. Over unsaved changes one such question is
+  // asked at a time, and it is withdrawn, as declined, when its link goes.
+  QCoro::Task<std::optional<QString>> openDocumentFromRemote(Json payload, QObject* link = nullptr);
+  // Whether a sent document's question is open now.
+  bool isRemoteQuestionOpen() const { return _remoteQuestion.has_value(); }
   // For the drawer: whether the editor may be left, asking first when something is unsaved.
   QCoro::Task<bool> confirmLeave();
   QCoro::Task<> launchEaster();
@@ -129,6 +134,7 @@ class APP_EXPORT EditorController : public QObject {
 
  private:
   QCoro::Task<bool> _confirmIfDirty(QString key);
+  QCoro::Task<bool> _confirmRemoteDocument(QPointer<QObject> link);
   QCoro::Task<bool> _openDocument(std::optional<QString> content, std::optional<QString> path,
                                   std::optional<QString> remotePath);
   // Inside the catch of a failed open: logs the fault and shows the load error with the file's name
@@ -151,8 +157,9 @@ class APP_EXPORT EditorController : public QObject {
   QTextDocument* _activeScriptDocument() const;
   // A new search for the last search's text, its first match selected.
   void _findAgain();
-  // Selects a result; false when it had gone stale and a new search took its place.
-  bool _highlight(int index);
+  // Selects a result; false when it had gone stale and a new search took its place. A fresh
+  // result (of the search just made) is never searched for again.
+  bool _highlight(int index, bool fresh = false);
   void _handlePropertiesChanged(const QString& key);
   QCoro::Task<> _showProperties(bool scriptLevel);
   // Whether a step scheduled for document serial still applies: that document is still open.
@@ -181,4 +188,6 @@ class APP_EXPORT EditorController : public QObject {
   std::optional<QString> _remoteCachePath;
   // The remote's own file was a native document, so a native save may go back over it.
   bool _remoteIsNative = false;
+  // The question about a sent document while it is open.
+  std::optional<PromptHandle> _remoteQuestion;
 };

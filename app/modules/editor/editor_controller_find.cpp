@@ -26,14 +26,16 @@ void EditorController::formFindReplaceFindText(const QString& text, int currentI
   QTextDocument* document = _activeScriptDocument();
   if (!document) return;
   int index = 0;
+  bool fresh = false;
   if (text == _findText) {
     index = currentIndex + 1;
     if (index >= _findResults.size()) index = 0;
   } else {
     _findText = text;
     _findResults = FindReplace::search(*document, text);
+    fresh = true;
   }
-  if (!_findResults.isEmpty() && !_highlight(index)) return;
+  if (!_findResults.isEmpty() && !_highlight(index, fresh)) return;
   Q_EMIT findStateChanged(true, int(_findResults.size()), index);
 }
 
@@ -52,12 +54,15 @@ void EditorController::formFindReplaceCycleResults(int currentIndex, bool forwar
 
 void EditorController::formFindReplaceHighlightText(int index) { _highlight(index); }
 
-bool EditorController::_highlight(int index) {
+bool EditorController::_highlight(int index, bool fresh) {
   QTextDocument* document = _activeScriptDocument();
   if (!document || index < 0 || index >= _findResults.size()) return true;
   const int offset = _findResults[index];
-  // An edit since the search (an undo from the toolbar) may have moved the text: search again.
   if (!FindReplace::matchesAt(*document, offset, _findText)) {
+    // A result of this very search that does not read as its match is left unselected: searching
+    // again would find it again, and again.
+    if (fresh) return true;
+    // An edit since the search (an undo from the toolbar) may have moved the text: search again.
     _findAgain();
     return false;
   }
@@ -88,13 +93,10 @@ void EditorController::formFindReplaceReplaceText(const QString& replacement, in
 void EditorController::formFindReplaceReplaceAllText(const QString& replacement) {
   QTextDocument* document = _activeScriptDocument();
   if (!document || _findResults.isEmpty() || _findText.isEmpty()) return;
-  const QString text = _findText;
-  // A replacement that holds the search text would match again after every replacement: one
-  // left-to-right pass replaces what was there. Otherwise passes repeat until nothing is found.
-  if (FindReplace::replacementRepeatsMatch(text, replacement)) FindReplace::replaceAllOnce(*document, text, replacement);
-  else FindReplace::replaceAllRepeated(*document, text, replacement);
+  FindReplace::replaceAll(*document, _findText, replacement);
   formFindReplaceReset();
-  // Nothing is left to replace: the counter shows 0 and Replace and All are off.
+  // The replaced matches are gone from the count: the counter shows 0, Replace and All are off
+  // until the next search.
   Q_EMIT findStateChanged(true, 0, 0);
 }
 

@@ -1,4 +1,5 @@
 // Documents that travel between this device and a paired one, and the built-in document.
+#include <QFile>
 #include <QTimer>
 #include "core/async.h"
 #include "core/navigator.h"
@@ -82,10 +83,31 @@ QCoro::Task<> EditorController::openHostDocument() {
   });
 }
 
-QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Json payload) {
+QCoro::Task<bool> EditorController::_confirmRemoteDocument(QPointer<QObject> link) {
+  if (!activeDocumentDirty()) co_return true;
+  // A controller that sends again and again does not pile questions up: the first one stands.
+  if (_remoteQuestion) co_return false;
+  const bool linked = !link.isNull();
+  QPointer<EditorController> self(this);
+  const PromptHandle handle;
+  _remoteQuestion = handle;
+  QMetaObject::Connection withdraw;
+  if (linked) withdraw = connect(link, &QObject::destroyed, this, [handle] { MiscHelper::closeDialog(handle); });
+  const QString question = tr_(QStringLiteral("editorConfirmOpenDocumentFromDirty"));
+  const auto answer = co_await MiscHelper::showConfirmDialog(question, std::nullopt, handle);
+  if (!self) co_return false;
+  QObject::disconnect(withdraw);
+  _remoteQuestion.reset();
+  // Nobody is left to open it for once the link has gone, whatever was answered.
+  co_return answer.value_or(false) && (!linked || link);
+}
+
+QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Json payload, QObject* link) {
   QPointer<EditorController> self(this);
   const QString refused = tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
-  if (!co_await _confirmIfDirty(QStringLiteral("editorConfirmOpenDocumentFromDirty")) || !self) co_return refused;
+  // Named, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
+  const QPointer<QObject> watched(link);
+  if (!co_await _confirmRemoteDocument(watched) || !self) co_return refused;
   std::optional<QString> written;
   try {
     written = co_await FileHelper::writeFileFromPayloadToCache(payload);
@@ -97,8 +119,13 @@ QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Jso
   if (!written || !self) co_return refused;
   std::optional<QString> remotePath;
   if (payload.contains("path") && payload["path"].is_string()) remotePath = fromStd(payload["path"].get<std::string>());
-  co_await _openDocument(std::nullopt, written, remotePath);
-  if (!self) co_return std::nullopt;
+  const bool opened = co_await _openDocument(std::nullopt, written, remotePath);
+  if (!self) co_return opened ? std::nullopt : std::optional<QString>(refused);
+  if (!opened) {
+    // What cannot be opened is not kept: a controller sending broken files cannot fill the disk.
+    if (StorageLocation::isInsideFolder(*written, _cacheRemoteDirectory)) QFile::remove(*written);
+    co_return refused;
+  }
   QTimer::singleShot(200, this, [] {
     Navigator* navigator = Navigator::instance();
     if (navigator && navigator->currentRoute() != QStringLiteral("/editor") && navigator->hasRoute(QStringLiteral("/editor")))

@@ -1,4 +1,5 @@
 // Save, Save As and the exports of the active script.
+#include <QTextBlock>
 #include <QTextDocument>
 #include <stdexcept>
 #include "core/async.h"
@@ -13,10 +14,17 @@
 #include "translations/app_translations.h"
 
 QString EditorController::plainTextOf(const UniversalScript& script) {
-  QString text = script.document() ? script.document()->toRawText() : QString();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  // Line by line, as the native file writes the script: the marks the text component keeps at the
+  // edges of a table or frame are no text, and each of its cells is a line of its own.
+  const QTextDocument* document = script.document();
+  if (!document) return QStringLiteral("\n");
+  QString text;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    text += block.text();
+    text += QLatin1Char('\n');
+  }
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text + QLatin1Char('\n');
+  return text;
 }
 
 QStringList EditorController::linesOf(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -172,9 +173,7 @@ void EditorPage::_build() {
   _documentBody = new QWidget(_bodies);
   _documentBody->setObjectName(QStringLiteral("editorDocumentBody"));
   auto* column = new QVBoxLayout(_documentBody);
-  // The script box reaches the frame's bottom edge: a strip below it would show a sliver of the
-  // watermark that lies under the page.
-  column->setContentsMargins(8, 0, 8, 0);
+  column->setContentsMargins(8, 0, 8, 8);
   column->setSpacing(0);
   _documentBar = new QWidget(_documentBody);
   _documentBar->setObjectName(QStringLiteral("editorDocumentBar"));
@@ -232,9 +231,16 @@ void EditorPage::_build() {
     const bool shown = status != SlidePanelAnimation::Status::outOfView;
     _findForm->setEnabled(shown);
     if (status == SlidePanelAnimation::Status::opening) _findForm->findField()->setFocus(Qt::OtherFocusReason);
+    if (status == SlidePanelAnimation::Status::closing || !shown)
+      for (const auto& view : std::as_const(_views))
+        if (view) view->textEdit()->setTopClearance(0);
     if (!shown)
       if (QTextEdit* edit = textEdit()) edit->setFocus(Qt::OtherFocusReason);
   });
+  if (_controller)
+    connect(_controller, &EditorController::findStateChanged, this, [this](bool performed, int count) {
+      if (performed && count > 0) _keepMatchClearOfFindPanel();
+    });
 
   auto* properties = new SlidePanelButton(tr_(QStringLiteral("editorScriptProperties")), QStringLiteral("list"), [this] {
     if (_controller) spawn(_controller->scriptProperties());
@@ -495,6 +501,29 @@ void EditorPage::_later(std::function<void()> operation) {
 
 void EditorPage::_toggleFindPanel() {
   if (_findPanel) _findPanel->togglePanelVisible();
+}
+
+void EditorPage::_keepMatchClearOfFindPanel() {
+  EditorDocument* view = activeDocumentView();
+  if (!view || !_findPanel || _findPanel->status() == SlidePanelAnimation::Status::outOfView) return;
+  ScriptTextEdit* edit = view->textEdit();
+  const QTextCursor match = edit->textCursor();
+  if (!match.hasSelection()) return;
+  QTextCursor first(match), last(match);
+  first.setPosition(match.selectionStart());
+  last.setPosition(match.selectionEnd());
+  const QRect shown = edit->cursorRect(first).united(edit->cursorRect(last));
+  QWidget* viewport = edit->viewport();
+  const QRect panel(viewport->mapFromGlobal(_findPanel->mapToGlobal(QPoint(0, 0))), _findPanel->size());
+  if (!shown.intersects(panel)) return;
+  // Down below the panel: the text scrolls back as far as it can, and a match on the first lines
+  // gets room above the text for the rest.
+  constexpr int gap = 8;
+  const int needed = panel.bottom() + 1 + gap - shown.top();
+  QScrollBar* bar = edit->verticalScrollBar();
+  const int scrolled = std::min(needed, bar->value() - bar->minimum());
+  bar->setValue(bar->value() - scrolled);
+  if (needed > scrolled) edit->setTopClearance(edit->topClearance() + needed - scrolled);
 }
 
 void EditorPage::_applyWidth() {

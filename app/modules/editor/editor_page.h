@@ -81,6 +81,8 @@ class APP_EXPORT EditorPage : public QWidget {
   QString _locationText() const;
   QString _titleText() const;
   void _toggleFindPanel();
+  // Scrolls the selected match of find out from under the find panel.
+  void _keepMatchClearOfFindPanel();
   // Menu entries that open a dialog start once the menu has closed.
   void _later(std::function<void()> operation);
 

@@ -123,7 +123,8 @@ void ControllerPrompterInterface::onTickValues(const RemoteTickValues& values) {
   state.isPaused = values.isPaused;
   state.speedIndex = values.speedIndex;
   state.isMoveDownward = values.isMoveDownward;
-  state.pos = values.pos;
+  // The host's position can only be one of this script's, laid out for the host's screen.
+  state.pos = _controller->engine().clampToRange(values.pos);
   // The pause button redraws at once, from the state it now has.
   if (pauseChanged) _controller->PrompterController::updateMarkDirty({PrompterUpdateIds::togglePauseButton});
 }

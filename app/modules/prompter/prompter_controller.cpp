@@ -229,9 +229,21 @@ QCoro::Task<> PrompterController::_listenToMediaKeys() {
   // Bound to this prompter: once it is gone the service drops the events and stops the host.
   // A named callback, copied into the call: a temporary argument of a coroutine is destroyed twice by GCC 12.
   const MediaEventService::Callback callback = [self](MediaEventTypes type) {
-    if (self && !self->_closing) self->handleInput(std::make_shared<MediaInputCommand>(type));
+    if (!self || self->_closing) return;
+    self->handleInput(std::make_shared<MediaInputCommand>(type));
+    // Also when nothing changed: the host may have guessed what the key would do.
+    if (self && !self->_closing) self->_reportPlayback(true);
   };
-  co_await self->_mediaEventService->startListening(self, callback);
+  const std::optional<QString> error = co_await self->_mediaEventService->startListening(self, callback);
+  if (self && !error) self->_reportPlayback(true);
+}
+
+void PrompterController::_reportPlayback(bool always) {
+  if (!_mediaEventService || _mediaEventService->listener() != this || !isScriptStateReady()) return;
+  const bool paused = scriptState().isPaused;
+  if (!always && _reportedPaused == paused) return;
+  _reportedPaused = paused;
+  _mediaEventService->setPlaybackState(this, paused);
 }
 
 QSizeF PrompterController::_layoutViewSize() const {
@@ -253,8 +265,13 @@ void PrompterController::configure() {
   }
   _configureFullScreenMode(true);
   if (!setupScript(activeScriptIndex())) return;
-  if (GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>())
-    global->diagnostics["lastPrompterDiag"] = Json{{"standalone", ScriptLayout::diag(*_layout)}};
+  // The diagnostics describe every sub-line; they are written while the start waits its delay,
+  // not before the delay begins.
+  QTimer::singleShot(0, this, [this] {
+    if (_closing || !_layout) return;
+    if (GlobalController* global = ServiceRegistry::instance().tryFind<GlobalController>())
+      global->diagnostics["lastPrompterDiag"] = Json{{"standalone", ScriptLayout::diag(*_layout)}};
+  });
   updateMarkDirty();
   _startPending = true;
   // A coarse timer may fire a twentieth of its interval late: the text would show up to 25 ms later.

@@ -221,6 +221,8 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   bool _handsCursorBack() const;
   void _configureFullScreenMode(bool maximise);
   QCoro::Task<> _listenToMediaKeys();
+  // Tells the media keys' host whether the prompter is paused: when it changed, or always.
+  void _reportPlayback(bool always);
   QSizeF _layoutViewSize() const;
   AppSettings* _appSettings() const;
   // prompter_controller_layout.cpp: layout, tick, cursor
@@ -237,6 +239,7 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   QCoro::Task<> _voiceStart();
   QCoro::Task<> _prepareVoiceScroll();
   QCoro::Task<> _voiceToggleOnce();
+  QCoro::Task<> _voiceStop();
   QCoro::Task<> _voiceClose();
   void _animateToPosition(double pos);
   void _jumpView(double pos);
@@ -270,6 +273,7 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   QPointer<RemoteManagerService> _remoteManagerService;
   QPointer<SpeechRecognizerService> _speechRecognizerService;
   QPointer<MediaEventService> _mediaEventService;
+  std::optional<bool> _reportedPaused;
   ActionAssignments _actionAssignments;  // as they were when the run started
   std::map<int, ScriptState> _scriptStates;
   std::optional<ScriptLayoutResult> _layout;
@@ -300,6 +304,7 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   bool _voiceStarted = false;  // the first start after a set-up has run
   bool _voiceToggleRunning = false;
   bool _voiceToggleAgain = false;
+  int _voiceSetups = 0;  // counts the script set-ups, so that a restart learns it belongs to an old one
   QString _speechRecognizerModelPath;
   QMetaObject::Connection _recognizerStateWatch;
   QVariantAnimation* _voiceAnimation = nullptr;

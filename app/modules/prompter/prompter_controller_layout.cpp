@@ -23,10 +23,11 @@ QString validateCueMarkerImage(const QString& name) {
 }
 
 // Editor offsets count one character per bookmark embed; the laid-out script has none. A
-// bookmark's laid-out offset b_j stands at b_j + j in the editor's script.
+// bookmark's laid-out offset b_j stands at b_j + j in the editor's script, and the laid-out
+// character at b_j is the line end that follows the embed there: the embed lies before it.
 qsizetype laidOutToEditor(qsizetype offset, const std::vector<BookmarkOffset>& bookmarks) {
   qsizetype before = 0;
-  for (const BookmarkOffset& b : bookmarks) before += b.documentOffset < offset ? 1 : 0;
+  for (const BookmarkOffset& b : bookmarks) before += b.documentOffset <= offset ? 1 : 0;
   return offset + before;
 }
 
@@ -121,6 +122,8 @@ void PrompterController::_onTick() {
   if (_closing) return;
   _prompterInterface->syncTickValues(state.isPaused, state.speedIndex, state.isMoveDownward, state.pos);
   _engine.tick(state, viewport(), isScrollViewAttached(), _configureState == ConfigureStates::start);
+  // Whatever paused or started it (a key, the host's tick values, another script), once a frame.
+  _reportPlayback(false);
 }
 
 // Not on a controller of the remote profile (it has no editor of its own), nor on a host whose

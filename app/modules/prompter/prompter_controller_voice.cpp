@@ -1,6 +1,5 @@
 // The prompter controller's voice scroll: the paused start, the window of sub-lines handed to the
 // recognizer, the move after each recognition, the tints and mute.
-#include <QDir>
 #include <QEasingCurve>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -34,9 +33,23 @@ QEasingCurve easeCurve() {
 // once the peer (if any) is ready.
 void PrompterController::_voiceSetup() {
   scriptState().isPaused = true;
+  // The old run's results are indexed to the old layout: it stops now, not after the wait for the
+  // peer, and a restart still under way gives up.
+  ++_voiceSetups;
+  if (isSpeechRecognizerListener() && _speechRecognizerService) spawn(_voiceStop());
   _voiceLines.rebuild(_layout->lines);
   _voiceStarted = false;
   spawn(_voiceStart());
+}
+
+QCoro::Task<> PrompterController::_voiceStop() {
+  QPointer<SpeechRecognizerService> service = _speechRecognizerService;
+  if (!service) co_return;
+  try {
+    co_await service->stop();
+  } catch (const std::exception& e) {
+    logVoice(QString::fromUtf8(e.what()), true);
+  }
 }
 
 QCoro::Task<> PrompterController::_voiceStart() {
@@ -56,14 +69,8 @@ QCoro::Task<> PrompterController::_prepareVoiceScroll() {
   QString error;
   try {
     if (!service) throw std::runtime_error("The speech recognizer is not available");
-    // The id only names an entry of this device's own list; it never becomes a path itself.
-    const QList<VoiceLanguage> languages = service->getVoiceLanguages();
-    const auto language = std::find_if(languages.cbegin(), languages.cend(),
-                                       [this](const VoiceLanguage& l) { return l.modelId == _voiceScroll.modelId; });
-    if (language == languages.cend() || !language->path) throw std::runtime_error("Unable to find the downloaded Voice Language");
-    const QString modelPath = QDir(*language->path).filePath(QStringLiteral("model"));
-    const QString code = language->language;
-    co_await service->createModel(modelPath, code);
+    const QString modelId = _voiceScroll.modelId.value_or(QString());
+    const QString modelPath = co_await service->loadVoiceLanguage(modelId);
     if (!self || _closing) co_return;
     if (!service) throw std::runtime_error("The speech recognizer is not available");
     if (const std::optional<QString> reason = service->checkInputDevices()) throw std::runtime_error(toStd(*reason));
@@ -133,7 +140,10 @@ QCoro::Task<> PrompterController::voiceScrollToggleSpeechRecognizer(bool pausedS
 QCoro::Task<> PrompterController::_voiceToggleOnce() {
   QPointer<PrompterController> self(this);
   QPointer<SpeechRecognizerService> service = _speechRecognizerService;
-  auto stale = [&] { return !self || _closing || _voiceToggleAgain || !isScriptStateReady(); };
+  // A set-up meanwhile makes this restart stale: the set-up starts its own once the peer is ready.
+  const int setup = _voiceSetups;
+  auto superseded = [&] { return !self || _closing || setup != _voiceSetups; };
+  auto stale = [&] { return superseded() || _voiceToggleAgain || !isScriptStateReady(); };
   if (service) {
     try {
       co_await service->stop();
@@ -172,7 +182,7 @@ QCoro::Task<> PrompterController::_voiceToggleOnce() {
     failure = QString::fromUtf8(e.what());
   }
   // Closed or superseded while the microphone started: it must not stay on.
-  if (!self || _closing) {
+  if (superseded()) {
     if (service && failure.isEmpty()) co_await service->stop();
     co_return;
   }

@@ -1,5 +1,6 @@
 #include "modules/prompter/script_layout.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -276,6 +277,7 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
   int subLineNumber = 0;
   std::optional<LineMeasure> filler;
   LineMeasure scratch;
+  PrompterTextStyle::FormatCache formats;
   std::unordered_map<qint64, size_t> bookmarkAt;
   for (size_t i = 0; i < r.bookmarkOffsets.size(); ++i) bookmarkAt.emplace(r.bookmarkOffsets[i].documentOffset, i);
 
@@ -319,6 +321,36 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
     for (int i = 0; i < virtualFillers; ++i) addLine(QTextBlock(), QString(), *filler);
   };
 
+  // Lines of the same plain text and alignment measure alike: the first one's measure and layout
+  // serve the others (blank lines, repeated cues), so each distinct line is shaped once. A host's
+  // lines take the sizes it sends, so each is measured for itself.
+  struct Measured {
+    size_t line;
+    Qt::Alignment alignment;
+  };
+  QHash<QString, Measured> measured;
+  auto measurePlain = [&](const QString& text, Qt::Alignment alignment) {
+    if (!host) {
+      if (const auto it = measured.constFind(text); it != measured.cend() && it->alignment == alignment) {
+        const LineRecord& first = r.lines[it->line];
+        const qsizetype start = first.offsetRanges.front().start;
+        scratch.endOffsets.clear();
+        scratch.subLineOffsets.clear();
+        scratch.subLineHeights.clear();
+        for (size_t k = 0; k < first.offsetRanges.size(); ++k) {
+          scratch.endOffsets.push_back(first.offsetRanges[k].end - start);
+          scratch.subLineOffsets.push_back(first.subLineExtents[k].yPos - first.yPos);
+          scratch.subLineHeights.push_back(first.subLineExtents[k].yHeight);
+        }
+        scratch.height = first.height;
+        scratch.layout = first.layout;
+        return;
+      }
+      measured.insert(text, {r.lines.size(), alignment});
+    }
+    LineMeasurer::measureInto(scratch, text, {}, style, r.scrollableWidth, alignment);
+  };
+
   addFillers();
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     if (!host) {
@@ -326,15 +358,17 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
         // The embed leaves the text; its line stays, empty, as the place the bookmark jumps to.
         r.bookmarkOffsets.push_back({*data, offset});
         bookmarkAt.emplace(offset, r.bookmarkOffsets.size() - 1);
-        LineMeasurer::measureInto(scratch, QString(), {}, style, r.scrollableWidth);
+        measurePlain(QString(), Qt::AlignLeft);
         addLine(block, QString(), scratch);
         continue;
       }
     }
-    const QString text = block.text();
+    QString text;
+    const QList<QTextLayout::FormatRange> ranges = style.formatsOf(block, formats, &text);
     // Each line keeps the alignment the editor shows it with.
-    LineMeasurer::measureInto(scratch, text, style.formatsOf(block), style, r.scrollableWidth,
-                              block.blockFormat().alignment());
+    const Qt::Alignment alignment = block.blockFormat().alignment();
+    if (ranges.isEmpty()) measurePlain(text, alignment);
+    else LineMeasurer::measureInto(scratch, text, ranges, style, r.scrollableWidth, alignment);
     addLine(block, text, scratch);
   }
   addFillers();

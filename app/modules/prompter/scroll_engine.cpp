@@ -79,6 +79,13 @@ void ScrollEngine::adjustUpperPos(ScriptState& state) const {
   }
 }
 
+double ScrollEngine::clampToRange(double pos) const {
+  // A script shorter than its view ends above the start: its range runs the other way.
+  const double end = std::isfinite(_allLinesHeight - _remoteViewHeight) ? _allLinesHeight - _remoteViewHeight : 0.0;
+  if (!std::isfinite(pos)) return 0.0;
+  return std::clamp(pos, std::min(0.0, end), std::max(0.0, end));
+}
+
 void ScrollEngine::calculateTimeProgress(const ScriptState& state) {
   const qint64 now = _clock();
   if (!_lastFrameMs) {

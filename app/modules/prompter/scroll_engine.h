@@ -48,6 +48,9 @@ class APP_EXPORT ScrollEngine {
 
   void adjustLowerPos(ScriptState& state, double viewport) const;
   void adjustUpperPos(ScriptState& state) const;
+  // A position from elsewhere (the host's tick values) held between the script's start and the
+  // last position of the view the script was laid out for.
+  double clampToRange(double pos) const;
 
   void calculateTimeProgress(const ScriptState& state);
   void resetTimeProgress();

@@ -72,9 +72,13 @@ VoiceScrollLines::Processed VoiceScrollLines::process(QMap<int, QString> window,
                                                       const std::function<double(double)>& advance) {
   Processed out;
   out.changedLines = setRecognition(std::move(window), std::move(recognized));
-  auto ratio = [this] { return double(_recognized.size()) / double(_screenLines.size()); };
-  if (_screenLines.isEmpty() || ratio() <= threshold) return out;
-  while (!_screenLines.isEmpty() && !_recognized.isEmpty() && ratio() > threshold) {
+  // No share can be above 100 %: at 100 % the whole window heard is enough.
+  auto enough = [this, threshold] {
+    const double ratio = double(_recognized.size()) / double(_screenLines.size());
+    return threshold >= 1.0 ? ratio >= 1.0 : ratio > threshold;
+  };
+  if (_screenLines.isEmpty() || !enough()) return out;
+  while (!_screenLines.isEmpty() && !_recognized.isEmpty() && enough()) {
     const int read = _recognized.takeFirst();
     const VoiceSubLine* sub = subLine(read);
     if (!sub) throw std::invalid_argument("recognized sub-line " + std::to_string(read) + " is not in the script");

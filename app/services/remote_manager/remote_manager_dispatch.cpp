@@ -9,6 +9,7 @@
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/remote_commands.h"
+#include "globals/models/universal_document.h"
 #include <limits>
 #include "services/remote_manager/remote_client.h"
 #include "services/remote_manager/remote_connection.h"
@@ -189,7 +190,8 @@ QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connection
     requiredText(payload, "path");
     FileHelper::payloadFileName(payload);
     if (!payload.contains("bytes") || !payload["bytes"].is_string()) throw std::invalid_argument("\"bytes\" is not a text");
-    if (hooks().openDocumentFromRemote) error = co_await hooks().openDocumentFromRemote(std::move(payload));
+    if (hooks().openDocumentFromRemote)
+      error = co_await hooks().openDocumentFromRemote(std::move(payload), connectionById(connectionId));
   } catch (const std::exception& e) {
     if (self) _logFrameError(QStringLiteral("SERVER: RemoteSendDocumentRequest"), QString::fromUtf8(e.what()));
   }
@@ -276,9 +278,24 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
 
 QCoro::Task<> RemoteManagerService::_clientSaveBack(Json payload) {
   const QString path = requiredText(payload, "path");
-  // Only over a file this device sent; the host never chooses where else to write.
+  // Only over a file this device sent to this host on this link; the host never chooses where
+  // else to write, and a host met later cannot write over what was sent to another.
   if (!_sentDocumentPaths.contains(path)) {
-    if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: save request for a path that was never sent: refused"));
+    _logPeerError(QStringLiteral("CLIENT: save request for a path not sent on this link: refused"));
+    co_return;
+  }
+  // What comes back is the host's native copy: it never replaces a text, RTF or Word file, and
+  // bytes that are no document replace nothing.
+  const QString kind = StorageLocation::extensionOf(path);
+  if (kind == QLatin1String("txt") || kind == QLatin1String("rtf") || kind == QLatin1String("docx")) {
+    _logPeerError(QStringLiteral("CLIENT: save request over a file that is not a native document: refused"));
+    co_return;
+  }
+  try {
+    const std::unique_ptr<UniversalDocument> decoded = UniversalDocument::fromText(FileHelper::payloadBytes(payload));
+  } catch (const std::exception& e) {
+    _logPeerError(QStringLiteral("CLIENT: save request whose bytes are no document: refused, error: ") +
+                  QString::fromUtf8(e.what()));
     co_return;
   }
   QPointer<RemoteManagerService> self(this);

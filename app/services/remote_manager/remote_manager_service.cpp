@@ -151,11 +151,14 @@ QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
   QPointer<RemoteManagerService> self(this);
   _clientConnecting = true;
   if (_client) _client.release()->deleteLater();  // a link that has closed
+  _sentDocumentPaths.clear();
   _client = RemoteClient::create(this);
   RemoteClient* client = _client.get();
   // Named callbacks, copied into the call: GCC 12 destroys a coroutine's temporary arguments twice.
   const RemoteClient::Callback afterConnect;
   const RemoteClient::Callback beforeDisconnect = [this](RemoteClient* closed) {
+    // What was sent on this link may be saved back on this link only.
+    if (_client.get() == closed) _sentDocumentPaths.clear();
     // A link that closes after it was made is dropped here; a failed connect drops its own.
     QTimer::singleShot(0, this, [this, closed] {
       if (!_clientConnecting && _client.get() == closed) _client.release()->deleteLater();

@@ -36,8 +36,9 @@ class APP_EXPORT RemoteManagerService : public QObject {
   struct Hooks {
     // The open document's JSON text and the active script's cursor offset; none without a document.
     std::function<std::optional<std::pair<QString, int>>()> hostDocument;
-    // Opens a document sent by the controller; none when opened, else the reason.
-    std::function<QCoro::Task<std::optional<QString>>(Json payload)> openDocumentFromRemote;
+    // Opens a document sent by the controller over link, which is destroyed when the link goes;
+    // none when opened, else the reason.
+    std::function<QCoro::Task<std::optional<QString>>(Json payload, QObject* link)> openDocumentFromRemote;
     // Opens the host's prompter for a controller's run.
     std::function<void(const ClientRequestSetupCommand& command)> setupPrompter;
   };
@@ -71,6 +72,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   // Client information received, same instance as the first live link, not this instance.
   bool isAccepted(const RemoteConnection* connection) const;
   bool hasAcceptedConnections() const;
+  // The files sent to the host on the present link; a new link starts with none.
   const QSet<QString>& sentDocumentPaths() const { return _sentDocumentPaths; }
   bool isServerActive() const { return serverActive(); }
   bool isClientConnected() const { return clientConnected(); }

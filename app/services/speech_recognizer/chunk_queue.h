@@ -6,6 +6,7 @@
 #include <optional>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
+#include "services/speech_recognizer/wake_up.h"
 
 class ChunkQueue : public QObject {
   Q_OBJECT
@@ -22,7 +23,11 @@ class ChunkQueue : public QObject {
   bool isClosed() const { return _closed; }
   // The next chunk; none once the queue is closed and empty.
   QCoro::Task<std::optional<QByteArray>> next() {
-    while (_chunks.isEmpty() && !_closed) co_await qCoro(this, &ChunkQueue::changed);
+    while (_chunks.isEmpty() && !_closed) {
+      WakeUp wake;
+      connect(this, &ChunkQueue::changed, &wake, &WakeUp::woken);
+      co_await qCoro(&wake, &WakeUp::woken);
+    }
     std::optional<QByteArray> chunk;
     if (!_chunks.isEmpty()) chunk = _chunks.takeFirst();
     co_return chunk;  // of the exact type: this compiler miscounts a converted co_return value

@@ -3,7 +3,10 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QDir>
+#include <QFileInfo>
 #include <QMediaDevices>
+#include <algorithm>
 
 namespace {
 QAudioFormat speechFormat() {
@@ -24,10 +27,37 @@ QtAudioRecorder::~QtAudioRecorder() {
   }
 }
 
-bool QtAudioRecorder::hasInputDevice() const { return !QMediaDevices::audioInputs().isEmpty(); }
+bool QtAudioRecorder::soundServerReachable() {
+#if defined(Q_OS_LINUX)
+  // Qt's audio on Linux is a PulseAudio client (a PipeWire server answers as one): an address set
+  // for the client, or the server's socket where clients look for it.
+  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+  QStringList sockets;
+  if (!qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH")) sockets << QDir(qEnvironmentVariable("PULSE_RUNTIME_PATH")).filePath(QStringLiteral("native"));
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) sockets << QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("pulse/native"));
+  sockets << QStringLiteral("/run/pulse/native") << QStringLiteral("/var/run/pulse/native");
+  return std::any_of(sockets.cbegin(), sockets.cend(), [](const QString& socket) { return QFileInfo::exists(socket); });
+#else
+  return true;
+#endif
+}
+
+QMediaDevices* QtAudioRecorder::_devices() const {
+  if (!_mediaDevices && soundServerReachable()) {
+    _mediaDevices = std::make_unique<QMediaDevices>();
+    _hasInput = !QMediaDevices::audioInputs().isEmpty();
+    // A microphone plugged in or removed later, or a server that restarts, changes the list.
+    connect(_mediaDevices.get(), &QMediaDevices::audioInputsChanged, this,
+            [this] { _hasInput = !QMediaDevices::audioInputs().isEmpty(); });
+  }
+  return _mediaDevices.get();
+}
+
+bool QtAudioRecorder::hasInputDevice() const { return _devices() && _hasInput; }
 
 bool QtAudioRecorder::supportsPcm16() const {
   // Without a device there is nothing to ask; the device check reports that case.
+  if (!_devices()) return true;
   const QAudioDevice device = QMediaDevices::defaultAudioInput();
   if (device.isNull()) return true;
   return device.supportedSampleFormats().contains(QAudioFormat::Int16);
@@ -35,7 +65,7 @@ bool QtAudioRecorder::supportsPcm16() const {
 
 void QtAudioRecorder::start() {
   if (_state != State::stopped) return;
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
+  const QAudioDevice device = _devices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
   if (device.isNull()) {
     Q_EMIT failed(QStringLiteral("Cannot detect any Audio Input Device"));
     return;

@@ -1,11 +1,14 @@
 #pragma once
-// The microphone through Qt Multimedia's QAudioSource.
+// The microphone through Qt Multimedia's QAudioSource. Qt connects to the system's sound server the
+// first time anything looks at the audio devices, and never again when that fails: so nothing looks
+// before a server can be reached, and from then on the device list follows Qt's changes.
 #include <QPointer>
 #include <memory>
 #include "services/speech_recognizer/audio_recorder.h"
 
 class QAudioSource;
 class QIODevice;
+class QMediaDevices;
 
 class APP_EXPORT QtAudioRecorder : public AudioRecorder {
   Q_OBJECT
@@ -20,9 +23,16 @@ class APP_EXPORT QtAudioRecorder : public AudioRecorder {
   void stop() override;
   State state() const override { return _state; }
 
+  // Whether a sound server answers where Qt will look for it (always on systems without one).
+  static bool soundServerReachable();
+
  private:
+  // Qt's device list, once a server can be reached; null before.
+  QMediaDevices* _devices() const;
   void _setState(State state);
   void _onSourceState();
+  mutable std::unique_ptr<QMediaDevices> _mediaDevices;
+  mutable bool _hasInput = false;
   std::unique_ptr<QAudioSource> _source;
   QPointer<QIODevice> _device;
   State _state = State::stopped;

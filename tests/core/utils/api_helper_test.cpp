@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include "core/utils/download_cancel.h"
 #include "support/http_test_server.h"
+#include "support/remote_pair.h"
 #include "translations/app_translations.h"
 
 using namespace std::chrono_literals;
@@ -222,9 +226,11 @@ TEST_F(ApiHelperDownload, ACutOffTransferLeavesNoHalfFile) {
   EXPECT_EQ(filesInDir(), QStringList{"model.zip"});
 }
 
-TEST_F(ApiHelperDownload, OnlyConnectingIsTimed) {
+// The connection and the silences of the transfer are timed, never the transfer itself.
+TEST_F(ApiHelperDownload, ConnectingAndSilencesAreTimed) {
   ApiHelper helper = helperFor(_server);
   helper.setConnectTimeout(150ms);
+  helper.setIdleTimeout(300ms);
   HttpReply silent;
   silent.silent = true;
   _server.enqueue(silent);
@@ -239,6 +245,51 @@ TEST_F(ApiHelperDownload, OnlyConnectingIsTimed) {
   _server.enqueue(slow);
   EXPECT_TRUE(run(helper));
   EXPECT_TRUE(_errors.isEmpty()) << _errors.join("; ").toStdString();
+  EXPECT_EQ(fileContent(), payload());
+
+  // Headers and a first piece, then nothing: the transfer ends with the connection error.
+  _errors.clear();
+  QFile::remove(_path);
+  HttpReply stalled = reply(200, payload(), "OK");
+  stalled.stallAfter = 100;
+  _server.enqueue(stalled);
+  EXPECT_FALSE(run(helper));
+  EXPECT_EQ(_errors, QStringList{tr_("apiMessageConnectionError")});
+  EXPECT_TRUE(filesInDir().isEmpty());
+}
+
+TEST_F(ApiHelperDownload, ACancelEndsAStalledTransferAtOnceWithoutErrorOrFile) {
+  ApiHelper helper = helperFor(_server);
+  HttpReply stalled = reply(200, payload(), "OK");
+  stalled.stallAfter = 100;
+  _server.enqueue(stalled);
+  DownloadCancel cancel;
+  auto task = helper.download(Json::object(), [this](const QString& e) { _errors << e; }, nullptr, _path, &cancel);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return !_server.requests().isEmpty(); }));
+  cancel.cancel();
+  ASSERT_TRUE(TestSupport::waitUntil([&task] { return task.isReady(); }, 2000)) << "well before any time limit";
+  EXPECT_FALSE(QCoro::waitFor(task));
+  EXPECT_TRUE(_errors.isEmpty()) << _errors.join("; ").toStdString();
+  EXPECT_TRUE(filesInDir().isEmpty());
+}
+
+// The archive is written on the worker the caller names, never on the event loop.
+TEST_F(ApiHelperDownload, TheFileIsWrittenOnTheGivenWorker) {
+  QThreadPool worker;
+  worker.setMaxThreadCount(1);
+  QSemaphore busy;
+  worker.start([&busy] { busy.acquire(); });
+  ApiHelper helper = helperFor(_server);
+  helper.setFileWorker(&worker);
+  _server.enqueue(reply(200, payload(), "OK"));
+  auto task = helper.download(Json::object(), [this](const QString& e) { _errors << e; },
+                              [this](const QString& p) { _progress << p; }, _path);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return _progress.contains("100"); }));
+  EXPECT_FALSE(TestSupport::waitUntil([&task] { return task.isReady(); }, 300)) << "written while the worker is busy";
+  EXPECT_FALSE(QFile::exists(_path));
+  busy.release();
+  ASSERT_TRUE(TestSupport::waitUntil([&task] { return task.isReady(); }));
+  EXPECT_TRUE(QCoro::waitFor(task));
   EXPECT_EQ(fileContent(), payload());
 }
 

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextTable>
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "globals/controllers/app_profile.h"
@@ -295,4 +296,33 @@ TEST_F(EditorScriptsTest, ReplaceAllEndsAndIsOneUndoStep) {
   controller->formFindReplaceFindText(QStringLiteral("an"), 0);
   controller->formFindReplaceReplaceAllText(QString());
   EXPECT_EQ(text(0), QStringLiteral("A ba\nd a cat"));
+}
+
+TEST_F(EditorScriptsTest, FindWithALineBreakBesideATableSelectsItsMatch) {
+  openScripts({"before"});
+  registerEditors();
+  QTextDocument* document = controller->activeDocument()->scripts[0]->document();
+  QTextCursor cursor(document);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertTable(1, 2)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("cell"));
+  QSignalSpy shown(controller.get(), &EditorController::findStateChanged);
+  // A line break pasted into the find field, at the line that ends where the table begins.
+  controller->formFindReplaceFindText(QStringLiteral("before\n"), 0);
+  EXPECT_EQ(controller->findResults(), QList<int>{0});
+  EXPECT_EQ(shown.last(), QVariantList({true, 1, 0}));
+  EXPECT_EQ(editors[0]->textCursor().selectionStart(), 0);
+  controller->formFindReplaceReplaceText(QStringLiteral("after\n"), 0);
+  EXPECT_TRUE(text(0).startsWith(QStringLiteral("after\n")));
+}
+
+TEST_F(EditorScriptsTest, ReplaceAllWithAGrowingReplacementReplacesEachMatchOnce) {
+  openScripts({"aabb\nab"});
+  registerEditors();
+  QSignalSpy shown(controller.get(), &EditorController::findStateChanged);
+  controller->formFindReplaceFindText(QStringLiteral("ab"), 0);
+  controller->formFindReplaceReplaceAllText(QStringLiteral("bbaa"));
+  EXPECT_EQ(text(0), QStringLiteral("abbaab\nbbaa"));
+  EXPECT_EQ(shown.last(), QVariantList({true, 0, 0}));
+  controller->activeDocument()->scripts[0]->document()->undo();
+  EXPECT_EQ(text(0), QStringLiteral("aabb\nab"));
 }

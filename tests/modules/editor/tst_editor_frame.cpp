@@ -73,9 +73,9 @@ class TestEditorFrame : public QObject {
     QTest::qWait(50);
     QVERIFY(frame.grab().save(TestSupport::artifactPath(name)));
 
-    // No strip below the text box for the watermark to show through.
+    // The document body keeps 8 free below the text box, as at its sides.
     QTextEdit* text = page->textEdit();
-    QCOMPARE(text->mapTo(page, QPoint(0, text->height() - 1)).y(), page->height() - 1);
+    QCOMPARE(text->mapTo(page, QPoint(0, text->height() - 1)).y(), page->height() - 1 - 8);
     // The menu's arrow stands beside its text, not over it.
     QToolButton* menu = page->menuButton();
     const int textWidth = menu->fontMetrics().horizontalAdvance(menu->text());

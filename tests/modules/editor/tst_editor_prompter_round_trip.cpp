@@ -69,7 +69,7 @@ class TestEditorPrompterRoundTrip : public QObject {
     auto* page = navigator.currentPage()->findChild<EditorPage*>();
     QVERIFY(page);
 
-    // Two scripts; the second has a bookmark on W halfway down, on the line at bookmarkOffset.
+    // Two scripts; the second has a bookmark on W halfway down, its embed at bookmarkOffset.
     auto document = UniversalDocument::empty(Properties::defaults());
     document->addScript(std::nullopt, QStringLiteral("Opening"));
     Json ops = Json::array();
@@ -114,7 +114,8 @@ class TestEditorPrompterRoundTrip : public QObject {
     QTest::mouseClick(close, Qt::LeftButton);
     QTRY_COMPARE(navigator.currentRoute(), QStringLiteral("/editor"));
 
-    QTRY_COMPARE(page->textEdit()->textCursor().position(), bookmarkOffset);
+    // On the bookmark's line, past its embed: the one embed before the reading line counts.
+    QTRY_COMPARE(page->textEdit()->textCursor().position(), bookmarkOffset + 1);
     QCOMPARE(page->tabBar()->currentIndex(), 1);
     QVERIFY(!page->textEdit()->textCursor().hasSelection());
     QTRY_VERIFY(page->textEdit()->hasFocus());

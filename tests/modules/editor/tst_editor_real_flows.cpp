@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QSignalSpy>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -107,6 +108,46 @@ class TstEditorRealFlows : public QObject {
     QCOMPARE(QtFilePicker::nameFilters({QStringLiteral("kvnd"), QStringLiteral("txt")}),
              QStringList({QStringLiteral("Supported files (*.kvnd *.txt)"), QStringLiteral("Kestrivane document (*.kvnd)"),
                           QStringLiteral("Plain text (*.txt)")}));
+  }
+
+  // Qt's own texts in the dialog (labels, buttons, column heads) follow the interface's language.
+  void theDialogSpeaksTheInterfacesLanguage_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << QStringLiteral("&Nom de fichier :")
+                            << QStringLiteral("Annuler");
+    QTest::newRow("Spanish") << QLocale(QLocale::Spanish, QLocale::Spain) << QStringLiteral("&Nombre de fichero:")
+                             << QStringLiteral("Cancelar");
+    QTest::newRow("English again") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("File &name:")
+                                   << QStringLiteral("Cancel");
+  }
+  void theDialogSpeaksTheInterfacesLanguage() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, fileName);
+    QFETCH(QString, cancel);
+    AppTranslations::setCurrentLocale(locale);
+    bool done = false;
+    auto pick = [&]() -> QCoro::Task<> {
+      FileSaveRequest request;
+      request.title = QStringLiteral("Save");
+      request.suggestedName = QStringLiteral("MyDocument.kvnd");
+      request.extensions = {QStringLiteral("kvnd")};
+      co_await FilePicker::instance().pickSave(request);
+      done = true;
+    };
+    spawn(pick());
+    QFileDialog* dialog = TestSupport::shownFileDialog();
+    QVERIFY(dialog);
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    QVERIFY(label);
+    QStringList buttons;
+    for (auto* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+    QCOMPARE(label->text(), fileName);
+    QVERIFY2(buttons.contains(cancel), qPrintable(buttons.join(QLatin1Char(','))));
+    dialog->reject();
+    QTRY_VERIFY(done);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   }
 
   void saveAsThroughTheDialogWritesTheDocumentAndOpenReadsItBack() {

@@ -124,7 +124,8 @@ TEST_F(PrompterControllerTest, AStandAloneRunStartsAfterItsDelayScrollsAndHandsT
       .invokeMethod(QStringLiteral("onMediaEvent"), QVariantMap{{"mediaEventType", "eventPlayPause"}});
   EXPECT_TRUE(state().isPaused);
 
-  // Reading stopped on the second bookmark's line: laid-out offset 19, editor offset 20 (one embed above).
+  // Reading stopped on the second bookmark's line: laid-out offset 19, editor offset 21, past the
+  // embed above it and the line's own, which stands before the line end at laid-out 19.
   run(A::nextBookmark);
   run(A::nextBookmark);
   EXPECT_EQ(state().activeBookmarkIndex, 1);
@@ -133,7 +134,7 @@ TEST_F(PrompterControllerTest, AStandAloneRunStartsAfterItsDelayScrollsAndHandsT
   EXPECT_FALSE(c.wakeLock().isEnabled());
   EXPECT_EQ(c.ticker(), nullptr);
   ASSERT_EQ(handedBack.size(), 1u);
-  EXPECT_EQ(handedBack[0], std::make_pair(0, 20));
+  EXPECT_EQ(handedBack[0], std::make_pair(0, 21));
   EXPECT_TRUE(prompts.snackbars().empty());
 }
 

@@ -305,6 +305,22 @@ TEST_F(RemoteRolesTest, TickValuesOfTheWrongFormAreDroppedAndTheHostSendsOnlyCha
   EXPECT_EQ(pausedWhenRedrawn, std::vector<bool>{false});  // the button redrew once, already playing
 }
 
+TEST_F(RemoteRolesTest, PositionsFromTheHostAreHeldToTheScriptsRange) {
+  startRun();
+  const ScrollEngine& engine = controllerSide.controller->engine();
+  const double end = engine.allLinesHeight() - engine.remoteViewHeight();
+  ASSERT_GT(end, 100.0);
+  const struct {
+    double sent, shown;
+  } cases[] = {{-1e300, 0.0}, {-3.5, 0.0}, {1e300, end}, {end + 0.5, end}, {end - 0.5, end - 0.5}};
+  for (const auto& c : cases) {
+    pair.host->serverSendTickValues(true, 0, true, 42.5);  // a position of its own first
+    ASSERT_TRUE(waitUntil([this] { return controllerState().pos == 42.5; }));
+    pair.host->serverSendTickValues(true, 0, true, c.sent);
+    EXPECT_TRUE(waitUntil([&] { return controllerState().pos == c.shown; })) << c.sent << " shows " << controllerState().pos;
+  }
+}
+
 TEST_F(RemoteRolesTest, ClosingOnEitherSideClosesBoth) {
   startRun();
   controllerSide.controller->handleInput(InputRegistry::defaultCloseCommand());
@@ -489,4 +505,25 @@ TEST_F(RemoteRolesTest, VoiceWaitsTakeAnEarlyReadyAndEndWithThePrompterOrTheLink
     ASSERT_TRUE(waitUntil([&done] { return done; }, 2000)) << byLink;
     EXPECT_LT(timer.elapsed(), 1000) << byLink;
   }
+}
+
+// A new set-up stops the old run at once, before the wait for the peer: its results belong to the
+// old layout and must not move or tint the new script.
+TEST_F(RemoteRolesTest, ANewSetUpOnAListeningHostStopsTheOldRunAtOnce) {
+  startRun(enableVoice(true));
+  PrompterController& host = *hostSide.controller;
+  ASSERT_TRUE(waitUntil([this] { return listening(); }));
+  ASSERT_TRUE(waitUntil([&] { return host.voiceLines().screenLines().size() >= 3; }));
+  const ScriptTokenizer tokenizer(QStringLiteral("en"));
+  QStringList words;
+  for (int i = 1; i <= 3; ++i) words << tokenizer.tokenize(host.voiceLines().subLine(i)->text);
+  const qsizetype results = voiceEvents(atController, "processRecognition").size();
+
+  host.hostInterface()->changeScript(ClientRequestChangeScriptCommand(1));
+  EXPECT_FALSE(listening());
+  recorder->say("final:" + words.join(' ').toUtf8());
+  ASSERT_TRUE(waitUntil([&] { return listening() && host.voiceLines().subLines().size() == 3; }));
+  EXPECT_EQ(voiceEvents(atController, "processRecognition").size(), results);
+  EXPECT_TRUE(host.voiceLines().recognized().isEmpty());
+  EXPECT_EQ(hostState().pos, 0.0);
 }

@@ -587,3 +587,74 @@ TEST(ScriptLayout, BadHostResultsAreRefused) {
     EXPECT_EQ(errorOf(in), c.error);
   }
 }
+
+// Lines alike (text, alignment, no formats) are measured once; every copy still gets its own
+// offsets and places, and lines that differ in alignment or formats are measured for themselves.
+TEST(ScriptLayout, RepeatedLinesShareOneMeasureAndKeepTheirOwnOffsets) {
+  Json ops = Json::array();
+  auto line = [&ops](const QString& text, Json lineAttributes = nullptr, Json textAttributes = nullptr) {
+    Json insert{{"insert", toStd(text)}};
+    if (!textAttributes.is_null()) insert["attributes"] = textAttributes;
+    ops.push_back(insert);
+    Json end{{"insert", "\n"}};
+    if (!lineAttributes.is_null()) end["attributes"] = lineAttributes;
+    ops.push_back(end);
+  };
+  line(longLine);
+  line(QStringLiteral("Cue"));
+  line(longLine);
+  line(longLine, Json{{"align", "center"}});
+  line(longLine, nullptr, Json{{"bold", true}});
+  line(QStringLiteral("Cue"));
+  auto doc = documentWith(dumpJson(ops));
+  ScriptLayoutInput in = inputFor(*doc);
+  in.editorCursorOffset = 0;  // no filler lines
+  const ScriptLayoutResult r = ScriptLayout::setupScript(in);
+  ASSERT_EQ(r.lines.size(), 6u);
+  const LineRecord& first = r.lines[0];
+  ASSERT_GT(first.subLineCount(), 1);
+  EXPECT_EQ(r.lines[2].layout, first.layout);
+  EXPECT_EQ(r.lines[5].layout, r.lines[1].layout);
+  EXPECT_NE(r.lines[3].layout, first.layout);
+  EXPECT_NE(r.lines[4].layout, first.layout);
+  // Each line's sub-lines are what measuring it alone gives, at its own offset and height.
+  const PrompterTextStyle style = PrompterTextStyle::fromProperties(*Properties::defaults());
+  for (size_t i = 0; i < r.lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    const LineRecord& l = r.lines[i];
+    const LineMeasure m = LineMeasurer::measure(l.text, style.formatsOf(l.line), style, r.scrollableWidth,
+                                                l.line.blockFormat().alignment());
+    ASSERT_EQ(size_t(l.subLineCount()), m.endOffsets.size());
+    const qsizetype start = i == 0 ? 0 : r.lines[i - 1].offsetRanges.back().end + 1;
+    EXPECT_EQ(l.offsetRanges.front().start, start);
+    for (size_t k = 0; k < m.endOffsets.size(); ++k) {
+      EXPECT_EQ(l.offsetRanges[k].end, start + m.endOffsets[k]);
+      EXPECT_DOUBLE_EQ(l.subLineExtents[k].yPos, l.yPos + m.subLineOffsets[k]);
+      EXPECT_DOUBLE_EQ(l.subLineExtents[k].yHeight, m.subLineHeights[k]);
+    }
+    EXPECT_EQ(l.subLineTexts.back(), l.text.mid(l.offsetRanges.back().start - start) + QLatin1Char('\n'));
+  }
+}
+
+// The formats of a layout pass come from one cache per document: the same mapping as the style's
+// own, once per format, and a cache handed another document starts over.
+TEST(ScriptLayout, TheFormatCacheMapsLikeTheStyleAndStartsOverForAnotherDocument) {
+  const PrompterTextStyle style = PrompterTextStyle::fromProperties(*Properties::defaults());
+  auto bold = documentWith(dumpJson(Json::array({Json{{"insert", "Now"}, {"attributes", Json{{"bold", true}}}},
+                                                 Json{{"insert", " the news\n"}}})));
+  auto italic = documentWith(dumpJson(Json::array({Json{{"insert", "Now"}, {"attributes", Json{{"italic", true}}}},
+                                                   Json{{"insert", " the news\n"}}})));
+  PrompterTextStyle::FormatCache cache;
+  for (auto* doc : {bold.get(), italic.get(), bold.get()}) {
+    const QTextBlock block = doc->scripts[0]->document()->firstBlock();
+    QString text;
+    const auto cached = style.formatsOf(block, cache, &text);
+    const auto fresh = style.formatsOf(block);
+    EXPECT_EQ(text, block.text());
+    ASSERT_EQ(cached.size(), 1);
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_EQ(cached[0].start, 0);
+    EXPECT_EQ(cached[0].length, 3);
+    EXPECT_EQ(cached[0].format, fresh[0].format);
+  }
+}

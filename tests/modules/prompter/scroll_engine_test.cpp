@@ -116,6 +116,23 @@ TEST(ScrollEngine, EndClampsStopAtTheEdgeWithIndexZeroKeepingPauseAndDirection) 
   EXPECT_FALSE(up.isMoveDownward);
 }
 
+TEST(ScrollEngine, APositionFromElsewhereIsHeldToTheScriptsRange) {
+  const struct {
+    double allLines, view, pos, held;
+  } cases[] = {
+      {1000, 200, 350.5, 350.5}, {1000, 200, -1e300, 0},  {1000, 200, 1e300, 800},
+      {1000, 200, -0.5, 0},      {1000, 200, 800.5, 800}, {1000, 200, std::nan(""), 0},
+      // A script shorter than its view ends above its start.
+      {150, 200, -50, -50},      {150, 200, -60, -50},    {150, 200, 10, 0},
+  };
+  for (const auto& c : cases) {
+    ScrollEngine engine;
+    engine.setAllLinesHeight(c.allLines);
+    engine.setRemoteViewHeight(c.view);
+    EXPECT_EQ(engine.clampToRange(c.pos), c.held) << c.allLines << " " << c.view << " " << c.pos;
+  }
+}
+
 TEST(ScrollEngine, PausedNotStartedOrDetachedScriptsDoNotMoveButPausedOnesAreStillShown) {
   ScrollEngine engine;
   engine.setAllLinesHeight(1e6);

@@ -260,13 +260,14 @@ void TestPrompterRun::aWholeRun() {
   // The rebuilt screen keeps the left panel closed.
   QVERIFY(!page()->slidePanel(PrompterPageModel::SlidePanelSide::left)->options().isOpen);
 
-  // Close: the route pops and the editor gets the script and the offset of the "Weekend" line.
+  // Close: the route pops and the editor gets the script and the offset on the "Weekend" line,
+  // past its embed.
   auto* close = page()->findChild<PrompterIconButton*>(QStringLiteral("prompterCloseButton"));
   QVERIFY(close);
   QTest::mouseClick(close, Qt::LeftButton);
   QTRY_VERIFY(handedBack.size() == 1u);
   QCOMPARE(navigator->currentRoute(), QStringLiteral("/test-editor"));
-  QCOMPARE(handedBack[0], std::make_pair(1, bookmarkOffsets[1][1]));
+  QCOMPARE(handedBack[0], std::make_pair(1, bookmarkOffsets[1][1] + 1));
   QTRY_VERIFY(!controller);  // deleted with its route
   QVERIFY(!ServiceRegistry::instance().tryFind<PrompterController>());
   QVERIFY(prompts.snackbars().empty());

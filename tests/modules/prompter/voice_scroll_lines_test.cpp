@@ -71,9 +71,11 @@ TEST(VoiceScrollLinesTest, TheWindowRunsFromTheTopOfTheViewToTheLastWhollyVisibl
 
 // Threshold 40 %: with a window of 5, two recognized sub-lines move nothing (0.4 is not above
 // 0.4); three move by the first one's height, and the next sub-line joins once it is on screen.
+// At 100 % nothing can be above the threshold: every sub-line of the window heard moves on.
 TEST(VoiceScrollLinesTest, AMoveNeedsMoreThanTheThresholdAndGoesOneSubLineAtATime) {
   struct Case {
     const char* name;
+    double threshold;
     QList<int> recognized;
     double viewport;  // 50: sub-lines join as the view moves; 1000: every sub-line is already in
     int lastKey;      // of the window given
@@ -81,10 +83,13 @@ TEST(VoiceScrollLinesTest, AMoveNeedsMoreThanTheThresholdAndGoesOneSubLineAtATim
     QList<int> recognizedAfter;
     QList<int> windowAfter;
   } cases[] = {
-      {"two of five", {1, 2}, 50, 5, 0, {1, 2}, {1, 2, 3, 4, 5}},
-      {"three of five", {1, 2, 3}, 50, 5, 10, {2, 3}, {2, 3, 4, 5, 6}},
+      {"two of five", 0.4, {1, 2}, 50, 5, 0, {1, 2}, {1, 2, 3, 4, 5}},
+      {"three of five", 0.4, {1, 2, 3}, 50, 5, 10, {2, 3}, {2, 3, 4, 5, 6}},
       // Nothing can join (the window already ends at the script's last sub-line): 2 of 4 goes on.
-      {"nothing joins", {7, 8, 9}, 1000, 11, 20, {9}, {9, 10, 11}},
+      {"nothing joins", 0.4, {7, 8, 9}, 1000, 11, 20, {9}, {9, 10, 11}},
+      {"four of five at 100 %", 1.0, {1, 2, 3, 4}, 50, 5, 0, {1, 2, 3, 4}, {1, 2, 3, 4, 5}},
+      {"five of five at 100 %", 1.0, {1, 2, 3, 4, 5}, 50, 5, 10, {2, 3, 4, 5}, {2, 3, 4, 5, 6}},
+      {"five of five at 100 %, nothing joins", 1.0, {7, 8, 9, 10, 11}, 1000, 11, 50, {}, {}},
   };
   for (const Case& c : cases) {
     VoiceScrollLines v;
@@ -92,7 +97,7 @@ TEST(VoiceScrollLinesTest, AMoveNeedsMoreThanTheThresholdAndGoesOneSubLineAtATim
     const int first = c.lastKey - 4;
     double pos = (first - 1) * 10.0;
     const double start = pos;
-    const auto processed = v.process(window(first, c.lastKey, v), c.recognized, c.recognized.first(), 0.4, c.viewport,
+    const auto processed = v.process(window(first, c.lastKey, v), c.recognized, c.recognized.first(), c.threshold, c.viewport,
                                      [&pos](double h) { return pos += h; });
     EXPECT_EQ(pos - start, c.moved) << c.name;
     EXPECT_EQ(processed.moved, c.moved > 0) << c.name;

@@ -198,6 +198,10 @@ TEST_F(VoiceScrollTest, TheStoredTuningReachesRecognition) {
 }
 
 TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
+  TestSupport::loadTranslations();
+  const QString broken = QStringLiteral("SRSModel-en-2.0");
+  makeLanguage(broken);
+  QFile::remove(QDir(service->basePath()).filePath(broken + "/model/standin-model"));
   struct Case {
     const char* name;
     std::function<void(VoiceScroll&, SpeechTest::FakeRecorder&)> spoil;
@@ -207,7 +211,9 @@ TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
        "Voice Scroll: Exception: Cannot detect any Audio Input Device"},
       {"a language not on this device",
        [](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = QStringLiteral("SRSModel-fr-../../x"); },
-       "Voice Scroll: Exception: Unable to find the downloaded Voice Language"},
+       "Voice Scroll: Exception: Unable to find the downloaded Voice Language files"},
+      {"a model that does not load", [&broken](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = broken; },
+       "Voice Scroll: Exception: The Voice Language English - (v2.0) could not be loaded. Please delete it and download it again."},
   };
   for (const Case& c : cases) {
     VoiceScroll settings = voice();
@@ -218,4 +224,20 @@ TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
     EXPECT_EQ(controller->errorText().value_or(QString()), c.error) << c.name;
     EXPECT_FALSE(listening()) << c.name;
   }
+}
+
+// Closing while the microphone is still starting: it never stays on, and the next prompter listens.
+TEST_F(VoiceScrollTest, ClosingWhileTheMicrophoneStartsLeavesItOff) {
+  recorder->holdStart = true;
+  open(voice());
+  ASSERT_TRUE(waitUntil([this] { return recorder->isStartPending(); }));
+  spawn(controller->onClose());
+  ASSERT_TRUE(waitUntil([this] { return controller->isClosed(); }));
+  recorder->finishStart();
+  EXPECT_EQ(recorder->state(), AudioRecorder::State::stopped);
+  EXPECT_EQ(service->checkInputDevices(), std::nullopt);
+
+  recorder->holdStart = false;
+  open(voice());
+  EXPECT_TRUE(waitUntil([this] { return listening(); }));
 }

@@ -69,7 +69,7 @@ TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsController
     ++hookCalls;
     return std::nullopt;
   };
-  hooks.openDocumentFromRemote = [&hookCalls](Json) -> QCoro::Task<std::optional<QString>> {
+  hooks.openDocumentFromRemote = [&hookCalls](Json, QObject*) -> QCoro::Task<std::optional<QString>> {
     ++hookCalls;
     co_return std::nullopt;
   };

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QWebSocketServer>
 #include "core/fake_prompts.h"
+#include "globals/models/properties.h"
+#include "globals/models/universal_document.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -275,7 +277,7 @@ TEST_F(RemoteManagerServiceTest, DocumentsTravelAndTheSaveBackWritesOnlyOverAPat
   Json opened;
   RemoteManagerService::Hooks hooks;
   hooks.hostDocument = [&hostDocument] { return hostDocument; };
-  hooks.openDocumentFromRemote = [&opened](Json payload) -> QCoro::Task<std::optional<QString>> {
+  hooks.openDocumentFromRemote = [&opened](Json payload, QObject*) -> QCoro::Task<std::optional<QString>> {
     opened = payload;
     co_return std::nullopt;
   };
@@ -328,9 +330,10 @@ TEST_F(RemoteManagerServiceTest, DocumentsTravelAndTheSaveBackWritesOnlyOverAPat
     back["bytes"] = bytes.toBase64().toStdString();
     pair.host->serverSaveRemoteRemoteDocumentRequest(back);
   };
-  saveBack(other, "overwritten");
-  saveBack(sent, "after");
-  ASSERT_TRUE(waitUntil([&] { return TestSupport::readFile(sent) == "after"; }));
+  const QByteArray after = UniversalDocument::empty(Properties::defaults())->toText();
+  saveBack(other, after);
+  saveBack(sent, after);
+  ASSERT_TRUE(waitUntil([&] { return TestSupport::readFile(sent) == after; }));
   EXPECT_EQ(TestSupport::readFile(other), "untouched");
   EXPECT_TRUE(snackbarShows(QStringLiteral("Saved Document from Host has been receved")));
 }

@@ -7,6 +7,8 @@ namespace SpeechTest {
 class FakeRecorder : public AudioRecorder {
  public:
   bool permission = true, pcm16 = true, device = true, refuseStart = false;
+  // The microphone takes its time to start: it records once finishStart() is called.
+  bool holdStart = false;
   bool hasPermission() override { return permission; }
   bool supportsPcm16() const override { return pcm16; }
   bool hasInputDevice() const override { return device; }
@@ -15,9 +17,22 @@ class FakeRecorder : public AudioRecorder {
       Q_EMIT failed(QStringLiteral("The microphone could not be opened"));
       return;
     }
+    if (holdStart) {
+      _startPending = true;
+      return;
+    }
     _set(State::recording);
   }
-  void stop() override { _set(State::stopped); }
+  void stop() override {
+    _startPending = false;
+    _set(State::stopped);
+  }
+  bool isStartPending() const { return _startPending; }
+  void finishStart() {
+    if (!_startPending) return;
+    _startPending = false;
+    _set(State::recording);
+  }
   State state() const override { return _state; }
   void say(const QByteArray& chunk) { Q_EMIT this->chunk(chunk); }
   void endStream() {
@@ -32,6 +47,7 @@ class FakeRecorder : public AudioRecorder {
     Q_EMIT stateChanged(s);
   }
   State _state = State::stopped;
+  bool _startPending = false;
 };
 
 }  // namespace SpeechTest

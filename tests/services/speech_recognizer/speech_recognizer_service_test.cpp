@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QTimer>
+#include "core/async.h"
 #include "services/speech_recognizer/qt_audio_recorder.h"
 #include "services/speech_recognizer/similarity_ratio.h"
 #include "speech_test_support.h"
@@ -66,7 +67,7 @@ class ScriptRunTest : public ServiceFixture {
 };
 
 TEST_F(ScriptRunTest, FollowsTheReaderSkipsWhatItMustAndLogsEveryStep) {
-  const size_t recognizersBefore = grammars().size();
+  const int recognizersBefore = standInReport()["recognizersMade"].get<int>();
   start(fox);
   EXPECT_EQ(service->activeState(), SpeechRecognizerActiveState::active);
   EXPECT_EQ(grammars().back().dump(), R"(["the","quick","brown","fox","jumps","over","lazy","dog","and","runs","away"])");
@@ -82,7 +83,7 @@ TEST_F(ScriptRunTest, FollowsTheReaderSkipsWhatItMustAndLogsEveryStep) {
   EXPECT_EQ(calls[0].recognized, QList<int>({0}));
   EXPECT_EQ(calls[0].position, (TokenPosition{0, 2}));
   EXPECT_EQ(results, (QList<ScriptRecognitionResult>{{true, false}, {false, false}}));
-  EXPECT_EQ(grammars().size(), recognizersBefore + 2) << "one recognizer at the start, a fresh one after the match";
+  EXPECT_EQ(standInReport()["recognizersMade"].get<int>(), recognizersBefore + 2) << "one recognizer at the start, a fresh one after the match";
   EXPECT_EQ(grammars().back().dump(), R"(["fox","jumps","over","the","lazy","dog","and","runs","away"])");
 
   const QStringList log = srsLog().filter(QRegularExpression("MATCH|Skip"));
@@ -180,6 +181,89 @@ TEST_F(ScriptRunTest, AnEngineFailureIsLoggedAndListeningGoesOn) {
   QCoro::waitFor(service->stop());
 }
 
+// Each error that ends the loop: the microphone goes off with it, nothing piles up, and the
+// service can start again.
+TEST_F(ScriptRunTest, AnErrorThatEndsTheLoopStopsTheMicrophone) {
+  QStringList reported;
+  setAsyncErrorHandler([&reported](const QString& error, const QString&) { reported << error; });
+  const struct {
+    const char* name;
+    QByteArray chunk;
+    bool callbackThrows;
+    const char* error;
+  } cases[] = {
+      {"an answer that is no JSON object", "json:[1,2]", false, "The speech engine's answer is not a JSON object"},
+      {"no answer at all", "noanswer", false, "No answer from vosk_recognizer_result"},
+      {"a failing callback", "final:the quick brown", true, "the callback failed"},
+  };
+  for (const auto& c : cases) {
+    reported.clear();
+    start(fox, [&c](const Call&) -> RecognitionAnswer {
+      if (c.callbackThrows) throw std::runtime_error("the callback failed");
+      return {};
+    });
+    recorder->say(c.chunk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reported.isEmpty(); }, 5000)) << c.name;
+    EXPECT_EQ(reported, QStringList({c.error})) << c.name;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->state() == AudioRecorder::State::stopped; }, 2000)) << c.name;
+    EXPECT_EQ(service->activeState(), SpeechRecognizerActiveState::inactive) << c.name;
+    EXPECT_EQ(service->checkInputDevices(), std::nullopt) << c.name;
+  }
+  setAsyncErrorHandler(nullptr);
+}
+
+// A stop while the microphone is still starting wins, however late the microphone comes up.
+TEST_F(ScriptRunTest, AStopDuringTheMicrophonesStartLeavesItOff) {
+  for (const bool audio : {false, true}) {
+    recorder->holdStart = true;
+    bool settled = false;
+    auto starting = [&]() -> QCoro::Task<> {
+      try {
+        if (audio) co_await service->startAudio(modelPath, nullptr);
+        else co_await service->startScript(modelPath, fox, nullptr);
+      } catch (const std::exception&) {
+      }
+      settled = true;
+    };
+    spawn(starting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->isStartPending(); }, 2000)) << audio;
+    QCoro::waitFor(service->stop());
+    recorder->finishStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled; }, 7000)) << audio;
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::stopped) << audio;
+    EXPECT_EQ(service->activeState(), SpeechRecognizerActiveState::inactive) << audio;
+    EXPECT_EQ(service->checkInputDevices(), std::nullopt) << audio;
+  }
+  recorder->holdStart = false;
+  start(fox);
+  say("final:the quick brown");
+  EXPECT_EQ(calls.size(), 1) << "the next run starts as usual";
+  QCoro::waitFor(service->stop());
+}
+
+// Recognizers go when a match replaces them and when their run ends; the test of a downloaded
+// language frees its own.
+TEST_F(ScriptRunTest, RecognizersAreFreedWhenReplacedOrTheirRunEnds) {
+  auto live = [] { return standInReport()["grammars"].size(); };
+  const size_t before = live();
+  start({{0, "one two three"}, {1, "four five six"}, {2, "seven eight nine"}});
+  say("final:one two three");
+  say("final:four five six");
+  ASSERT_EQ(calls.size(), 2);
+  // The replaced one goes on the engine's thread, after the new one is made.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live() == before + 1; }, 2000)) << "only the current recognizer is alive";
+  QCoro::waitFor(service->stop());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live() == before; }, 2000));
+
+  QCoro::waitFor(service->startAudio(modelPath, nullptr));
+  EXPECT_EQ(live(), before + 1);
+  QCoro::waitFor(service->stop());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return live() == before; }, 2000));
+
+  EXPECT_EQ(QCoro::waitFor(service->recognizeData(modelPath, "final:hello")), "hello");
+  EXPECT_EQ(live(), before);
+}
+
 TEST_F(ScriptRunTest, StartingNeedsAnIdleRecorderAndALoadedModel) {
   EXPECT_EQ(failureOf(service->startScript(modelPath + "-other", fox, nullptr)), "Model is not exist: " + (modelPath + "-other").toStdString());
   start(fox);
@@ -230,7 +314,7 @@ TEST_F(ServiceTest, AModelLoadsOncePerPathOffTheEventLoop) {
   initialize();
   const QString path = makeLanguage("SRSModel-en-2.0");
   TestSupport::writeFile(QDir(path).filePath("standin-delay-ms"), "400");
-  const size_t before = standInReport()["models"].size();
+  const int before = standInReport()["modelsMade"].get<int>();
   int ticks = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] { ++ticks; });
@@ -243,7 +327,7 @@ TEST_F(ServiceTest, AModelLoadsOncePerPathOffTheEventLoop) {
   };
   QCoro::waitFor(both());
   QCoro::waitFor(service->createModel(path, "en"));
-  EXPECT_EQ(standInReport()["models"].size(), before + 1);
+  EXPECT_EQ(standInReport()["modelsMade"].get<int>(), before + 1);
   EXPECT_TRUE(service->isModelLoaded(path));
   EXPECT_GT(ticks, 10) << "the event loop kept turning while the model loaded";
   EXPECT_EQ(failureOf(service->createModel(path, "de")), "Invalid language: de");

@@ -1,7 +1,9 @@
 // Voice languages against a stub vendor server on 127.0.0.1: listing, the offered list, downloads
 // with their checks, validation, deletion and the model cache.
 #include <QDirIterator>
+#include "core/utils/download_cancel.h"
 #include "services/speech_recognizer/voice_language_archive.h"
+#include "support/remote_pair.h"
 #include "speech_test_support.h"
 #include "support/http_test_server.h"
 
@@ -171,21 +173,28 @@ TEST_F(VoiceLanguagesTest, BrokenDownloadsAndBadIdsLeaveNothingBehind) {
     EXPECT_EQ(error, QString("Exception: Invalid Voice Language: ") + id);
   }
   EXPECT_EQ(server.requests().size(), asked) << "a bad id is never asked for";
-  service->deleteVoiceLanguage("..");
+  QCoro::waitFor(service->deleteVoiceLanguage(".."));
   EXPECT_EQ(tree(documents), before);
 }
 
-TEST_F(VoiceLanguagesTest, DeletingOrDownloadingAgainDropsTheCachedModel) {
+// A model goes from the engine with its language's last user: the old copy when a download
+// replaces it, the model of a deleted language.
+TEST_F(VoiceLanguagesTest, DeletingOrDownloadingAgainDropsAndFreesTheCachedModel) {
+  auto alive = [] { return standInReport()["models"].size(); };
+  const size_t before = alive();
   ASSERT_EQ(download("SRSModel-en-1.0", makeZip(language())), "");
   const QString model = QDir(service->basePath()).filePath("SRSModel-en-1.0/model");
-  const size_t loads = standInReport()["models"].size();
+  const int loads = standInReport()["modelsMade"].get<int>();
+  EXPECT_EQ(alive(), before + 1);
   ASSERT_EQ(download("SRSModel-en-1.0", makeZip(language())), "");
-  EXPECT_EQ(standInReport()["models"].size(), loads + 1) << "the new copy is loaded afresh";
+  EXPECT_EQ(standInReport()["modelsMade"].get<int>(), loads + 1) << "the new copy is loaded afresh";
+  EXPECT_EQ(alive(), before + 1) << "the old copy is freed";
   EXPECT_TRUE(service->isModelLoaded(model));
 
-  service->deleteVoiceLanguage("SRSModel-en-1.0");
+  QCoro::waitFor(service->deleteVoiceLanguage("SRSModel-en-1.0"));
   EXPECT_FALSE(QFileInfo::exists(model));
   EXPECT_FALSE(service->isModelLoaded(model));
+  EXPECT_EQ(alive(), before);
   EXPECT_EQ(QCoro::waitFor(service->validateVoiceLanguage("SRSModel-en-1.0")),
             "Exception: Unable to find the downloaded Voice Language files");
 }
@@ -194,6 +203,66 @@ TEST_F(VoiceLanguagesTest, AnInstalledLanguageThatFailsItsCheckIsDeleted) {
   makeLanguage("SRSModel-es-1.0", "hola", "adios");
   EXPECT_EQ(QCoro::waitFor(service->validateVoiceLanguage("SRSModel-es-1.0")), "Exception: Test Recognition does not match");
   EXPECT_TRUE(service->getVoiceLanguages().isEmpty());
+}
+
+// A transfer that stalls after its headers ends after the idle time; a cancel ends one at once.
+// Either way nothing of it stays.
+TEST_F(VoiceLanguagesTest, AStalledDownloadEndsAfterItsSilenceAndACancelAtOnce) {
+  TestSupport::loadTranslations();
+  const QStringList before = tree(documents);
+  HttpReply stalled = answer(200, makeZip(language()));
+  stalled.stallAfter = 10;
+  service->setDownloadIdleTimeout(std::chrono::milliseconds(200));
+  server.enqueue(stalled);
+  QString error;
+  EXPECT_FALSE(QCoro::waitFor(service->downloadVoiceLanguage(Json::object(), "SRSModel-en-1.0",
+                                                             [&](const QString& e) { error = e; }, nullptr)));
+  EXPECT_EQ(error, "Connection Error");
+  EXPECT_EQ(tree(documents), before);
+
+  service->setDownloadIdleTimeout(std::chrono::minutes(1));
+  server.enqueue(stalled);
+  error.clear();
+  DownloadCancel cancel;
+  auto task = service->downloadVoiceLanguage(Json::object(), "SRSModel-en-1.0", [&](const QString& e) { error = e; },
+                                             nullptr, &cancel);
+  ASSERT_TRUE(TestSupport::waitUntil([this] { return server.requests().size() == 2; }));
+  cancel.cancel();
+  ASSERT_TRUE(TestSupport::waitUntil([&task] { return task.isReady(); }, 2000));
+  EXPECT_FALSE(QCoro::waitFor(task));
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(tree(documents), before);
+}
+
+// A deletion is file work for the engine's thread: it waits there behind a model that loads, and
+// the event loop goes on meanwhile.
+TEST_F(VoiceLanguagesTest, DeletingAFolderRunsOnTheEngineThread) {
+  const QString slow = makeLanguage("SRSModel-fr-1.0");
+  TestSupport::writeFile(QDir(slow).filePath("standin-delay-ms"), "300");
+  makeLanguage("SRSModel-en-1.0");
+  auto loading = service->createModel(slow, "fr");
+  auto deleting = service->deleteVoiceLanguage("SRSModel-en-1.0");
+  EXPECT_TRUE(QFileInfo::exists(QDir(service->basePath()).filePath("SRSModel-en-1.0"))) << "deleted on the event loop";
+  QCoro::waitFor(deleting);
+  QCoro::waitFor(loading);
+  EXPECT_FALSE(QFileInfo::exists(QDir(service->basePath()).filePath("SRSModel-en-1.0")));
+  QStringList ids;
+  for (const VoiceLanguage& l : service->getVoiceLanguages()) ids << l.modelId;
+  EXPECT_EQ(ids, QStringList({"SRSModel-fr-1.0"}));
+}
+
+TEST_F(VoiceLanguagesTest, WithoutAVendorServiceNothingIsAskedAndTheLogSaysWhy) {
+  TestSupport::loadTranslations();
+  service->setApiConfig(ApiHelper::Config{});
+  const QString expected = "This build cannot download Voice Languages: no vendor web service is set";
+  QString listed, downloaded;
+  QCoro::waitFor(service->fetchVoiceLanguages(Json::object(), [&](const QString& e) { listed = e; }, nullptr));
+  EXPECT_FALSE(QCoro::waitFor(service->downloadVoiceLanguage(Json::object(), "SRSModel-en-1.0",
+                                                             [&](const QString& e) { downloaded = e; }, nullptr)));
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(downloaded, expected);
+  EXPECT_TRUE(server.requests().isEmpty());
+  EXPECT_EQ(srsLog().filter("vendor").value(0), "[E] [SRS] No vendor web service is set in this build: Voice Languages cannot be downloaded");
 }
 
 TEST(VoiceLanguageArchive, EntryNamesThatStayInsideTheFolder) {

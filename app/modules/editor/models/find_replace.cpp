@@ -7,14 +7,22 @@
 #include <algorithm>
 
 namespace {
-// The document's text from offset over length positions, block ends as line feeds.
+// The characters the text component keeps at the start and end of a frame (a table, a cell).
+constexpr char16_t beginningOfFrame = 0xfdd0;
+constexpr char16_t endOfFrame = 0xfdd1;
+
+// The document's text from offset over length positions, as the search reads it: whatever ends a
+// block is a line feed, also the marks at a table's or frame's edges, and so is a line break
+// inside a block (a pasted <br>, Shift+Return), which the prompter and the exports break at too.
 QString textAt(const QTextDocument& document, int offset, int length) {
   QString text;
   text.reserve(length);
   const int end = document.characterCount();
   for (int i = offset; i < offset + length && i < end; ++i) {
     const QChar ch = document.characterAt(i);
-    text += ch == QChar::ParagraphSeparator ? QChar(QLatin1Char('\n')) : ch;
+    const bool lineEnd = ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator ||
+                         ch.unicode() == beginningOfFrame || ch.unicode() == endOfFrame;
+    text += lineEnd ? QChar(QLatin1Char('\n')) : ch;
   }
   return text;
 }
@@ -35,6 +43,7 @@ QList<int> FindReplace::search(const QTextDocument& document, const QString& tex
   QString line;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     line = block.text();
+    line.replace(QChar::LineSeparator, QLatin1Char('\n'));
     line += QLatin1Char('\n');
     // After a match at p the next try starts at p + 1: overlapping matches count.
     for (qsizetype p = matcher.indexIn(line, 0); p >= 0; p = matcher.indexIn(line, p + 1))
@@ -49,10 +58,6 @@ bool FindReplace::matchesAt(const QTextDocument& document, int offset, const QSt
   return QStringMatcher(text, Qt::CaseInsensitive).indexIn(textAt(document, offset, int(text.size()))) == 0;
 }
 
-bool FindReplace::replacementRepeatsMatch(const QString& text, const QString& replacement) {
-  return !text.isEmpty() && replacement.contains(text, Qt::CaseInsensitive);
-}
-
 void FindReplace::replaceAt(QTextDocument& document, int offset, int length, const QString& replacement) {
   const int last = document.characterCount() - 1;
   QTextCursor cursor(&document);
@@ -61,36 +66,16 @@ void FindReplace::replaceAt(QTextDocument& document, int offset, int length, con
   cursor.insertText(replacement, insertionFormat(cursor));
 }
 
-int FindReplace::_replacePass(QTextDocument& document, const QString& text, const QString& replacement) {
+int FindReplace::replaceAll(QTextDocument& document, const QString& text, const QString& replacement) {
+  if (text.isEmpty()) return 0;
   const QList<int> found = search(document, text);
   QList<int> taken;
   for (int offset : found)
     if (taken.isEmpty() || offset >= taken.last() + text.size()) taken.append(offset);
+  QTextCursor step(&document);
+  step.beginEditBlock();
   // From the end backwards, so the offsets still to come stay where they were found.
   for (auto it = taken.crbegin(); it != taken.crend(); ++it) replaceAt(document, *it, int(text.size()), replacement);
+  step.endEditBlock();
   return int(taken.size());
-}
-
-int FindReplace::replaceAllOnce(QTextDocument& document, const QString& text, const QString& replacement) {
-  if (text.isEmpty()) return 0;
-  QTextCursor step(&document);
-  step.beginEditBlock();
-  const int count = _replacePass(document, text, replacement);
-  step.endEditBlock();
-  return count;
-}
-
-int FindReplace::replaceAllRepeated(QTextDocument& document, const QString& text, const QString& replacement,
-                                    int maxRounds) {
-  if (text.isEmpty()) return 0;
-  QTextCursor step(&document);
-  step.beginEditBlock();
-  int count = 0;
-  for (int round = 0; round < maxRounds; ++round) {
-    const int replaced = _replacePass(document, text, replacement);
-    if (replaced == 0) break;
-    count += replaced;
-  }
-  step.endEditBlock();
-  return count;
 }

@@ -2,12 +2,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <algorithm>
 #include "core/async.h"
@@ -57,10 +59,107 @@ class ToolbarDivider : public QWidget {
   }
 };
 
+struct PlacedBookmark {
+  int position;
+  QString data;
+};
+
+QList<PlacedBookmark> bookmarksIn(const QTextDocument& document) {
+  QList<PlacedBookmark> found;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().objectType() != RichTextCodec::bookmarkObjectType) continue;
+      const auto data = RichTextCodec::bookmarkDataOf(fragment.charFormat());
+      if (!data) continue;
+      const QString text = fragment.text();
+      for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) == QChar::ObjectReplacementCharacter) found.append({fragment.position() + int(i), *data});
+    }
+  }
+  return found;
+}
+
+QTextTable* firstTable(QTextFrame* frame) {
+  for (QTextFrame* child : frame->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(child)) return table;
+    if (QTextTable* inner = firstTable(child)) return inner;
+  }
+  return nullptr;
+}
+
+QTextDocumentFragment rangeOf(QTextDocument& document, int start, int end) {
+  QTextCursor range(&document);
+  range.setPosition(start);
+  range.setPosition(end, QTextCursor::KeepAnchor);
+  return range.selection();
+}
+
+// A script is read line by line: by its stored form, the prompter, the exports and the search. A
+// table pasted into it becomes those lines in the editor too: its cells row by row, each on a line
+// of its own, in their own formats (a table inside a cell comes apart the same way in turn).
+void cutTablesIntoLines(QTextDocument& document) {
+  while (QTextTable* table = firstTable(document.rootFrame())) {
+    QList<QTextDocumentFragment> cells;
+    for (int row = 0; row < table->rows(); ++row)
+      for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        // A cell spread over several rows or columns is read once, where it starts.
+        if (cell.row() == row && cell.column() == column)
+          cells.append(rangeOf(document, cell.firstPosition(), cell.lastPosition()));
+      }
+    // The frame goes with the marks at its edges, which also end the line before it and start the
+    // line after it; its place takes the cells, each on a line of its own.
+    QTextCursor cursor(&document);
+    cursor.setPosition(table->firstPosition() - 1);
+    cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
+    const QPointer<QTextTable> removed(table);
+    cursor.removeSelectedText();
+    if (removed) return;  // a frame the text component would not let go of stays as it came
+    for (const QTextDocumentFragment& cell : std::as_const(cells)) {
+      cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+      cursor.insertFragment(cell);
+    }
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  }
+}
+
+// One shortcut per script: a pasted copy of a bookmark (between start and end) whose key another
+// bookmark of the script holds keeps its label and drops the key.
+void dropTakenShortcuts(QTextDocument& document, int start, int end) {
+  const QList<PlacedBookmark> all = bookmarksIn(document);
+  QList<BookmarkShortcut> taken;
+  for (const PlacedBookmark& b : all)
+    if (b.position < start || b.position >= end)
+      if (const auto shortcut = BookmarkEmbed::getShortcut(b.data)) taken.append(*shortcut);
+  for (const PlacedBookmark& b : all) {
+    if (b.position < start || b.position >= end) continue;
+    const auto shortcut = BookmarkEmbed::getShortcut(b.data);
+    if (!shortcut) continue;
+    if (!taken.contains(*shortcut)) {
+      taken.append(*shortcut);
+      continue;
+    }
+    QTextCursor embed(&document);
+    embed.setPosition(b.position);
+    embed.setPosition(b.position + 1, QTextCursor::KeepAnchor);
+    const Json attributes = RichTextCodec::inlineAttributesOf(embed.charFormat());
+    embed.setCharFormat(
+        RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed(BookmarkEmbed::getLabel(b.data), std::nullopt), attributes));
+  }
+}
+
 QColor inkOn(const QColor& background) {
   return AppThemes::relativeLuminance(background) > 0.5 ? QColor(0, 0, 0, 190) : QColor(255, 255, 255, 220);
 }
 }  // namespace
+
+void ScriptTextEdit::setTopClearance(int pixels) {
+  pixels = std::max(0, pixels);
+  if (pixels == _topClearance) return;
+  _topClearance = pixels;
+  setViewportMargins(0, pixels, 0, 0);
+}
 
 void ScriptTextEdit::focusInEvent(QFocusEvent* event) {
   QTextEdit::focusInEvent(event);
@@ -70,6 +169,26 @@ void ScriptTextEdit::focusInEvent(QFocusEvent* event) {
 void ScriptTextEdit::focusOutEvent(QFocusEvent* event) {
   QTextEdit::focusOutEvent(event);
   Q_EMIT focusChanged(false);
+}
+
+void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
+  // Text typed right after a bookmark's embed starts a line of its own: a bookmark's line holds
+  // nothing but its embed, which is what makes it a bookmark for the prompter.
+  const QString typed = event->text();
+  if (!typed.isEmpty() && typed.at(0).isPrint()) {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.positionInBlock() == 1 && cursor.atBlockEnd()) {
+      QTextCursor before(document());
+      before.setPosition(cursor.position());
+      if (before.charFormat().objectType() == RichTextCodec::bookmarkObjectType) {
+        const QTextCharFormat text = currentCharFormat();
+        cursor.insertBlock(cursor.blockFormat(), text);
+        setTextCursor(cursor);
+        setCurrentCharFormat(text);
+      }
+    }
+  }
+  QTextEdit::keyPressEvent(event);
 }
 
 QMimeData* ScriptTextEdit::createMimeDataFromSelection() const {
@@ -82,7 +201,13 @@ bool ScriptTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 
 void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
   if (const auto* own = dynamic_cast<const ScriptMimeData*>(source)) {
-    textCursor().insertFragment(own->fragment());
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
+    cursor.insertFragment(own->fragment());
+    dropTakenShortcuts(*document(), start, cursor.position());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
     ensureCursorVisible();
     return;
   }
@@ -94,6 +219,7 @@ void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
     for (QTextCursor found = scratch.find(QString(QChar::ObjectReplacementCharacter)); !found.isNull();
          found = scratch.find(QString(QChar::ObjectReplacementCharacter), found))
       found.removeSelectedText();
+    cutTablesIntoLines(scratch);
     QTextCursor all(&scratch);
     all.select(QTextCursor::Document);
     textCursor().insertFragment(all.selection());
@@ -115,7 +241,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   _edit->setAcceptRichText(true);
   _edit->setAutoFormatting(QTextEdit::AutoNone);
   _edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document->setDocumentMargin(8);
+  document->setDocumentMargin(0);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 
@@ -162,6 +288,11 @@ void EditorDocument::registerWithController() {
 QWidget* EditorDocument::_buildToolbar() {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("editorToolbar"));
+  // A click anywhere on the toolbar leaves the keyboard with the text, caret and selection as
+  // they were: without this, the click would hand the focus to whichever widget around the page
+  // takes it on a click, and typing after Bold or an alignment would go nowhere.
+  bar->setFocusPolicy(Qt::ClickFocus);
+  bar->setFocusProxy(_edit);
   auto* flow = new CenteredFlowLayout(bar, 2);
   flow->setContentsMargins(4, 2, 4, 2);
   auto divider = [&] {
@@ -287,18 +418,7 @@ void EditorDocument::restyle() {
 
 QList<EditorDocument::Bookmark> EditorDocument::bookmarks() const {
   QList<Bookmark> found;
-  const QTextDocument* document = _script->document();
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (fragment.charFormat().objectType() != RichTextCodec::bookmarkObjectType) continue;
-      const auto data = RichTextCodec::bookmarkDataOf(fragment.charFormat());
-      if (!data) continue;
-      const QString text = fragment.text();
-      for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i) == QChar::ObjectReplacementCharacter) found.append({fragment.position() + int(i), *data});
-    }
-  }
+  for (const PlacedBookmark& b : bookmarksIn(*_script->document())) found.append({b.position, b.data});
   return found;
 }
 
@@ -353,11 +473,14 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
                                : std::nullopt;
   cursor.beginEditBlock();
   cursor.insertBlock(cursor.blockFormat(), text);
+  const int embed = cursor.position();
   cursor.insertText(QString(QChar::ObjectReplacementCharacter),
                     RichTextCodec::embedFormat(BookmarkEmbed::blockEmbed(label, stored)));
   cursor.insertBlock(cursor.blockFormat(), text);
   cursor.endEditBlock();
-  // Typing goes on at the start of the line after the bookmark, so its line keeps nothing else.
+  // The caret ends right after the embed; what is typed there is text, never another embed, and
+  // goes on a line of its own (ScriptTextEdit::keyPressEvent).
+  cursor.setPosition(embed + 1);
   _edit->setTextCursor(cursor);
   _edit->setCurrentCharFormat(text);
   _edit->setFocus(Qt::OtherFocusReason);

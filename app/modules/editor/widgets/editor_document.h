@@ -29,15 +29,23 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
  public:
   using QTextEdit::QTextEdit;
 
+  // Room above the text, so that a line at the very top can stand clear of a panel over it.
+  void setTopClearance(int pixels);
+  int topClearance() const { return _topClearance; }
+
  Q_SIGNALS:
   void focusChanged(bool hasFocus);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  int _topClearance = 0;
 };
 
 class APP_EXPORT EditorDocument : public QWidget {

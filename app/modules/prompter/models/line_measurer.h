@@ -15,7 +15,7 @@ struct LineMeasure {
   std::vector<double> subLineOffsets;  // running sums of the heights, from 0
   std::vector<double> subLineHeights;
   double height = 0.0;
-  std::shared_ptr<QTextLayout> layout;
+  std::shared_ptr<const QTextLayout> layout;
 };
 
 class APP_EXPORT LineMeasurer {

@@ -74,13 +74,44 @@ std::optional<QTextCharFormat> PrompterTextStyle::formatFor(const QTextCharForma
 }
 
 QList<QTextLayout::FormatRange> PrompterTextStyle::formatsOf(const QTextBlock& block) const {
+  FormatCache cache;
+  return formatsOf(block, cache);
+}
+
+std::optional<QTextCharFormat> PrompterTextStyle::FormatCache::formatFor(const PrompterTextStyle& style,
+                                                                        const QTextDocument* document,
+                                                                        const QTextFragment& fragment) {
+  if (_style != &style || _document != document) {
+    _byIndex.clear();
+    _style = &style;
+    _document = document;
+  }
+  const int index = fragment.charFormatIndex();
+  if (index < 0) return style.formatFor(fragment.charFormat());
+  if (size_t(index) >= _byIndex.size()) _byIndex.resize(size_t(index) + 1);
+  auto& slot = _byIndex[size_t(index)];
+  if (!slot) slot = style.formatFor(fragment.charFormat());
+  return *slot;
+}
+
+QList<QTextLayout::FormatRange> PrompterTextStyle::formatsOf(const QTextBlock& block, FormatCache& cache,
+                                                             QString* text) const {
   QList<QTextLayout::FormatRange> ranges;
+  if (text) text->clear();
+  const QTextDocument* document = block.document();
   int start = 0;  // fragments follow one another from the block's start
   for (auto it = block.begin(); !it.atEnd(); ++it) {
     const QTextFragment fragment = it.fragment();
-    if (!fragment.isValid() || fragment.length() <= 0) continue;
-    if (auto format = formatFor(fragment.charFormat())) ranges.append({start, fragment.length(), std::move(*format)});
-    start += fragment.length();
+    const int length = fragment.isValid() ? fragment.length() : 0;
+    if (length <= 0) continue;
+    if (text) {
+      // A line of one fragment, the usual case, takes the fragment's text as it is.
+      if (start == 0) *text = fragment.text();
+      else text->append(fragment.text());
+    }
+    if (std::optional<QTextCharFormat> format = cache.formatFor(*this, document, fragment))
+      ranges.append({start, length, std::move(*format)});
+    start += length;
   }
   return ranges;
 }

@@ -5,10 +5,13 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <optional>
+#include <vector>
 #include "app_export.h"
 
 class Properties;
 class QTextBlock;
+class QTextDocument;
+class QTextFragment;
 
 class APP_EXPORT PrompterTextStyle {
  public:
@@ -32,6 +35,24 @@ class APP_EXPORT PrompterTextStyle {
   // A range per fragment that is not plain (offsets relative to the block). Text without a colour
   // of its own is drawn with the painter's pen, which the screen sets to color().
   QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block) const;
+
+  // formatFor() of each format a document's fragments use, kept while one layout walks the
+  // document: a script's thousands of fragments share a handful of formats, and a line that
+  // reuses a format object lets the text layout reuse its hash as well. Starts over for another
+  // document or style; only for a document that does not change while it is used.
+  class FormatCache {
+   public:
+    std::optional<QTextCharFormat> formatFor(const PrompterTextStyle& style, const QTextDocument* document,
+                                             const QTextFragment& fragment);
+
+   private:
+    const PrompterTextStyle* _style = nullptr;
+    const QTextDocument* _document = nullptr;
+    std::vector<std::optional<std::optional<QTextCharFormat>>> _byIndex;
+  };
+  // The same; with text, also the block's text, gathered in the same walk over its fragments
+  // (finding them is a search of the document's tree that QTextBlock::text() would make again).
+  QList<QTextLayout::FormatRange> formatsOf(const QTextBlock& block, FormatCache& cache, QString* text = nullptr) const;
 
  private:
   QFont _font;

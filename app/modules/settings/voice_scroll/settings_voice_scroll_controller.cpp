@@ -1,11 +1,11 @@
 #include "modules/settings/voice_scroll/settings_voice_scroll_controller.h"
 
 #include <QColor>
-#include <QDir>
 #include <QLabel>
 #include <algorithm>
 #include "core/async.h"
 #include "core/service_registry.h"
+#include "core/utils/download_cancel.h"
 #include "core/utils/misc_helper.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
@@ -46,6 +46,8 @@ SpeechRecognizerService* SettingsVoiceScrollController::speechRecognizerService(
 
 void SettingsVoiceScrollController::updateDownloadedVoiceLanguages() {
   _downloaded = _speech ? _speech->getVoiceLanguages() : QList<VoiceLanguage>();
+  // The list and the active language agree: one whose folder went is active no more.
+  if (_speech && _speech->clearVanishedActiveLanguage()) spawn(_persist(true));
   Q_EMIT updated();
 }
 
@@ -91,7 +93,9 @@ QCoro::Task<> SettingsVoiceScrollController::deleteVoiceLanguage(QString modelId
   QString question = tr_(QStringLiteral("voiceScrollVoiceLanguageDeleteConfirm"));
   const std::optional<bool> confirmed = co_await MiscHelper::showConfirmDialog(std::move(question));
   if (!self || !confirmed.value_or(false) || !_speech) co_return;
-  _speech->deleteVoiceLanguage(modelId);
+  QPointer<SpeechRecognizerService> speech = _speech;
+  co_await speech->deleteVoiceLanguage(modelId);
+  if (!self) co_return;
   VoiceScroll* settings = _settings();
   if (settings && settings->modelId == modelId) {
     settings->modelId.reset();
@@ -104,6 +108,16 @@ QCoro::Task<> SettingsVoiceScrollController::deleteVoiceLanguage(QString modelId
 QCoro::Task<> SettingsVoiceScrollController::showDownloadableVoiceLanguages() {
   QPointer<SettingsVoiceScrollController> self(this);
   QPointer<SpeechRecognizerService> speech = _speech;
+  // A build without a vendor service has nothing to ask: it says so at once.
+  if (speech && !speech->canDownload()) {
+    QString error;
+    std::function<void(const QString&)> onError = [&error](const QString& e) { error = e; };
+    std::function<void(const QList<VoiceLanguage>&)> none = [](const QList<VoiceLanguage>&) {};
+    Json body = getCredentials();
+    co_await speech->fetchVoiceLanguages(std::move(body), std::move(onError), std::move(none));
+    if (self) showError(error);
+    co_return;
+  }
   const PromptHandle progress;
   spawn(MiscHelper::showProgressDialog(std::nullopt, nullptr, progress));
   co_await delay(_requestDelayMs);
@@ -154,11 +168,22 @@ QCoro::Task<> SettingsVoiceScrollController::downloadVoiceLanguage(QString model
   auto* text = new QLabel(tr_(QStringLiteral("labelPleaseWait")));
   text->setObjectName(QStringLiteral("voiceScrollDownloadProgress"));
   QPointer<QLabel> shown = text;
-  spawn(MiscHelper::showProgressDialog(std::nullopt, text, progress));
+  // The dialog's Cancel (or Escape) ends the download, and so does the screen going.
+  DownloadCancel cancel;
+  QPointer<DownloadCancel> cancelling = &cancel;
+  auto dialog = [](QLabel* content, PromptHandle handle, QPointer<DownloadCancel> cancel) -> QCoro::Task<> {
+    std::optional<QString> text;  // the content shows it; named: this compiler destroys some temporaries of a co_await twice
+    std::optional<QString> textCancel = tr_(QStringLiteral("cancel"));
+    co_await MiscHelper::showProgressDialog(text, content, handle, textCancel);
+    if (cancel) cancel->cancel();
+  };
+  spawn(dialog(text, progress, cancelling));
   co_await delay(_requestDelayMs);
   QString error;
   bool done = false;
-  if (speech && self) {
+  if (cancel.isCancelled()) {
+    // Cancelled before anything was asked.
+  } else if (speech && self) {
     std::function<void(const QString&)> onError = [&error](const QString& e) { error = e; };
     std::function<void(const QString&)> onProgress = [self, shown](const QString& percent) {
       const QString line = V::downloadProgressText(percent);
@@ -168,12 +193,14 @@ QCoro::Task<> SettingsVoiceScrollController::downloadVoiceLanguage(QString model
     Json body = getCredentials();
     // The service checks the language against its test recording before it puts it in place; a
     // language that fails is not kept and its reason comes as the error.
-    done = co_await speech->downloadVoiceLanguage(std::move(body), modelId, std::move(onError), std::move(onProgress));
+    DownloadCancel* token = &cancel;
+    done = co_await speech->downloadVoiceLanguage(std::move(body), modelId, std::move(onError), std::move(onProgress), token);
   } else {
     error = QStringLiteral("The speech recognizer is not available");
   }
+  const bool cancelled = cancel.isCancelled();
   MiscHelper::closeDialog(progress);
-  if (!self) co_return;
+  if (!self || cancelled) co_return;
   if (!done) {
     if (error.isEmpty()) error = tr_(QStringLiteral("error"));
     logError(QStringLiteral("downloadVoiceLanguage"), error);
@@ -234,14 +261,8 @@ QCoro::Task<> SettingsVoiceScrollController::startMicrophoneCheck() {
     Q_EMIT microphoneLevelChanged(dbfs);
   });
   try {
-    const QList<VoiceLanguage> languages = speech->getVoiceLanguages();
-    const auto language = std::find_if(languages.cbegin(), languages.cend(),
-                                       [&active](const VoiceLanguage& l) { return l.modelId == *active; });
-    if (language == languages.cend() || !language->path)
-      throw std::runtime_error("Unable to find the downloaded Voice Language files");
-    const QString modelPath = QDir(*language->path).filePath(QStringLiteral("model"));
-    const QString code = language->language;
-    co_await speech->createModel(modelPath, code);
+    const QString modelId = *active;
+    const QString modelPath = co_await speech->loadVoiceLanguage(modelId);
     if (!self || !speech) throw std::runtime_error("The microphone check has closed");
     std::function<void(const QString&)> onText = [self, shown](const QString& text) {
       if (shown) shown->setRecognizedText(text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/rich_text_codec.h"
 #include "modules/editor/models/find_replace.h"
@@ -20,6 +21,15 @@ struct SearchCase {
 };
 
 class SearchTest : public ::testing::TestWithParam<SearchCase> {};
+
+// A row's name as the test's name.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
 }  // namespace
 
 TEST_P(SearchTest, FindsEveryMatchAtItsOffset) {
@@ -38,13 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"offsets run on over lines", QStringLiteral("one\ntwo one"), QStringLiteral("one"), {0, 8}},
         // Lower-casing the capital dotted I gives two units: offsets after it would drift by one.
         SearchCase{"letters that change length when lower-cased", QStringLiteral("\u0130stanbul the"), QStringLiteral("THE"), {9}},
+        // A pasted <br> (or Shift+Return) breaks the line in the prompter and the exports alike.
+        SearchCase{"a line break inside a line", QStringLiteral("News\u2028at six"), QStringLiteral("news\nat"), {0}},
         SearchCase{"nothing found", QStringLiteral("evening"), QStringLiteral("morning"), {}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return name;
-    });
+    caseName<SearchCase>);
 
 TEST(FindReplaceTest, AnEmbedCountsOnePosition) {
   Json ops = Json::array();
@@ -64,26 +71,60 @@ TEST(FindReplaceTest, AnEditMakesAResultStale) {
   EXPECT_TRUE(FindReplace::matchesAt(*document, found[0] + 3, QStringLiteral("theme")));
 }
 
-TEST(FindReplaceTest, ReplacingWithTextThatHoldsTheSearchEndsAfterOnePass) {
-  auto document = textDocument(QStringLiteral("A banana\nand a cat"));
-  ASSERT_TRUE(FindReplace::replacementRepeatsMatch(QStringLiteral("a"), QStringLiteral("bAa")));
-  EXPECT_EQ(FindReplace::replaceAllOnce(*document, QStringLiteral("a"), QStringLiteral("aa")), 7);
-  EXPECT_EQ(textOf(*document), QStringLiteral("aa baanaanaa\naand aa caat"));
-  // One undo step takes all of it back.
+struct ReplaceAllCase {
+  const char* name;
+  QString text;
+  QString find;
+  QString replacement;
+  QString result;
+  int count;
+};
+
+class ReplaceAllTest : public ::testing::TestWithParam<ReplaceAllCase> {};
+
+// Every match of the text as it stood, once each, left to right: what a replacement makes with
+// the text around it is never replaced in turn.
+TEST_P(ReplaceAllTest, ReplacesTheMatchesOfTheTextAsItStoodInOneUndoStep) {
+  const ReplaceAllCase& c = GetParam();
+  auto document = textDocument(c.text);
+  EXPECT_EQ(FindReplace::replaceAll(*document, c.find, c.replacement), c.count) << c.name;
+  EXPECT_EQ(textOf(*document), c.result) << c.name;
   document->undo();
-  EXPECT_EQ(textOf(*document), QStringLiteral("A banana\nand a cat"));
-  EXPECT_FALSE(document->isUndoAvailable());
+  EXPECT_EQ(textOf(*document), c.text) << c.name;
+  EXPECT_FALSE(document->isUndoAvailable()) << c.name;
 }
 
-TEST(FindReplaceTest, RepeatedPassesReplaceWhatReplacementsJoinAndStillEnd) {
-  auto joined = textDocument(QStringLiteral("aabb"));
-  FindReplace::replaceAllRepeated(*joined, QStringLiteral("ab"), QString());
-  EXPECT_EQ(textOf(*joined), QString());
-  // Each replacement makes a new match further on: the rounds stop all the same.
-  auto growing = textDocument(QStringLiteral("aab"));
-  EXPECT_EQ(FindReplace::replaceAllRepeated(*growing, QStringLiteral("ab"), QStringLiteral("bbaa"), 5), 5);
-  growing->undo();
-  EXPECT_EQ(textOf(*growing), QStringLiteral("aab"));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceAllTest,
+    ::testing::Values(
+        // Searching again after each replacement would grow this one without end.
+        ReplaceAllCase{"a growing replacement", QStringLiteral("aabb"), QStringLiteral("ab"), QStringLiteral("bbaa"),
+                       QStringLiteral("abbaab"), 1},
+        ReplaceAllCase{"a deletion that joins a new match", QStringLiteral("aabb"), QStringLiteral("ab"), QString(),
+                       QStringLiteral("ab"), 1},
+        ReplaceAllCase{"a replacement holding the search", QStringLiteral("A banana\nand a cat"), QStringLiteral("a"),
+                       QStringLiteral("aa"), QStringLiteral("aa baanaanaa\naand aa caat"), 7},
+        ReplaceAllCase{"overlapping matches, the first one wins", QStringLiteral("aaa"), QStringLiteral("aa"),
+                       QStringLiteral("b"), QStringLiteral("ba"), 1}),
+    caseName<ReplaceAllCase>);
+
+// A table pasted before the text was cut into lines existed in scripts: its edges must read as
+// line ends to the search and to the check of a result alike.
+TEST(FindReplaceTest, ATablesEdgesReadAsLineEndsToSearchAndCheckAlike) {
+  auto document = textDocument(QStringLiteral("before"));
+  QTextCursor cursor(document.get());
+  cursor.movePosition(QTextCursor::End);
+  QTextTable* table = cursor.insertTable(2, 1);
+  table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("one"));
+  table->cellAt(1, 0).firstCursorPosition().insertText(QStringLiteral("two"));
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(QStringLiteral("after"));
+  for (const QString& text : {QStringLiteral("before\n"), QStringLiteral("one\n"), QStringLiteral("two\n"),
+                              QStringLiteral("e\n"), QStringLiteral("after\n")}) {
+    const QList<int> found = FindReplace::search(*document, text);
+    EXPECT_FALSE(found.isEmpty()) << text.toStdString();
+    for (int offset : found) EXPECT_TRUE(FindReplace::matchesAt(*document, offset, text)) << text.toStdString() << offset;
+  }
 }
 
 TEST(FindReplaceTest, AReplacementKeepsTheTextFormatAndNeverBecomesAnEmbed) {

@@ -286,6 +286,29 @@ class TstSettingsVoiceScroll : public QObject {
     QCOMPARE(asked["modelId"], Json("SRSModel-es-1.0"));
   }
 
+  // A transfer that stalls after its headers: the dialog's Cancel ends it at once and leaves
+  // nothing of it; the user is not told of an error they chose.
+  void aStalledDownloadIsLeftWithCancel() {
+    _open({english}, english);
+    const QStringList before = QDir(QFileInfo(_speech->basePath()).path()).entryList(QDir::AllEntries | QDir::Hidden);
+    _server.enqueue(offer());
+    HttpReply stalled = archive();
+    stalled.stallAfter = 10;
+    _server.enqueue(stalled);
+    QTest::mouseClick(_page()->downloadButton(), Qt::LeftButton);
+    QVERIFY(_waitForOpenPrompt(PromptKind::custom, 2));
+    _fake->answerTop(FakePromptAnswer::closeWith(QVariant(spanish)));
+    QVERIFY(_waitForOpenPrompt(PromptKind::progress, 3));
+    QCOMPARE(_fake->prompts().back().buttons, QStringList({tr_(QStringLiteral("cancel"))}));
+    QVERIFY(QTest::qWaitFor([this] { return _server.requests().last().path.endsWith("GetModel"); }));
+    _fake->answerTop(FakePromptAnswer::press(tr_(QStringLiteral("cancel"))));
+    QTRY_VERIFY(_fake->prompts().back().closed);
+    QTRY_COMPARE(QDir(QFileInfo(_speech->basePath()).path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    QCOMPARE(_rowLabels(), QStringList({"English - (v1.0) [bold]"}));
+    QVERIFY(_snackbars().isEmpty());
+    QCOMPARE(QDir(_speech->basePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+
   void aLanguageThatFailsItsTestRecordingIsNotKept() {
     _open({english}, english);
     _server.enqueue(offer());
@@ -318,20 +341,50 @@ class TstSettingsVoiceScroll : public QObject {
       std::optional<QString> active;
       bool device;
       QString snackbar;
+      bool brokenModel = false;
+      const char* locale = "en_US";
     } cases[] = {
         {"no active language", {english}, std::nullopt, true, "Please activate one of the downloaded Voice Language first"},
         {"no input device", {english}, english, false, "Cannot detect any Audio Input Device"},
-        {"the active language's folder is gone", {}, english, true, "Unable to find the downloaded Voice Language files"},
+        {"a model that does not load", {english}, english, true,
+         "The Voice Language English - (v1.0) could not be loaded. Please delete it and download it again.", true},
+        {"a model that does not load, in French", {french}, french, true,
+         "La Langue Vocale French - (v1.0) n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau.", true,
+         "fr_FR"},
     };
     for (const Case& c : cases) {
+      AppTranslations::setCurrentLocale(QLocale(QString::fromLatin1(c.locale)));
       _open(c.languages, c.active);
       _recorder->device = c.device;
+      if (c.brokenModel)
+        QFile::remove(QDir(_speech->basePath()).filePath(c.active.value_or(QString()) + "/model/standin-model"));
       QTest::mouseClick(_page()->microphoneCheckButton(), Qt::LeftButton);
       QTRY_COMPARE(_snackbars(), QStringList({c.snackbar}));
       QVERIFY2(_fake->prompts().empty(), c.name);
       QCOMPARE(_recorder->state(), AudioRecorder::State::stopped);
       QVERIFY(!_controller()->isMicrophoneCheckRunning());
     }
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+  }
+
+  // A language whose folder went while the application ran is no longer active either, so the
+  // list and the active language agree, as at start-up.
+  void anActiveLanguageWhoseFolderWentIsClearedWhenTheListIsRead() {
+    _open({french}, english);
+    QCOMPARE(_rowLabels(), QStringList({"French - (v1.0)"}));
+    QVERIFY(!_settings().modelId);
+    QTRY_COMPARE(_stored()["modelId"], Json(nullptr));
+  }
+
+  // Without a vendor service in the build nothing is asked, and the user learns why.
+  void aBuildWithoutVendorServiceSaysItCannotDownload() {
+    _open({}, std::nullopt);
+    const qsizetype asked = _server.requests().size();
+    _speech->setApiConfig(ApiHelper::Config{});
+    QTest::mouseClick(_page()->downloadButton(), Qt::LeftButton);
+    QTRY_COMPARE(_snackbars(), QStringList({"This build cannot download Voice Languages: no vendor web service is set"}));
+    QCOMPARE(_server.requests().size(), asked);
+    _speech->setApiConfig({_server.apiUrl(), QStringLiteral("test-api-key"), QStringLiteral("ApiKey")});
   }
 
   void closingTheMicrophoneTestStopsRecording() {
@@ -358,6 +411,7 @@ class TstSettingsVoiceScroll : public QObject {
     QTest::mouseClick(_page()->downloadButton(), Qt::LeftButton);
     VoiceLanguageOfferList* list = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (list = _window->findChild<VoiceLanguageOfferList*>()) != nullptr; }));
+    for (QLabel* name : list->findChildren<QLabel*>()) QCOMPARE(name->textFormat(), Qt::PlainText);
     _save(QStringLiteral("voice-download-dialog.png"));
     QTest::mouseClick(list->downloadButton(spanish), Qt::LeftButton);
     QLabel* progress = nullptr;

@@ -20,6 +20,7 @@ VoiceLanguageOfferList::VoiceLanguageOfferList(const QList<VoiceLanguage>& offer
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* name = new QLabel(nameOf(language), this);
+    name->setTextFormat(Qt::PlainText);  // the vendor's list: never read as markup
     row->addWidget(name, 1);
     auto* download = new QToolButton(this);
     download->setObjectName(QStringLiteral("download-") + language.modelId);
