@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <unordered_map>
+#include "globals/models/soft_line_ends.h"
 
 namespace {
 using Canonical = std::function<Json(const Json& stored)>;
@@ -347,6 +348,7 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops, const std::atomic<
       start = end + 1;
     }
   }
+  SoftLineEnds::breakLongLines(doc, cancel);
   cursor.endEditBlock();
   doc.setUndoRedoEnabled(undo);
   doc.setModified(false);
@@ -357,7 +359,8 @@ namespace {
 // attributes are worked out once.
 class BlockWriter {
  public:
-  explicit BlockWriter(OperationWriter& out) : _out(out) {}
+  // softLineEnds: whether the document may hold soft line ends (else none is looked for).
+  BlockWriter(OperationWriter& out, bool softLineEnds) : _out(out), _softLineEnds(softLineEnds) {}
 
   void write(const QTextBlock& block) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -382,6 +385,11 @@ class BlockWriter {
                                           lineKeys()))
                  .first;
     }
+    // A soft line end stands for the blank the line held there, in that blank's format.
+    if (_softLineEnds && SoftLineEnds::continuesLine(block.next())) {
+      _out.text(" ", RichTextCodec::inlineAttributesOf(block.next().charFormat()));
+      return;
+    }
     _out.text("\n", line->second);
   }
 
@@ -401,6 +409,7 @@ class BlockWriter {
   }
 
   OperationWriter& _out;
+  const bool _softLineEnds;
   std::unordered_map<int, CharEntry> _charEntries;
   std::unordered_map<int, Json> _lineEntries;
 };
@@ -480,7 +489,7 @@ qsizetype positionsOf(const Json& ops) {
 
 Json RichTextCodec::toOperations(const QTextDocument& doc) {
   OperationWriter ops;
-  BlockWriter blocks(ops);
+  BlockWriter blocks(ops, SoftLineEnds::mayHold(doc));
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) blocks.write(block);
   return ops.finish();
 }
@@ -497,7 +506,7 @@ std::optional<Json> RichTextCodec::spliced(const QTextDocument& doc, const Json&
   const int end = last.position() + last.length();
   OperationWriter ops;
   copyRange(ops, before, 0, start);
-  BlockWriter blocks(ops);
+  BlockWriter blocks(ops, SoftLineEnds::mayHold(doc));
   for (QTextBlock block = first; block.isValid(); block = block.next()) {
     blocks.write(block);
     if (block == last) break;

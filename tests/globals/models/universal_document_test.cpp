@@ -9,6 +9,7 @@
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "support/test_support.h"
@@ -212,7 +213,13 @@ TEST(UniversalDocumentLevels, ALinkedFileHandsADocumentEditToItsScripts) {
 // A save after an edit rewrites only the lines around it from the text component; whatever the
 // edits, what it writes is what a full conversion of the content gives.
 TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
-  const Json start = parseJson(readFile(TestSupport::fixture(QStringLiteral("documents/rich_ops.json"))).toStdString());
+  // A line longer than the text component is given whole, held as pieces that end in soft line ends.
+  std::string longLine;
+  for (int i = 0; longLine.size() < size_t(3 * SoftLineEnds::longLineLength); ++i) longLine += i % 7 ? "word " : "words ";
+  const Json starts[] = {
+      parseJson(readFile(TestSupport::fixture(QStringLiteral("documents/rich_ops.json"))).toStdString()),
+      Json::array({Json{{"insert", "Before\n" + longLine}}, Json{{"insert", "bold"}, {"attributes", Json{{"bold", true}}}},
+                   Json{{"insert", " " + longLine + "\n"}, {"attributes", Json{{"italic", true}}}}})};
   quint32 seed = 99;
   auto next = [&seed](quint32 n) {
     seed = seed * 1664525u + 1013904223u;
@@ -220,7 +227,8 @@ TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
   };
   const QString pieces[] = {QStringLiteral("x"), QStringLiteral("two words"), QStringLiteral("\n"), QStringLiteral("a\nb\n"),
                             u"caf\u00E9 \U0001F3AC"_qs, QString()};
-  for (int run = 0; run < 40; ++run) {
+  for (int run = 0; run < 48; ++run) {
+    const Json& start = starts[run % 6 == 5 ? 1 : 0];
     UniversalScript script(QStringLiteral("S"), Properties::defaults(), nullptr, dumpJson(start));
     QTextDocument* doc = script.document();
     // Laid out, as in the editor: Qt says where an edit was only to a document with a layout.
@@ -267,10 +275,13 @@ TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
       }
       const Json expected = RichTextCodec::toOperations(*doc);
       ASSERT_EQ(dumpJsonStd(script.toJson()["document"]), dumpJsonStd(expected)) << "run " << run << " step " << step;
+      if (step == 0 && &start == &starts[1]) {
+        EXPECT_GT(doc->blockCount(), 8) << "the long lines are held in pieces";
+      }
     }
   }
   // Content given as a document has no operations to build on: it is written whole.
-  UniversalScript given(QStringLiteral("G"), Properties::defaults(), RichTextCodec::toDocument(start));
+  UniversalScript given(QStringLiteral("G"), Properties::defaults(), RichTextCodec::toDocument(starts[0]));
   QTextCursor(given.document()).insertText(QStringLiteral("new "));
   EXPECT_EQ(given.toJson()["document"], RichTextCodec::toOperations(*given.document()));
   EXPECT_EQ(given.toJson()["document"][0]["insert"], "new Title");

@@ -19,6 +19,7 @@
 #include "globals/models/bookmark_shortcut.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
@@ -31,13 +32,18 @@
 
 namespace {
 // A copied selection inside the application keeps its bookmarks: the fragment goes over as it is.
+// Other applications get its text, a soft line end as the blank it stands for.
 class ScriptMimeData : public QMimeData {
  public:
   explicit ScriptMimeData(QTextDocumentFragment fragment) : _fragment(std::move(fragment)) {
-    QString plain = _fragment.toPlainText();
+    QTextDocument scratch;
+    QTextCursor(&scratch).insertFragment(_fragment);
+    SoftLineEnds::join(scratch);
+    const QTextDocumentFragment joined(&scratch);
+    QString plain = joined.toPlainText();
     plain.remove(QChar::ObjectReplacementCharacter);
     setText(plain);
-    setHtml(_fragment.toHtml());
+    setHtml(joined.toHtml());
   }
   const QTextDocumentFragment& fragment() const { return _fragment; }
 
@@ -153,6 +159,17 @@ QColor inkOn(const QColor& background) {
   return AppThemes::relativeLuminance(background) > 0.5 ? QColor(0, 0, 0, 190) : QColor(255, 255, 255, 220);
 }
 }  // namespace
+
+ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent) {
+  // Where the caret takes its format from a soft line end (a piece of a long line left empty), what
+  // is typed there is text, and a line end typed there a line end, not one more soft one.
+  connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
+    if (!format.hasProperty(SoftLineEnds::property)) return;
+    QTextCharFormat typed = format;
+    typed.clearProperty(SoftLineEnds::property);
+    setCurrentCharFormat(typed);
+  });
+}
 
 void ScriptTextEdit::setTopClearance(int pixels) {
   pixels = std::max(0, pixels);
@@ -348,7 +365,10 @@ QWidget* EditorDocument::_buildToolbar() {
   for (const auto& [name, alignment] : alignments) {
     ToolbarIconButton* b = button(QStringLiteral("align_") + name, QStringLiteral("format_align_") + name, QString(), true,
                                   [this, alignment = alignment] {
-                                    _edit->setAlignment(alignment);
+                                    // All the pieces of a long line, which is written with one alignment.
+                                    QTextBlockFormat aligned;
+                                    aligned.setAlignment(alignment);
+                                    SoftLineEnds::wholeLines(_edit->textCursor()).mergeBlockFormat(aligned);
                                     _syncToolbar();
                                   });
     _alignment->addButton(b);
@@ -498,8 +518,12 @@ void EditorDocument::clearFormat() {
   // The pieces are collected first: formatting splits and merges fragments under an iterator.
   QList<std::pair<int, int>> texts;
   QList<int> lines;
-  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
+  // The line formats of all the pieces of a long line go, which is written with one.
+  const QTextCursor wholeLines = SoftLineEnds::wholeLines(selection);
+  for (QTextBlock block = document->findBlock(wholeLines.selectionStart());
+       block.isValid() && block.position() <= wholeLines.selectionEnd(); block = block.next())
     lines.append(block.position());
+  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const int from = std::max(fragment.position(), start);
@@ -515,6 +539,17 @@ void EditorDocument::clearFormat() {
     piece.setPosition(from);
     piece.setPosition(to, QTextCursor::KeepAnchor);
     piece.setCharFormat(QTextCharFormat());
+  }
+  // A soft line end is the blank it stands for, so it loses its format too, but not its mark.
+  for (const int line : std::as_const(lines)) {
+    const QTextBlock block = document->findBlock(line);
+    if (line - 1 < start || line - 1 >= end || !SoftLineEnds::continuesLine(block)) continue;
+    QTextCharFormat soft;
+    soft.setProperty(SoftLineEnds::property, true);
+    QTextCursor blank(document);
+    blank.setPosition(line - 1);
+    blank.setPosition(line, QTextCursor::KeepAnchor);
+    blank.setCharFormat(soft);
   }
   for (int position : lines) {
     QTextCursor line(document);

@@ -27,7 +27,7 @@ class UniversalScript;
 class APP_EXPORT ScriptTextEdit : public QTextEdit {
   Q_OBJECT
  public:
-  using QTextEdit::QTextEdit;
+  explicit ScriptTextEdit(QWidget* parent = nullptr);
 
   // Room above the text, so that a line at the very top can stand clear of a panel over it.
   void setTopClearance(int pixels);
