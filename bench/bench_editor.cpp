@@ -43,6 +43,15 @@ void settle() {
   QCoreApplication::processEvents();
 }
 
+// One "x" typed into the text, with what the key sets off.
+void typeX(QTextEdit* edit) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(edit, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(edit, &release);
+  settle();
+}
+
 void BM_EditorOpenScript(benchmark::State& state) {
   GlobalController global;
   EditorController controller(&global);
@@ -105,11 +114,7 @@ void BM_EditorKeystrokeAtEnd(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(edit, &release);
-    settle();
+    typeX(edit);
     times.push_back(double(clock.nsecsElapsed()) / 1e6);
   }
   if (!page.dirtyIndicatorShown()) state.SkipWithError("the unsaved mark did not show");
@@ -213,11 +218,7 @@ void BM_EditorKeystrokeInLongParagraph(benchmark::State& state) {
     state.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(edit, &release);
-    settle();
+    typeX(edit);
     edit->viewport()->repaint();
     times.push_back(double(clock.nsecsElapsed()) / 1e6);
   }
