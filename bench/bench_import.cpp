@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include "core/fake_prompts.h"
+#include "core/utils/app_fonts.h"
 #include "core/utils/docx_helper.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/rtf_helper.h"
@@ -192,7 +193,7 @@ double idleStallMs = 0;
 std::map<std::string, std::pair<double, double>> importStalls;  // kind: longest stall, whole import
 
 // An RTF of close to 64 MiB, or a DOCX of close to 256 MiB of XML, imported into the open editor
-// until it is painted with the new script.
+// until it is painted with the new script, and two seconds of the editor's background layout after.
 void BM_ImportStall(benchmark::State& state) {
   const bool docx = state.range(0) == 1;
   QTemporaryDir dir;
@@ -226,6 +227,10 @@ void BM_ImportStall(benchmark::State& state) {
       QCoro::waitFor(controller.openDocument());
       QCoreApplication::processEvents();
       page->repaint();
+      // The editor goes on laying the rest of the script out in the background meanwhile.
+      QElapsedTimer after;
+      after.start();
+      while (after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
       QCoreApplication::processEvents();
       longest = std::max(longest, probe.longestMs());
     }
@@ -263,6 +268,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   GlobalController::setAppProfile(std::make_unique<AppProfile>());
+  // As the application does once its first frame is up, long before anything is imported.
+  AppFonts::registerAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,5 @@
 #include "modules/editor/widgets/editor_document.h"
+#include "modules/editor/widgets/layout_pacer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
@@ -253,12 +254,17 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   QTextDocument* document = _script->document();
   _edit = new ScriptTextEdit(this);
   _edit->setObjectName(QStringLiteral("scriptEditor"));
-  _edit->setDocument(document);
   _edit->setFrameShape(QFrame::NoFrame);
   _edit->setAcceptRichText(true);
   _edit->setAutoFormatting(QTextEdit::AutoNone);
   _edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document->setDocumentMargin(0);
+  // Font, colours and margin are settled before the editor takes the document: each of them told to
+  // a document already laid out sends its layout once over every line.
+  _styleEdit();
+  if (document->defaultFont() != _edit->font()) document->setDefaultFont(_edit->font());
+  if (document->documentMargin() != 0) document->setDocumentMargin(0);
+  _edit->setDocument(document);
+  new LayoutPacer(document, this);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 
@@ -416,7 +422,7 @@ void EditorDocument::_reportChange() {
   if (_controller) _controller->onEditorDocumentChanged(_script->id, _script->document()->isModified());
 }
 
-void EditorDocument::restyle() {
+void EditorDocument::_styleEdit() {
   const Properties& p = *_script->properties;
   QFont font(AppFonts::qtFamily(p.editorFontName().value));
   font.setPixelSize(std::clamp(static_cast<int>(p.editorFontSize().value), 6, 200));
@@ -425,10 +431,15 @@ void EditorDocument::restyle() {
   const QColor text = QColor::fromRgba(p.editorDefaultTextColor().value.value);
   const AppThemeData& theme = AppThemes::currentTheme();
   // The script's own editor colours and font, whatever the theme's brightness.
-  _edit->setStyleSheet(QStringLiteral("QTextEdit#scriptEditor { background: %1; color: %2; border: none; padding: 0px;"
-                                      " selection-background-color: %3; selection-color: %4; }")
-                           .arg(_background.name(QColor::HexArgb), text.name(QColor::HexArgb),
-                                theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb)));
+  const QString sheet = QStringLiteral("QTextEdit#scriptEditor { background: %1; color: %2; border: none; padding: 0px;"
+                                       " selection-background-color: %3; selection-color: %4; }")
+                            .arg(_background.name(QColor::HexArgb), text.name(QColor::HexArgb),
+                                 theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb));
+  if (_edit->styleSheet() != sheet) _edit->setStyleSheet(sheet);
+}
+
+void EditorDocument::restyle() {
+  _styleEdit();
   const QColor ink = inkOn(_background);
   for (ToolbarIconButton* b : _buttons) b->setIconColor(ink);
   for (QWidget* d : _dividers) static_cast<ToolbarDivider*>(d)->color = ink;

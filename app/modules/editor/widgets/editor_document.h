@@ -97,6 +97,7 @@ class APP_EXPORT EditorDocument : public QWidget {
  private:
   QWidget* _buildToolbar();
   void _reportChange();
+  void _styleEdit();
   void _syncToolbar();
   void _toggle(const QString& name);
 
