@@ -50,16 +50,17 @@ struct DocumentImport::Job {
   bool cancelledByUser = false;
 };
 
-DocumentImport::DocumentImport(QString path, QString kind, QObject* parent) : QObject(parent), _job(std::make_shared<Job>()) {
+DocumentImport::DocumentImport(QString path, QString kind, std::optional<QFont> font, QObject* parent)
+    : QObject(parent), _job(std::make_shared<Job>()) {
   _job->path = std::move(path);
   _job->kind = std::move(kind);
   QThread* home = QThread::currentThread();
   // The flag the job watches lives as long as either side needs it.
   std::shared_ptr<Job> state = _job;
-  _job->future = startInPool<ResultPtr>(QThreadPool::globalInstance(), [state, home]() -> ResultPtr {
+  _job->future = startInPool<ResultPtr>(QThreadPool::globalInstance(), [state, home, font]() -> ResultPtr {
     if (jobStartHook()) jobStartHook()();
     auto result = std::make_shared<JobResult>();
-    result->content = build(state->path, state->kind, &state->cancel, home);
+    result->content = build(state->path, state->kind, &state->cancel, home, font);
     return result;
   });
 }
@@ -72,7 +73,7 @@ DocumentImport::~DocumentImport() {
 void DocumentImport::setJobStartHookForTesting(std::function<void()> hook) { jobStartHook() = std::move(hook); }
 
 ImportedContent DocumentImport::build(const QString& path, const QString& kind, const std::atomic<bool>* cancel,
-                                      QThread* home) {
+                                      QThread* home, const std::optional<QFont>& font) {
   QString text;
   if (kind == QStringLiteral("rtf")) {
     text = RtfHelper::textOf(ImportFile::readNow(path, RtfHelper::maxInputBytes), cancel);
@@ -94,6 +95,11 @@ ImportedContent DocumentImport::build(const QString& path, const QString& kind, 
   } catch (const RichTextCodec::FillCancelled&) {
     cancelled();
   }
+  // Made ready for the editor here: each line is walked once as the layout is made, and again for
+  // each font or margin given to a document that has one, which on the UI thread holds the screen.
+  if (font) content.document->setDefaultFont(*font);
+  content.document->setDocumentMargin(0);
+  content.document->documentLayout();
   // Past this point the document belongs to home: a cancel that comes later drops it there.
   checkCancel(cancel);
   if (home && home != QThread::currentThread()) content.document->moveToThread(home);

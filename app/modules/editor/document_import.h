@@ -2,6 +2,7 @@
 // Reads a plain text, RTF or DOCX file into the content of one new script on a worker thread, so
 // that a large file never holds the event loop; when the work takes longer than a moment, a
 // progress dialog offers to cancel it.
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
 #include "core/json_util.h"
@@ -25,8 +27,8 @@ class APP_EXPORT DocumentImport : public QObject {
  public:
   static constexpr int progressDelayMsDefault = 300;
 
-  // kind: "txt", "rtf" or "docx".
-  DocumentImport(QString path, QString kind, QObject* parent = nullptr);
+  // kind: "txt", "rtf" or "docx"; font: the editor's, given to the document before it has a layout.
+  DocumentImport(QString path, QString kind, std::optional<QFont> font = std::nullopt, QObject* parent = nullptr);
   // Stops the work when it is still running; its result is dropped.
   ~DocumentImport() override;
 
@@ -35,7 +37,8 @@ class APP_EXPORT DocumentImport : public QObject {
   QCoro::Task<ImportedContent> result(int progressDelayMs = progressDelayMsDefault);
 
   // The work itself, on the calling thread; the document is handed to home. Throws LoadError.
-  static ImportedContent build(const QString& path, const QString& kind, const std::atomic<bool>* cancel, QThread* home);
+  static ImportedContent build(const QString& path, const QString& kind, const std::atomic<bool>* cancel, QThread* home,
+                               const std::optional<QFont>& font = std::nullopt);
 
   // Runs at the start of every job on its worker, so that tests can hold the work up.
   static void setJobStartHookForTesting(std::function<void()> hook);

@@ -21,6 +21,7 @@
 #include "modules/editor/document_import.h"
 #include "modules/editor/editor_remote_link.h"
 #include "modules/editor/editor_tab_controller.h"
+#include "modules/editor/widgets/editor_document.h"
 #include "services/remote_manager/remote_manager_service.h"
 #include "translations/app_translations.h"
 
@@ -150,7 +151,8 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
     const bool isImport = path && (kind == QStringLiteral("txt") || kind == QStringLiteral("rtf") || kind == QStringLiteral("docx"));
     if (isImport) {
       // Read on a worker, so that a large file holds neither the screen nor its Cancel button.
-      DocumentImport import(*path, kind);
+      const std::shared_ptr<Properties> properties = _global ? _global->appSettings.properties : nullptr;
+      DocumentImport import(*path, kind, properties ? std::optional<QFont>(EditorDocument::editorFont(*properties)) : std::nullopt);
       ImportedContent imported = co_await import.result(importProgressDelayMs);
       if (!self) co_return false;
       document = UniversalDocument::empty(_global ? _global->appSettings.properties : nullptr);

@@ -422,11 +422,15 @@ void EditorDocument::_reportChange() {
   if (_controller) _controller->onEditorDocumentChanged(_script->id, _script->document()->isModified());
 }
 
+QFont EditorDocument::editorFont(const Properties& properties) {
+  QFont font(AppFonts::qtFamily(properties.editorFontName().value));
+  font.setPixelSize(std::clamp(static_cast<int>(properties.editorFontSize().value), 6, 200));
+  return font;
+}
+
 void EditorDocument::_styleEdit() {
   const Properties& p = *_script->properties;
-  QFont font(AppFonts::qtFamily(p.editorFontName().value));
-  font.setPixelSize(std::clamp(static_cast<int>(p.editorFontSize().value), 6, 200));
-  _edit->setFont(font);
+  _edit->setFont(editorFont(p));
   _background = QColor::fromRgba(p.editorBackgroundColor().value.value);
   const QColor text = QColor::fromRgba(p.editorDefaultTextColor().value.value);
   const AppThemeData& theme = AppThemes::currentTheme();

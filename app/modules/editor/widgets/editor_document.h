@@ -17,6 +17,7 @@ class BookmarkEmbedBuilder;
 class EditorController;
 class EmptyEmbedBuilder;
 class PopupMenuButtonBookmark;
+class Properties;
 class QButtonGroup;
 class QPropertyAnimation;
 class ToolbarIconButton;
@@ -66,6 +67,8 @@ class APP_EXPORT EditorDocument : public QWidget {
   ScriptTextEdit* textEdit() const { return _edit; }
   // Reads the script's editor font, size and colours again.
   void restyle();
+  // The editor's font for a script of these properties.
+  static QFont editorFont(const Properties& properties);
   QColor background() const { return _background; }
 
   struct Bookmark {
