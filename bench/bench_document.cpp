@@ -1,8 +1,13 @@
-// Reading and writing a native document of about 1 MB.
-#include "bench_main.h"
+// Reading and writing a native document of about 1 MB, and of 10 MB in two shapes. The write after an
+// edit (the usual Save) is printed against the write of the unedited document, its floor.
 #include <benchmark/benchmark.h>
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
@@ -98,33 +103,78 @@ void BM_LargeDocumentRead(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeDocumentRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+const char* shapeName(int shape) { return shape == 0 ? "500,000 lines of 20 B" : "1,000 lines of 10 KB"; }
+
+// MB/s of each write, by shape, for the summary.
+std::map<int, double>& unedited() {
+  static std::map<int, double> rates;
+  return rates;
+}
+std::map<int, double>& edited() {
+  static std::map<int, double> rates;
+  return rates;
+}
+
+double megabytesPerSecond(const benchmark::State& state, qint64 bytes, double seconds) {
+  return seconds > 0 ? double(bytes) * double(state.iterations()) / seconds / 1e6 : 0.0;
+}
+
 void BM_LargeDocumentWrite(benchmark::State& state) {
   const QByteArray& bytes = largeFile(int(state.range(0)));
   auto doc = UniversalDocument::fromText(bytes);
+  QElapsedTimer clock;
+  clock.start();
   for (auto _ : state) {
     QByteArray text = doc->toText();
     benchmark::DoNotOptimize(text.size());
   }
+  unedited()[int(state.range(0))] = megabytesPerSecond(state, bytes.size(), double(clock.nsecsElapsed()) / 1e9);
   state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
-  state.SetLabel(state.range(0) == 0 ? "500,000 lines of 20 B" : "1,000 lines of 10 KB");
+  state.SetLabel(shapeName(int(state.range(0))));
 }
 BENCHMARK(BM_LargeDocumentWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Writing after an edit, when the content must come from the text component.
+// Writing after an edit made in the editor, whose view lays the script out: the content must come
+// from the text component. Only the write is timed.
 void BM_LargeDocumentWriteEdited(benchmark::State& state) {
   const QByteArray& bytes = largeFile(int(state.range(0)));
   auto doc = UniversalDocument::fromText(bytes);
-  QTextCursor cursor(doc->scripts[0]->document());
+  QTextDocument* content = doc->scripts[0]->document();
+  content->documentLayout();
+  content->setTextWidth(1280);
+  QTextCursor cursor(content);
+  cursor.setPosition(content->characterCount() / 2);
   cursor.insertText(QStringLiteral("An edit. "));
+  qint64 writing = 0;
+  QElapsedTimer clock;
   for (auto _ : state) {
+    clock.start();
     QByteArray text = doc->toText();
-    cursor.insertText(QStringLiteral("x"));  // each save follows an edit
+    writing += clock.nsecsElapsed();
     benchmark::DoNotOptimize(text.size());
+    state.PauseTiming();
+    cursor.insertText(QStringLiteral("x"));  // each save follows an edit
+    state.ResumeTiming();
   }
+  edited()[int(state.range(0))] = megabytesPerSecond(state, bytes.size(), double(writing) / 1e9);
   state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
-  state.SetLabel(state.range(0) == 0 ? "500,000 lines of 20 B" : "1,000 lines of 10 KB");
+  state.SetLabel(shapeName(int(state.range(0))));
 }
 BENCHMARK(BM_LargeDocumentWriteEdited)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
-KESTRIVANE_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [shape, now] : edited()) {
+    if (!unedited().count(shape)) continue;
+    const double floor = unedited()[shape];
+    std::printf("write after an edit, %s: now %.1f MB/s, floor (the unedited write) %.1f MB/s, ratio %.2f\n",
+                shapeName(shape), now, floor, floor > 0 ? now / floor : 0.0);
+  }
+  return 0;
+}

@@ -1,6 +1,8 @@
 // The script editor on the 20,000-word script: opening it into its tab (the rich-text content made
 // from the stored operations, the view built, shown and painted), and one character typed at its end
-// with the unsaved mark brought up to date and the change painted. Medians are printed as counters.
+// with the unsaved mark brought up to date and the change painted. Then a document whose script is
+// one paragraph of 8 MB: opened from its file to the first painted editor, and typed in. Medians are
+// printed as counters, the long paragraph's also against their goals.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 #include "bench_scripts.h"
 #include "core/fake_prompts.h"
@@ -17,6 +22,7 @@
 #include "core/values/app_themes.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
+#include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
@@ -35,6 +41,15 @@ double median(std::vector<double> values) {
 void settle() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+}
+
+// One "x" typed into the text, with what the key sets off.
+void typeX(QTextEdit* edit) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(edit, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(edit, &release);
+  settle();
 }
 
 void BM_EditorOpenScript(benchmark::State& state) {
@@ -99,11 +114,7 @@ void BM_EditorKeystrokeAtEnd(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(edit, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(edit, &release);
-    settle();
+    typeX(edit);
     times.push_back(double(clock.nsecsElapsed()) / 1e6);
   }
   if (!page.dirtyIndicatorShown()) state.SkipWithError("the unsaved mark did not show");
@@ -113,6 +124,110 @@ void BM_EditorKeystrokeAtEnd(benchmark::State& state) {
   Prompts::setInstance(nullptr);
 }
 BENCHMARK(BM_EditorKeystrokeAtEnd)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+constexpr qsizetype longParagraphBytes = 8'000'000;
+double longOpenMs = 0, longKeyMs = 0, longKeyWorstMs = 0;
+
+// One script of one paragraph of made-up words, as a native file.
+QString writeLongParagraph(const QTemporaryDir& dir) {
+  static const char* words[] = {"evening", "news", "river", "weather", "council", "warning", "market", "bridge"};
+  std::string text;
+  text.reserve(size_t(longParagraphBytes) + 16);
+  for (int n = 0; qsizetype(text.size()) < longParagraphBytes; ++n) text += std::string(words[(n * 7) % 8]) + ' ';
+  auto document = UniversalDocument::empty(Properties::defaults());
+  document->addScript(dumpJson(Json::array({Json{{"insert", text + "\n"}}})));
+  document->activeScriptIndex = 0;
+  const QString path = dir.filePath(QStringLiteral("long.kvnd"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(document->toText());
+  return path;
+}
+
+struct OpenEditor {
+  FakePrompts prompts;
+  FakeFilePicker picker;
+  GlobalController global;
+  EditorController controller{&global};
+  std::unique_ptr<EditorPage> page;
+  OpenEditor() {
+    Prompts::setInstance(&prompts);
+    FilePicker::setInstance(&picker);
+    controller.onInit();
+    page = std::make_unique<EditorPage>(&controller);
+    page->resize(1280, 720);
+    page->show();
+    settle();
+  }
+  ~OpenEditor() {
+    controller.onClose();
+    page.reset();
+    settle();
+    FilePicker::setInstance(nullptr);
+    Prompts::setInstance(nullptr);
+  }
+  void open(const QString& path) {
+    picker.answer(path);
+    QCoro::waitFor(controller.openDocument());
+    settle();
+    page->repaint();
+  }
+};
+
+void BM_EditorOpenLongParagraph(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = writeLongParagraph(dir);
+  std::vector<double> times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto editor = std::make_unique<OpenEditor>();
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    editor->open(path);
+    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    if (!editor->page->textEdit() || editor->page->textEdit()->document()->characterCount() < longParagraphBytes)
+      state.SkipWithError("the paragraph did not open");
+    state.PauseTiming();
+    editor.reset();
+    state.ResumeTiming();
+  }
+  longOpenMs = median(times);
+  state.counters["medianMs"] = longOpenMs;
+}
+BENCHMARK(BM_EditorOpenLongParagraph)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Keys typed at the start, in the middle and at the end of the paragraph, each with its repaint.
+void BM_EditorKeystrokeInLongParagraph(benchmark::State& state) {
+  QTemporaryDir dir;
+  OpenEditor editor;
+  editor.open(writeLongParagraph(dir));
+  QTextEdit* edit = editor.page->textEdit();
+  edit->setFocus();
+  const int length = edit->document()->characterCount();
+  const int places[] = {0, length / 2, length - 1};
+  std::vector<double> times;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(places[(n++ / 20) % 3]);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    settle();
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    typeX(edit);
+    edit->viewport()->repaint();
+    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+  }
+  longKeyMs = median(times);
+  longKeyWorstMs = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+  state.counters["medianMs"] = longKeyMs;
+  state.counters["worstMs"] = longKeyWorstMs;
+}
+BENCHMARK(BM_EditorKeystrokeInLongParagraph)->Iterations(60)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,5 +240,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (longOpenMs > 0)
+    std::printf("a paragraph of 8 MB: opened to the first painted editor: now %.0f ms, goal under 2000 ms\n", longOpenMs);
+  if (longKeyMs > 0)
+    std::printf("a paragraph of 8 MB: a key typed in it: now %.1f ms (median), %.1f ms at worst, goal under 50 ms\n", longKeyMs,
+                longKeyWorstMs);
   return 0;
 }

@@ -1,19 +1,34 @@
 // Importing about 800,000 words from RTF and from DOCX (about 5 MB each), and exporting the
-// 20,000-word script of the layout benchmark to both. Rates are of the file's bytes.
-#include "bench_main.h"
+// 20,000-word script of the layout benchmark to both. Rates are of the file's bytes. Then an import
+// of an RTF and a DOCX near their size limits into the open editor, with the longest time the UI
+// thread went without turning its event loop, against the same on an idle loop.
 #include "bench_scripts.h"
 #include <benchmark/benchmark.h>
 #include <zip.h>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <map>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include "core/fake_prompts.h"
+#include "core/utils/app_fonts.h"
 #include "core/utils/docx_helper.h"
+#include "core/utils/fake_file_picker.h"
 #include "core/utils/rtf_helper.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
 #include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
+#include "modules/editor/editor_page.h"
+#include "translations/app_translations.h"
 
 namespace {
 constexpr int importWords = 800000;
@@ -34,13 +49,13 @@ struct Paragraphs {
   }
 };
 
-QByteArray generatedRtf(int& words) {
+QByteArray generatedRtf(int& words, qint64 maxBytes = 0) {
   Paragraphs p;
   std::string rtf =
       "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}}"
       "{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0\\f0\\fs24 Normal;}}\n";
   words = 0;
-  while (words < importWords) {
+  while (maxBytes ? qint64(rtf.size()) < maxBytes - 4096 : words < importWords) {
     rtf += "\\pard\\plain \\s0\\ql\\f0\\fs24{\\loch\n";
     for (int i = 0, n = 5 + int(p.next(36)); i < n; ++i, ++words) {
       if (i) rtf += ' ';
@@ -56,13 +71,13 @@ QByteArray generatedRtf(int& words) {
   return QByteArray::fromStdString(rtf);
 }
 
-QByteArray generatedDocx(int& words, qint64& xmlBytes) {
+QByteArray generatedDocx(int& words, qint64& xmlBytes, qint64 maxXmlBytes = 0) {
   Paragraphs p;
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
       "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
   words = 0;
-  while (words < importWords) {
+  while (maxXmlBytes ? qint64(xml.size()) < maxXmlBytes - 4096 : words < importWords) {
     xml += "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:jc w:val=\"start\"/></w:pPr><w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\">";
     for (int i = 0, n = 5 + int(p.next(36)); i < n; ++i, ++words) {
       if (i) xml += ' ';
@@ -153,6 +168,115 @@ void BM_DocxExport(benchmark::State& state) {
   state.counters["words"] = bench::wordCount;
 }
 BENCHMARK(BM_DocxExport)->Unit(benchmark::kMillisecond);
+
+// The longest time between two turns of the UI thread's event loop while it lasts.
+class StallProbe {
+ public:
+  StallProbe() {
+    _tick.setInterval(0);
+    QObject::connect(&_tick, &QTimer::timeout, &_tick, [this] {
+      _longest = std::max(_longest, double(_since.nsecsElapsed()) / 1e6);
+      _since.restart();
+    });
+    _since.start();
+    _tick.start();
+  }
+  double longestMs() const { return _longest; }
+
+ private:
+  QTimer _tick;
+  QElapsedTimer _since;
+  double _longest = 0;
+};
+
+double idleStallMs = 0;
+std::map<std::string, std::pair<double, double>> importStalls;  // kind: longest stall, whole import
+
+// An RTF of close to 64 MiB, or a DOCX of close to 256 MiB of XML, imported into the open editor
+// until it is painted with the new script, and two seconds of the editor's background layout after.
+void BM_ImportStall(benchmark::State& state) {
+  const bool docx = state.range(0) == 1;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(docx ? QStringLiteral("large.docx") : QStringLiteral("large.rtf"));
+  int words = 0;
+  qint64 xmlBytes = 0;
+  {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(docx ? generatedDocx(words, xmlBytes, DocxHelper::maxUnpackedBytes)
+                    : generatedRtf(words, RtfHelper::maxInputBytes));
+  }
+  FakePrompts prompts;
+  FakeFilePicker picker;
+  Prompts::setInstance(&prompts);
+  FilePicker::setInstance(&picker);
+  double longest = 0, whole = 0;
+  for (auto _ : state) {
+    GlobalController global;
+    EditorController controller(&global);
+    controller.onInit();
+    auto page = std::make_unique<EditorPage>(&controller);
+    page->resize(1280, 720);
+    page->show();
+    QCoreApplication::processEvents();
+    picker.answer(path);
+    QElapsedTimer clock;
+    clock.start();
+    {
+      StallProbe probe;
+      QCoro::waitFor(controller.openDocument());
+      QCoreApplication::processEvents();
+      page->repaint();
+      // The editor goes on laying the rest of the script out in the background meanwhile.
+      QElapsedTimer after;
+      after.start();
+      while (after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      QCoreApplication::processEvents();
+      longest = std::max(longest, probe.longestMs());
+    }
+    whole = double(clock.nsecsElapsed()) / 1e6;
+    if (!controller.activeDocument()) state.SkipWithError("the import failed");
+    controller.onClose();
+    page.reset();
+    QCoreApplication::processEvents();
+  }
+  FilePicker::setInstance(nullptr);
+  Prompts::setInstance(nullptr);
+  state.counters["fileMB"] = double(QFileInfo(path).size()) / 1e6;
+  if (docx) state.counters["xmlMB"] = double(xmlBytes) / 1e6;
+  state.counters["longestStallMs"] = longest;
+  importStalls[docx ? "DOCX" : "RTF"] = {longest, whole};
+}
+BENCHMARK(BM_ImportStall)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The floor: the same probe on a loop with nothing else to do, for a second.
+void BM_IdleStall(benchmark::State& state) {
+  for (auto _ : state) {
+    StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    idleStallMs = probe.longestMs();
+  }
+  state.counters["longestStallMs"] = idleStallMs;
+}
+BENCHMARK(BM_IdleStall)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-KESTRIVANE_BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  GlobalController::setAppProfile(std::make_unique<AppProfile>());
+  // As the application does once its first frame is up, long before anything is imported.
+  AppFonts::registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [kind, figures] : importStalls)
+    std::printf("UI thread during a %s import at the size limit (%.0f ms in all): longest stall now %.1f ms, "
+                "floor (an idle loop) %.1f ms, ratio %.1f; goal at most 50 ms\n",
+                kind.c_str(), figures.second, figures.first, idleStallMs, idleStallMs > 0 ? figures.first / idleStallMs : 0.0);
+  return 0;
+}

@@ -336,6 +336,14 @@ const TranslationTable& AppTranslations::enUs() {
       {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
       // The settings store's own message.
       {"settingsErrorSaveFailed", "The settings could not be saved in {}: check that the folder can be written to and that the disk is not full"},
+      // Why a document could not be opened.
+      {"editorLoadErrorUnreadable", "The file: {} cannot be read"},
+      {"editorLoadErrorNotText", "The file: {} is not UTF-8 text"},
+      {"editorLoadErrorNotDocument", "The file: {} is not a Kestrivane document"},
+      {"editorLoadErrorTooLarge", "The file: {} is too large, the limit is {} MiB"},
+      {"editorLoadErrorTooManyLines", "The file: {} has too many lines, the limit is {}"},
+      {"editorLoadErrorDamagedRtf", "The file: {} is a damaged RTF file"},
+      {"editorLoadErrorDamagedDocx", "The file: {} is a damaged Word document"},
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "The Voice Language {} could not be loaded. Please delete it and download it again."},
       {"voiceScrollDownloadNoService", "This build cannot download Voice Languages: no vendor web service is set"},

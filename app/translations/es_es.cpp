@@ -336,6 +336,14 @@ const TranslationTable& AppTranslations::esES() {
       {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
       // The settings store's own message.
       {"settingsErrorSaveFailed", "No se han podido guardar los ajustes en {}: compruebe que se puede escribir en la carpeta y que el disco no está lleno"},
+      // Why a document could not be opened.
+      {"editorLoadErrorUnreadable", "El archivo: {} no se puede leer"},
+      {"editorLoadErrorNotText", "El archivo: {} no es texto UTF-8"},
+      {"editorLoadErrorNotDocument", "El archivo: {} no es un documento de Kestrivane"},
+      {"editorLoadErrorTooLarge", "El archivo: {} es demasiado grande, el límite es de {} MiB"},
+      {"editorLoadErrorTooManyLines", "El archivo: {} tiene demasiadas líneas, el límite es de {}"},
+      {"editorLoadErrorDamagedRtf", "El archivo: {} es un archivo RTF dañado"},
+      {"editorLoadErrorDamagedDocx", "El archivo: {} es un documento de Word dañado"},
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "No se pudo cargar el Idioma de Voz {}. Elimínelo y descárguelo de nuevo."},
       {"voiceScrollDownloadNoService", "Esta versión no puede descargar Idiomas de Voz: no hay ningún servicio web del proveedor configurado"},

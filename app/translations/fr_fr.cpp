@@ -336,6 +336,14 @@ const TranslationTable& AppTranslations::frFR() {
       {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
       // The settings store's own message.
       {"settingsErrorSaveFailed", "Les paramètres n'ont pas pu être enregistrés dans {} : vérifiez que le dossier est accessible en écriture et que le disque n'est pas plein"},
+      // Why a document could not be opened.
+      {"editorLoadErrorUnreadable", "Le fichier : {} ne peut pas être lu"},
+      {"editorLoadErrorNotText", "Le fichier : {} n'est pas un texte UTF-8"},
+      {"editorLoadErrorNotDocument", "Le fichier : {} n'est pas un document Kestrivane"},
+      {"editorLoadErrorTooLarge", "Le fichier : {} est trop volumineux, la limite est de {} Mio"},
+      {"editorLoadErrorTooManyLines", "Le fichier : {} a trop de lignes, la limite est de {}"},
+      {"editorLoadErrorDamagedRtf", "Le fichier : {} est un fichier RTF endommagé"},
+      {"editorLoadErrorDamagedDocx", "Le fichier : {} est un document Word endommagé"},
       // Voice languages: what cannot be loaded or downloaded.
       {"voiceScrollModelLoadFailed", "La Langue Vocale {} n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau."},
       {"voiceScrollDownloadNoService", "Cette version ne peut pas télécharger de Langues Vocales : aucun service web du fournisseur n'est défini"},

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 #include <pugixml.hpp>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include "core/utils/import_file.h"
+#include "core/utils/load_error.h"
 #include "core/utils/misc_helper_assets.h"
 
 namespace {
@@ -58,7 +60,15 @@ class TreeBudget {
   ~TreeBudget() { treeBudget = -1; }
 };
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void fail(const std::string& what) { throw LoadError(LoadErrorKind::damagedDocx, what); }
+// The export's own faults (its template, memory) are no fault of a file being read.
+[[noreturn]] void failWrite(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void failTooLarge(const std::string& what) {
+  throw LoadError(LoadErrorKind::tooLarge, what, DocxHelper::maxUnpackedBytes >> 20);
+}
+void checkCancel(const std::atomic<bool>* cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw LoadError(LoadErrorKind::cancelled, "Cancelled");
+}
 
 std::string_view localName(const char* name) {
   const char* local = name;
@@ -114,7 +124,7 @@ void checkDeclaredSizes(zip_t* zip) {
     if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0) fail("The DOCX archive cannot be read");
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(DocxHelper::maxUnpackedBytes)) total = -1;
     else if (stat.valid & ZIP_STAT_SIZE) total += qint64(stat.size);
-    if (total < 0 || total > DocxHelper::maxUnpackedBytes) fail("The DOCX file unpacks to more than 256 MiB");
+    if (total < 0 || total > DocxHelper::maxUnpackedBytes) failTooLarge("The DOCX file unpacks to more than 256 MiB");
   }
 }
 
@@ -140,7 +150,7 @@ std::string readEntry(zip_t* zip, zip_int64_t index) {
     filled += size_t(read);
     if (qint64(filled) > DocxHelper::maxUnpackedBytes) {
       zip_fclose(file);
-      fail("The DOCX file unpacks to more than 256 MiB");
+      failTooLarge("The DOCX file unpacks to more than 256 MiB");
     }
     if (filled == data.size()) data.resize(std::min<size_t>(data.size() * 2, size_t(DocxHelper::maxUnpackedBytes) + 1));
   }
@@ -151,25 +161,30 @@ std::string readEntry(zip_t* zip, zip_int64_t index) {
 
 // One line per paragraph, in document order. A paragraph's text is that of the runs whose nearest
 // paragraph it is, so a paragraph inside another (a text box) is not repeated in the outer one; the
-// fallback copy of alternate content is passed over, as its text is already in the chosen copy.
-QString textOfDocumentXml(std::string& xml) {
+// fallback copy of alternate content is passed over, as its text is already in the chosen copy. A
+// run's tab and breaks stand between its texts, so that no two words run together.
+QString textOfDocumentXml(std::string& xml, const std::atomic<bool>* cancel) {
   if (!QByteArrayView(xml.data(), qsizetype(xml.size())).isValidUtf8()) fail("word/document.xml is not UTF-8");
   const TreeBudget budget(treeBytesLimit);
   pugi::xml_document document;
   // No document type is ever read: its declarations are skipped and its entities left unexpanded.
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
-  if (parsed.status == pugi::status_out_of_memory) fail("word/document.xml is too large to read");
+  if (parsed.status == pugi::status_out_of_memory) failTooLarge("word/document.xml is too large to read");
   if (!parsed) fail(std::string("word/document.xml is not well-formed XML: ") + parsed.description());
 
   struct Frame {
     qsizetype line;  // the nearest paragraph's line, -1 outside any
     bool inText;
   };
+  checkCancel(cancel);
   std::vector<std::string> lines;
+  qint64 lineCount = 0;  // with the breaks inside paragraphs
+  qint64 steps = 0;
   std::vector<Frame> frames{{-1, false}};  // for the children of the current node's parent
   pugi::xml_node node = document.first_child();
   while (node) {
+    if ((++steps & 0xFFFF) == 0) checkCancel(cancel);
     const Frame context = frames.back();
     bool descend = false;
     Frame inner = context;
@@ -181,10 +196,19 @@ QString textOfDocumentXml(std::string& xml) {
       if (!fallback) {
         descend = true;
         if (name == "p") {
+          ImportFile::checkLineCount(++lineCount);
           lines.emplace_back();
           inner = {qsizetype(lines.size()) - 1, false};
         } else if (name == "t") {
           inner.inText = true;
+        } else if (context.line >= 0 && localName(node.parent().name()) == "r") {
+          // Only inside a run: a paragraph's tab stops are "tab" elements too.
+          if (name == "tab") {
+            lines[size_t(context.line)] += '\t';
+          } else if (name == "br" || name == "cr") {
+            ImportFile::checkLineCount(++lineCount);
+            lines[size_t(context.line)] += '\n';
+          }
         }
       }
     } else if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && context.inText &&
@@ -217,15 +241,15 @@ QString textOfDocumentXml(std::string& xml) {
 
 }  // namespace
 
-QString DocxHelper::textOf(const QByteArray& bytes) {
-  if (bytes.size() > DocxHelper::maxUnpackedBytes) fail("The DOCX file is larger than 256 MiB");
+QString DocxHelper::textOf(const QByteArray& bytes, const std::atomic<bool>* cancel) {
+  if (bytes.size() > DocxHelper::maxUnpackedBytes) failTooLarge("The DOCX file is larger than 256 MiB");
   if (bytes.isEmpty()) fail("Not a ZIP archive: the file is empty");
   const ReadArchive archive(bytes.constData(), bytes.size());
   checkDeclaredSizes(archive.zip());
   const zip_int64_t index = findEntry(archive.zip(), documentEntry);
   if (index < 0) return {};
   std::string xml = readEntry(archive.zip(), index);
-  return textOfDocumentXml(xml);
+  return textOfDocumentXml(xml, cancel);
 }
 
 namespace {
@@ -272,7 +296,7 @@ pugi::xml_node findControl(pugi::xml_node scope, std::string_view tag) {
 void setLine(pugi::xml_node item, const QString& line) {
   const pugi::xml_node text = findControl(findControl(item, "multilinePlain"), "multilineText");
   pugi::xml_node content = childNamed(text, "sdtContent");
-  if (!content) fail("The template's \"multilineText\" control has no content");
+  if (!content) failWrite("The template's \"multilineText\" control has no content");
   // One run keeps the template's look; any further runs of its sample text go.
   pugi::xml_node run = childNamed(content, "r");
   if (!run) run = content.append_child("w:r");
@@ -291,15 +315,15 @@ std::string filledDocumentXml(std::string xml, const QStringList& lines) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
-  if (!parsed) fail(std::string("The template's document is not well-formed XML: ") + parsed.description());
+  if (!parsed) failWrite(std::string("The template's document is not well-formed XML: ") + parsed.description());
   const pugi::xml_node list = findControl(document.document_element(), "multilineList");
   pugi::xml_node items = childNamed(list, "sdtContent");
-  if (!items) fail("The template has no \"multilineList\" control");
+  if (!items) failWrite("The template has no \"multilineList\" control");
   pugi::xml_node prototype;
   for (pugi::xml_node child = items.first_child(); child && !prototype; child = child.next_sibling())
     if (findControl(child, "multilinePlain") && findControl(findControl(child, "multilinePlain"), "multilineText"))
       prototype = child;
-  if (!prototype) fail("The template's list holds no \"multilinePlain\" item with a \"multilineText\" control");
+  if (!prototype) failWrite("The template's list holds no \"multilinePlain\" item with a \"multilineText\" control");
   for (const QString& line : lines) setLine(items.insert_copy_before(prototype, prototype), line);
   items.remove_child(prototype);
 
@@ -312,14 +336,14 @@ std::string filledDocumentXml(std::string xml, const QStringList& lines) {
 }
 
 QByteArray sourceBytes(zip_source_t* source) {
-  if (zip_source_open(source) != 0) fail("Cannot read the written DOCX archive");
+  if (zip_source_open(source) != 0) failWrite("Cannot read the written DOCX archive");
   QByteArray out;
   char chunk[1 << 16];
   for (;;) {
     const zip_int64_t read = zip_source_read(source, chunk, sizeof chunk);
     if (read < 0) {
       zip_source_close(source);
-      fail("Cannot read the written DOCX archive");
+      failWrite("Cannot read the written DOCX archive");
     }
     if (read == 0) break;
     out.append(chunk, qsizetype(read));
@@ -346,7 +370,7 @@ QByteArray DocxHelper::writeDocumentData(const QStringList& lines) {
 QByteArray DocxHelper::fillTemplate(const QByteArray& templateBytes, const QStringList& lines) {
   // The archive is written back into its own source, which therefore owns a copy of the template.
   void* copy = std::malloc(size_t(std::max<qsizetype>(1, templateBytes.size())));
-  if (!copy) fail("Out of memory");
+  if (!copy) failWrite("Out of memory");
   std::memcpy(copy, templateBytes.constData(), size_t(templateBytes.size()));
   zip_error_t error;
   zip_error_init(&error);
@@ -357,7 +381,7 @@ QByteArray DocxHelper::fillTemplate(const QByteArray& templateBytes, const QStri
     zip_error_fini(&error);
     if (source) zip_source_free(source);
     else std::free(copy);
-    fail("The template is no ZIP archive: " + reason);
+    failWrite("The template is no ZIP archive: " + reason);
   }
   zip_error_fini(&error);
   // Held once more, so that the written bytes can be read after the archive is closed.
@@ -365,19 +389,19 @@ QByteArray DocxHelper::fillTemplate(const QByteArray& templateBytes, const QStri
   const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> written(source, zip_source_free);
   try {
     const zip_int64_t index = findEntry(zip, documentEntry);
-    if (index < 0) fail("The template has no word/document.xml");
+    if (index < 0) failWrite("The template has no word/document.xml");
     const std::string xml = filledDocumentXml(readEntry(zip, index), lines);
     zip_stat_t stat;
     zip_stat_init(&stat);
     zip_stat_index(zip, zip_uint64_t(index), 0, &stat);
     void* data = std::malloc(std::max<size_t>(1, xml.size()));
-    if (!data) fail("Out of memory");
+    if (!data) failWrite("Out of memory");
     std::memcpy(data, xml.data(), xml.size());
     zip_source_t* entry = zip_source_buffer(zip, data, xml.size(), 1);
     if (!entry) std::free(data);
     if (!entry || zip_file_replace(zip, zip_uint64_t(index), entry, 0) != 0) {
       if (entry) zip_source_free(entry);
-      fail("Cannot put the filled document into the template");
+      failWrite("Cannot put the filled document into the template");
     }
     zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
     // The template's time stamp, so that equal scripts give equal files.
@@ -389,7 +413,7 @@ QByteArray DocxHelper::fillTemplate(const QByteArray& templateBytes, const QStri
   if (zip_close(zip) != 0) {
     const std::string reason = zip_error_strerror(zip_get_error(zip));
     zip_discard(zip);
-    fail("Cannot write the DOCX archive: " + reason);
+    failWrite("Cannot write the DOCX archive: " + reason);
   }
   return sourceBytes(source);
 }

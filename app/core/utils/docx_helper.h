@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
 
@@ -17,10 +18,11 @@ class APP_EXPORT DocxHelper {
   static inline const QString templateAsset = QStringLiteral(":/lib/app/assets/data/template.docx");
 
   // The operation-list JSON text of a new rich-text document holding the text of the file at path.
-  // Throws std::runtime_error, naming the fault, for a file that is no readable DOCX.
+  // Throws LoadError, naming the fault, for a file that is no readable DOCX or holds too many lines.
   static QCoro::Task<QString> getDocumentData(QString path);
-  // The text of a DOCX held in memory, one line per paragraph; throws as getDocumentData does.
-  static QString textOf(const QByteArray& docx);
+  // The text of a DOCX held in memory, one line per paragraph; throws as getDocumentData does, and
+  // stops with a cancelled LoadError soon after *cancel turns true.
+  static QString textOf(const QByteArray& docx, const std::atomic<bool>* cancel = nullptr);
   // The bytes of the template filled with the lines; throws std::runtime_error when that fails.
   static QByteArray writeDocumentData(const QStringList& lines);
   // The same with any template: its "multilineList" control gets one item per line.

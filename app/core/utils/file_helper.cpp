@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/background_job.h"
 #include "core/utils/file_picker.h"
+#include "core/utils/load_error.h"
 #include "core/utils/misc_helper.h"
 #include "core/utils/platform_helper.h"
 #include "core/utils/storage_framework.h"
@@ -25,20 +26,11 @@ void logError(const QString& text) {
   CoreLog::e(text);
 }
 
-// Whole UTF-8 text or an error: a stateless decoder also flags a character cut off at the end,
-// and a NUL byte marks a file that is not text at all (and would cut the text short further on).
-QString decodeUtf8(const QByteArray& bytes, const QString& location) {
-  if (bytes.contains('\0')) throw std::runtime_error("The file holds a NUL byte, it is not text: " + location.toStdString());
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw std::runtime_error("The file is not UTF-8 text: " + location.toStdString());
-  return text;
-}
-
 QByteArray readPath(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read the file: " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
+    throw LoadError(LoadErrorKind::unreadable,
+                    "Cannot read the file: " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
   return file.readAll();
 }
 
@@ -87,6 +79,20 @@ QString FileHelper::getCacheRemoteDirectory() {
   if (!documents.exists(name) && !documents.mkdir(name))
     throw std::runtime_error("Cannot create the folder: " + documents.filePath(name).toStdString());
   return documents.filePath(name);
+}
+
+QByteArray FileHelper::readBytes(const QString& location) {
+  return isSafPath(location) ? StorageFramework::instance().read(location) : readPath(location);
+}
+
+QString FileHelper::decodeUtf8(const QByteArray& bytes, const QString& location) {
+  // A NUL byte marks a file that is not text at all (and would cut the text short further on).
+  if (bytes.contains('\0'))
+    throw LoadError(LoadErrorKind::notText, "The file holds a NUL byte, it is not text: " + location.toStdString());
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) throw LoadError(LoadErrorKind::notText, "The file is not UTF-8 text: " + location.toStdString());
+  return text;
 }
 
 QCoro::Task<FileContent> FileHelper::openFile(QString location, bool asBytes, std::optional<qint64> maxBytes) {

@@ -33,9 +33,13 @@ class APP_EXPORT FileHelper {
   // Created (not its parents) when missing.
   static QString getCacheRemoteDirectory();
 
-  // Exactly one of the pair is set. Throws on a missing file or bad UTF-8, and with a limit on a
-  // file of more bytes than that, which is then read on a worker thread and never further.
+  // Exactly one of the pair is set. Throws LoadError on a missing file or bad UTF-8, and with a limit
+  // on a file of more bytes than that, which is then read on a worker thread and never further.
   static QCoro::Task<FileContent> openFile(QString location, bool asBytes, std::optional<qint64> maxBytes = std::nullopt);
+  // The file's bytes, synchronous, for work off the UI thread.
+  static QByteArray readBytes(const QString& location);
+  // Whole UTF-8 text, or LoadError: a character cut off at the end counts as bad UTF-8.
+  static QString decodeUtf8(const QByteArray& bytes, const QString& location);
   static QCoro::Task<std::optional<QString>> openFilePicker(QStringList extensions, QString title);
   static QCoro::Task<std::optional<QString>> saveFilePicker(QString extension, QString defaultName, QStringList allowed,
                                                             QString title, std::optional<QString> currentLocation,

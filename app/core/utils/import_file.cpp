@@ -6,23 +6,41 @@
 #include <string>
 #include <string_view>
 #include "core/utils/file_helper.h"
+#include "core/utils/load_error.h"
 
 namespace {
 [[noreturn]] void refuseSize(qint64 maxBytes) {
-  throw std::runtime_error("The file is larger than " + std::to_string(maxBytes >> 20) + " MiB");
+  throw LoadError(LoadErrorKind::tooLarge, "The file is larger than " + std::to_string(maxBytes >> 20) + " MiB",
+                  maxBytes >> 20);
 }
 }  // namespace
 
-QCoro::Task<QByteArray> ImportFile::read(QString location, qint64 maxBytes) {
+QCoro::Task<QByteArray> ImportFile::read(QString location, qint64 maxBytes) { co_return readNow(location, maxBytes); }
+
+QByteArray ImportFile::readNow(const QString& location, qint64 maxBytes) {
   // A storage-framework document tells its size only once read; a path tells it before.
   if (!FileHelper::isSafPath(location)) {
     const QFileInfo info(location);
     if (info.exists() && info.size() > maxBytes) refuseSize(maxBytes);
   }
-  FileContent content = co_await FileHelper::openFile(location, true);
-  QByteArray bytes = content.bytes.value_or(QByteArray());
+  QByteArray bytes = FileHelper::readBytes(location);
   if (bytes.size() > maxBytes) refuseSize(maxBytes);
-  co_return bytes;
+  return bytes;
+}
+
+qint64 ImportFile::lineCount(const QString& text) {
+  qint64 lines = 1;
+  const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = begin + text.size();
+  for (const char16_t* c = begin; c < end; ++c)
+    if (*c == '\n' || (*c == '\r' && (c + 1 == end || c[1] != '\n'))) ++lines;
+  return lines;
+}
+
+void ImportFile::checkLineCount(qint64 lines) {
+  if (lines > maxLines)
+    throw LoadError(LoadErrorKind::tooManyLines,
+                    "The file holds " + std::to_string(lines) + " lines, more than " + std::to_string(maxLines), maxLines);
 }
 
 QString ImportFile::documentData(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the imports: reading the file with a ceiling on its size, so that a huge file is refused
-// before it is read into memory, and the one-insert document that every import becomes.
+// before it is read into memory, the ceiling on the lines a script can hold, and the one-insert
+// document that every import becomes.
 #include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -10,8 +11,17 @@ class APP_EXPORT ImportFile {
  public:
   ImportFile() = delete;
 
-  // The file's bytes; throws std::runtime_error for a file larger than maxBytes or one that cannot be read.
+  // More lines than this make a script nobody can edit or read: an import of more is refused.
+  static constexpr qint64 maxLines = 1'000'000;
+
+  // The file's bytes; throws LoadError for a file larger than maxBytes or one that cannot be read.
   static QCoro::Task<QByteArray> read(QString location, qint64 maxBytes);
+  // The same, synchronous, for work off the UI thread.
+  static QByteArray readNow(const QString& location, qint64 maxBytes);
+  // Lines as the script will hold them: a line feed, a CR LF pair or a lone CR ends one.
+  static qint64 lineCount(const QString& text);
+  // Throws LoadError when lines is over maxLines.
+  static void checkLineCount(qint64 lines);
   // The operation-list JSON text of a new rich-text document holding text: [{"insert": text + "\n"}].
   static QString documentData(const QString& text);
 };

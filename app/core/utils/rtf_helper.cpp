@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <array>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 #include "core/utils/import_file.h"
+#include "core/utils/load_error.h"
 
 namespace {
 using Word = std::string_view;
@@ -19,11 +21,14 @@ const std::unordered_map<Word, std::u16string_view>& specialCharacters() {
       {"tab", u"\t"},          {"emdash", u"\u2014"},   {"endash", u"\u2013"},   {"emspace", u"\u2003"},
       {"enspace", u"\u2002"},  {"qmspace", u"\u2005"},  {"bullet", u"\u2022"},   {"lquote", u"\u2018"},
       {"rquote", u"\u2019"},   {"ldblquote", u"\u201C"}, {"rdblquote", u"\u201D"},
+      // A table's cells stand side by side, one row a line, so that no two cells run together.
+      {"cell", u"\t"},         {"nestcell", u"\t"},    {"row", u"\n"},
   };
   return table;
 }
 
-// Control words that open a destination whose text is not part of the script.
+// Control words that open a destination whose text is not part of the script. A field's result is what
+// the reader sees (a link's words, a date), so "field" and "fldrslt" are read; its instruction is not.
 const std::unordered_set<Word>& destinations() {
   static const std::unordered_set<Word> words = {
       "aftncn", "aftnsep", "aftnsepc", "annotation", "atnauthor", "atndate", "atnicn", "atnid", "atnparent",
@@ -31,7 +36,7 @@ const std::unordered_set<Word>& destinations() {
       "buptim", "category", "colorschememapping", "colortbl", "comment", "company", "creatim", "datafield",
       "datastore", "defchp", "defpap", "do", "doccomm", "docvar", "dptxbxtext", "ebcend", "ebcstart",
       "factoidname", "falt", "fchars", "ffdeftext", "ffentrymcr", "ffexitmcr", "ffformat", "ffhelptext", "ffl",
-      "ffname", "ffstattext", "field", "file", "filetbl", "fldinst", "fldrslt", "fldtype", "fname", "fontemb",
+      "ffname", "ffstattext", "file", "filetbl", "fldinst", "fldtype", "fname", "fontemb",
       "fontfile", "fonttbl", "footer", "footerf", "footerl", "footerr", "footnote", "formfield", "ftncn",
       "ftnsep", "ftnsepc", "g", "generator", "gridtbl", "header", "headerf", "headerl", "headerr", "hl", "hlfr",
       "hlinkbase", "hlloc", "hlsrc", "hsv", "htmltag", "info", "keycode", "keywords", "latentstyles", "lchars",
@@ -94,6 +99,8 @@ const CodePage& codePage(int number) {
   return pages[number - firstCodePage];
 }
 
+[[noreturn]] void fail(const std::string& what) { throw LoadError(LoadErrorKind::damagedRtf, what); }
+
 bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 int hexValue(unsigned char c) {
@@ -107,14 +114,21 @@ int hexValue(unsigned char c) {
 // through the document's code page, as older writers put raw bytes there.
 class Reader {
  public:
+  static constexpr qint64 cancelCheckBytes = 1 << 16;
+
   explicit Reader(const QByteArray& rtf)
       : _p(reinterpret_cast<const unsigned char*>(rtf.constData())), _end(_p + rtf.size()),
         _utf8(rtf.isValidUtf8()), _page(&codePage(defaultCodePage)) {
     _out.reserve(rtf.size() / 2);
   }
 
-  QString run() {
+  QString run(const std::atomic<bool>* cancel) {
+    const unsigned char* nextCheck = _p;
     while (_p < _end) {
+      if (_p >= nextCheck) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw LoadError(LoadErrorKind::cancelled, "Cancelled");
+        nextCheck = _p + cancelCheckBytes;
+      }
       const unsigned char c = *_p;
       if (c == '\\') backslash();
       else if (c == '{') openGroup();
@@ -147,14 +161,14 @@ class Reader {
     ++_p;
     _skipRemaining = 0;
     if (_stack.size() >= size_t(RtfHelper::maxGroupDepth))
-      throw std::runtime_error("RTF groups are nested deeper than " + std::to_string(RtfHelper::maxGroupDepth));
+      fail("RTF groups are nested deeper than " + std::to_string(RtfHelper::maxGroupDepth));
     _stack.push_back({_unicodeSkipCount, _skipping});
   }
 
   void closeGroup() {
     ++_p;
     _skipRemaining = 0;
-    if (_stack.empty()) throw std::runtime_error("RTF closing brace without an open group");
+    if (_stack.empty()) fail("RTF closing brace without an open group");
     _unicodeSkipCount = _stack.back().unicodeSkipCount;
     _skipping = _stack.back().skipping;
     _stack.pop_back();
@@ -233,7 +247,7 @@ class Reader {
 
   void unicode(qint64 argument) {
     const qint64 code = argument < 0 ? argument + 65536 : argument;
-    if (code < 0 || code > 0x10FFFF) throw std::runtime_error("RTF \\u" + std::to_string(argument) + " is no character");
+    if (code < 0 || code > 0x10FFFF) fail("RTF \\u" + std::to_string(argument) + " is no character");
     _skipRemaining = _unicodeSkipCount;
     if (code >= 0xD800 && code <= 0xDBFF) {
       flushPendingHigh();
@@ -290,19 +304,23 @@ QCoro::Task<QByteArray> RtfHelper::readFile(QString location) {
   co_return co_await ImportFile::read(location, maxInputBytes);
 }
 
-QString RtfHelper::_getLines(const QByteArray& rtf) {
-  if (rtf.size() > maxInputBytes) throw std::runtime_error("The RTF file is larger than 64 MiB");
+QString RtfHelper::_getLines(const QByteArray& rtf, const std::atomic<bool>* cancel) {
+  if (rtf.size() > maxInputBytes)
+    throw LoadError(LoadErrorKind::tooLarge, "The RTF file is larger than 64 MiB", maxInputBytes >> 20);
   if (rtf.isEmpty()) return {};
-  return Reader(rtf).run();
+  return Reader(rtf).run(cancel);
 }
 
-QString RtfHelper::getDocumentData(const QByteArray& rtf) {
-  QString text = _getLines(rtf);
+QString RtfHelper::textOf(const QByteArray& rtf, const std::atomic<bool>* cancel) {
+  QString text = _getLines(rtf, cancel);
   // The last paragraph mark ends the last line; the document's own final line break stands for it,
   // so that a file read back gives the lines it was written from and no empty one more.
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  return ImportFile::documentData(text);
+  ImportFile::checkLineCount(ImportFile::lineCount(text));
+  return text;
 }
+
+QString RtfHelper::getDocumentData(const QByteArray& rtf) { return ImportFile::documentData(textOf(rtf)); }
 
 QString RtfHelper::writeDocumentData(const QStringList& lines) {
   // Word processors read a file without a generator as one of Word's and then turn runs of blanks into

@@ -1,10 +1,11 @@
 #pragma once
 // RTF into the plain text of one new script, and the lines of a script into a minimal RTF file.
-// The import keeps the text only: formatting, tables of fonts and colours, pictures, fields and every
-// other destination are dropped. Static members only.
+// The import keeps the text only: formatting, tables of fonts and colours, pictures, field instructions
+// and every other destination are dropped; a field's result, table cells and rows are kept. Static members only.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <qcoro/qcorotask.h>
 #include "app_export.h"
 
@@ -19,11 +20,14 @@ class APP_EXPORT RtfHelper {
   // The bytes of an RTF file, refusing one larger than maxInputBytes before it is read.
   static QCoro::Task<QByteArray> readFile(QString location);
   // The operation-list JSON text of a new rich-text document holding the file's text. Throws
-  // std::runtime_error, naming the fault, on input that cannot be read.
+  // LoadError, naming the fault, on input that cannot be read or holds too many lines.
   static QString getDocumentData(const QByteArray& rtf);
+  // The script's text, checked as getDocumentData checks it; stops with a cancelled LoadError soon
+  // after *cancel turns true.
+  static QString textOf(const QByteArray& rtf, const std::atomic<bool>* cancel = nullptr);
   // One paragraph per line; everything outside ASCII as \uN? so the file is plain ASCII.
   static QString writeDocumentData(const QStringList& lines);
 
  private:
-  static QString _getLines(const QByteArray& rtf);
+  static QString _getLines(const QByteArray& rtf, const std::atomic<bool>* cancel);
 };

@@ -1,20 +1,28 @@
 #include "globals/models/rich_text_codec.h"
 
 #include <QBrush>
+#include <QtAlgorithms>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <unordered_map>
+#include "globals/models/soft_line_ends.h"
 
 namespace {
 using Canonical = std::function<Json(const Json& stored)>;
 
 [[noreturn]] void refuse(const std::string& message) { throw std::invalid_argument(message); }
+
+// A document is filled a piece of about this many characters at a time, so that a fill on a worker
+// stops soon after it is cancelled.
+constexpr qsizetype fillPieceLength = qsizetype(1) << 20;
 
 std::string opName(size_t index) { return "Operation " + std::to_string(index + 1); }
 
@@ -270,13 +278,13 @@ void RichTextCodec::check(const Json& ops) {
   }
 }
 
-std::unique_ptr<QTextDocument> RichTextCodec::toDocument(const Json& ops) {
+std::unique_ptr<QTextDocument> RichTextCodec::toDocument(const Json& ops, const std::atomic<bool>* cancel) {
   auto doc = std::make_unique<QTextDocument>();
-  fill(*doc, ops);
+  fill(*doc, ops, cancel);
   return doc;
 }
 
-void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
+void RichTextCodec::fill(QTextDocument& doc, const Json& ops, const std::atomic<bool>* cancel) {
   check(ops);
   const bool undo = doc.isUndoRedoEnabled();
   doc.setUndoRedoEnabled(false);
@@ -301,6 +309,28 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
       continue;
     }
     const QString text = documentText(ops, i);
+    if (attributes.empty()) {
+      // Plain text, the bulk of every script and all of an import: its lines go in whole, in the
+      // default formats the loop below would give them line by line.
+      if (text.isEmpty()) continue;
+      openLine();
+      const bool closesLine = text.endsWith(QLatin1Char('\n'));
+      const qsizetype body = text.size() - (closesLine ? 1 : 0);
+      for (qsizetype start = 0; start < body;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw FillCancelled();
+        // Cut after a line feed, so that each piece leaves the cursor at the start of a line.
+        qsizetype end = std::min(body, start + fillPieceLength);
+        if (end < body) {
+          const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), end - 1);
+          end = feed >= start ? feed + 1 : text.indexOf(QLatin1Char('\n'), end) + 1;
+          if (end <= 0 || end > body) end = body;
+        }
+        cursor.insertText(QStringView(text).mid(start, end - start).toString(), QTextCharFormat());
+        start = end;
+      }
+      lineClosed = closesLine;
+      continue;
+    }
     QTextCharFormat format;
     applyInline(format, attributes);
     qsizetype start = 0;
@@ -318,51 +348,170 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops) {
       start = end + 1;
     }
   }
+  SoftLineEnds::breakLongLines(doc, cancel);
   cursor.endEditBlock();
   doc.setUndoRedoEnabled(undo);
   doc.setModified(false);
 }
 
-Json RichTextCodec::toOperations(const QTextDocument& doc) {
-  OperationWriter ops;
-  // A document uses few distinct formats, each under its index; their attributes are worked out once.
-  struct CharEntry {
-    Json attributes;
-    std::optional<Json> embed;
-  };
-  std::unordered_map<int, CharEntry> charEntries;
-  std::unordered_map<int, Json> lineEntries;
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+namespace {
+// Writes blocks as operations. A document uses few distinct formats, each under its index; their
+// attributes are worked out once.
+class BlockWriter {
+ public:
+  // softLineEnds: whether the document may hold soft line ends (else none is looked for).
+  BlockWriter(OperationWriter& out, bool softLineEnds) : _out(out), _softLineEnds(softLineEnds) {}
+
+  void write(const QTextBlock& block) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
-      auto entry = charEntries.find(fragment.charFormatIndex());
-      if (entry == charEntries.end()) {
-        const QTextCharFormat format = fragment.charFormat();
-        CharEntry made{mergeAttributes(storedAttributes(format, inlineAttributesProperty), currentInline(format), inlineKeys()),
-                       embedOf(format)};
-        entry = charEntries.emplace(fragment.charFormatIndex(), std::move(made)).first;
-      }
-      const CharEntry& format = entry->second;
+      const CharEntry& format = _charEntry(fragment.charFormatIndex(), fragment);
       if (!format.embed) {
-        ops.text(toStd(fragment.text()), format.attributes);
+        _out.text(toStd(fragment.text()), format.attributes);
         continue;
       }
       const QString text = fragment.text();
       for (const QChar ch : text) {
-        if (ch == QChar::ObjectReplacementCharacter) ops.embed(*format.embed, format.attributes);
-        else ops.text(toStd(QString(ch)), format.attributes);
+        if (ch == QChar::ObjectReplacementCharacter) _out.embed(*format.embed, format.attributes);
+        else _out.text(toStd(QString(ch)), format.attributes);
       }
     }
-    auto line = lineEntries.find(block.blockFormatIndex());
-    if (line == lineEntries.end()) {
+    auto line = _lineEntries.find(block.blockFormatIndex());
+    if (line == _lineEntries.end()) {
       const QTextBlockFormat format = block.blockFormat();
-      line = lineEntries
+      line = _lineEntries
                  .emplace(block.blockFormatIndex(),
-                          mergeAttributes(storedAttributes(format, lineAttributesProperty), currentLine(format), lineKeys()))
+                          mergeAttributes(storedAttributes(format, RichTextCodec::lineAttributesProperty), currentLine(format),
+                                          lineKeys()))
                  .first;
     }
-    ops.text("\n", line->second);
+    // A soft line end stands for the blank the line held there, in that blank's format.
+    if (_softLineEnds && SoftLineEnds::continuesLine(block.next())) {
+      _out.text(" ", RichTextCodec::inlineAttributesOf(block.next().charFormat()));
+      return;
+    }
+    _out.text("\n", line->second);
   }
+
+ private:
+  struct CharEntry {
+    Json attributes;
+    std::optional<Json> embed;
+  };
+  const CharEntry& _charEntry(int index, const QTextFragment& fragment) {
+    auto entry = _charEntries.find(index);
+    if (entry == _charEntries.end()) {
+      const QTextCharFormat format = fragment.charFormat();
+      CharEntry made{RichTextCodec::inlineAttributesOf(format), RichTextCodec::embedOf(format)};
+      entry = _charEntries.emplace(index, std::move(made)).first;
+    }
+    return entry->second;
+  }
+
+  OperationWriter& _out;
+  const bool _softLineEnds;
+  std::unordered_map<int, CharEntry> _charEntries;
+  std::unordered_map<int, Json> _lineEntries;
+};
+
+// UTF-16 units of eight bytes of UTF-8 that start no sequence midway: one per byte that is not a
+// continuation byte, and one more per lead byte of four.
+int utf16UnitsOfWord(quint64 w) {
+  constexpr quint64 high = 0x8080808080808080ull;
+  const quint64 continuation = w & high & ~((w << 1) & high);
+  const quint64 leadOfFour = w & (w << 1) & (w << 2) & (w << 3) & high;
+  return 8 - qPopulationCount(continuation) + qPopulationCount(leadOfFour);
+}
+
+int utf16UnitsOfByte(unsigned char c) { return (c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1; }
+
+// Positions (UTF-16 units) of a UTF-8 text up to byte end. Documents run to megabytes in one text,
+// so the bytes are counted eight at a time.
+qsizetype utf16Length(const std::string& text, size_t end) {
+  qsizetype units = 0;
+  size_t i = 0;
+  for (; i + 8 <= end; i += 8) {
+    quint64 w;
+    std::memcpy(&w, text.data() + i, 8);
+    units += utf16UnitsOfWord(w);
+  }
+  for (; i < end; ++i) units += utf16UnitsOfByte(static_cast<unsigned char>(text[i]));
+  return units;
+}
+
+// The byte at which a UTF-8 text reaches position units.
+size_t utf8Offset(const std::string& text, qsizetype units) {
+  size_t i = 0;
+  // Eight bytes give at most eight units: whole words while that many are left to go.
+  for (; i + 8 <= text.size() && units > 8; i += 8) {
+    quint64 w;
+    std::memcpy(&w, text.data() + i, 8);
+    units -= utf16UnitsOfWord(w);
+  }
+  for (; i < text.size() && units > 0; ++i) units -= utf16UnitsOfByte(static_cast<unsigned char>(text[i]));
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+// Feeds the operations' content between positions from and to (end: -1) into out.
+void copyRange(OperationWriter& out, const Json& ops, qsizetype from, qsizetype to) {
+  qsizetype position = 0;
+  for (const Json& op : ops) {
+    if (to >= 0 && position >= to) return;
+    const Json& insert = op["insert"];
+    const Json attributes = attributesOf(op);
+    if (!insert.is_string()) {
+      if (position >= from) out.embed(insert, attributes);
+      ++position;
+      continue;
+    }
+    const std::string& text = insert.get_ref<const std::string&>();
+    const qsizetype length = utf16Length(text, text.size());
+    const qsizetype end = position + length;
+    if (end > from) {
+      const size_t first = position >= from ? 0 : utf8Offset(text, from - position);
+      const size_t last = to < 0 || end <= to ? text.size() : utf8Offset(text, to - position);
+      out.text(text.substr(first, last - first), attributes);
+    }
+    position = end;
+  }
+}
+
+qsizetype positionsOf(const Json& ops) {
+  qsizetype n = 0;
+  for (const Json& op : ops) {
+    const Json& insert = op["insert"];
+    n += insert.is_string() ? utf16Length(insert.get_ref<const std::string&>(), insert.get_ref<const std::string&>().size()) : 1;
+  }
+  return n;
+}
+}  // namespace
+
+Json RichTextCodec::toOperations(const QTextDocument& doc) {
+  OperationWriter ops;
+  BlockWriter blocks(ops, SoftLineEnds::mayHold(doc));
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) blocks.write(block);
+  return ops.finish();
+}
+
+std::optional<Json> RichTextCodec::spliced(const QTextDocument& doc, const Json& before, int from, int to, int delta) {
+  if (!before.is_array() || from < 0 || to < from) return std::nullopt;
+  const int length = doc.characterCount();
+  if (positionsOf(before) != qsizetype(length) - delta) return std::nullopt;
+  // Whole lines around the change: a line's end carries its line's attributes.
+  const QTextBlock first = doc.findBlock(from);
+  QTextBlock last = doc.findBlock(std::min(to, length - 1));
+  if (!first.isValid() || !last.isValid()) return std::nullopt;
+  const int start = first.position();
+  const int end = last.position() + last.length();
+  OperationWriter ops;
+  copyRange(ops, before, 0, start);
+  BlockWriter blocks(ops, SoftLineEnds::mayHold(doc));
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    blocks.write(block);
+    if (block == last) break;
+  }
+  copyRange(ops, before, end - delta, -1);
   return ops.finish();
 }
 

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 #include <QTextFormat>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include "app_export.h"
@@ -29,11 +31,20 @@ class APP_EXPORT RichTextCodec {
 
   // Throws std::invalid_argument, naming the first fault, unless ops is a non-empty array of inserts.
   static void check(const Json& ops);
+  // Thrown by a fill that was cancelled; the document is left half filled.
+  struct FillCancelled : std::exception {
+    const char* what() const noexcept override { return "Cancelled"; }
+  };
   // A new document (undo history empty, not modified); throws as check() does.
-  static std::unique_ptr<QTextDocument> toDocument(const Json& ops);
-  // Replaces the whole content of doc; doc is untouched when ops are refused.
-  static void fill(QTextDocument& doc, const Json& ops);
+  static std::unique_ptr<QTextDocument> toDocument(const Json& ops, const std::atomic<bool>* cancel = nullptr);
+  // Replaces the whole content of doc; doc is untouched when ops are refused. The document may be
+  // filled on a worker thread as long as nothing else uses it meanwhile.
+  static void fill(QTextDocument& doc, const Json& ops, const std::atomic<bool>* cancel = nullptr);
   static Json toOperations(const QTextDocument& doc);
+  // toOperations(doc) worked out from before, what it gave before an edit: the edit made positions
+  // [from, to) of doc new and its length delta longer. Only the lines around the edit are read from
+  // doc. None when before does not fit doc.
+  static std::optional<Json> spliced(const QTextDocument& doc, const Json& before, int from, int to, int delta);
   // What toOperations(*toDocument(ops)) gives, worked out without a document (so in time linear in
   // the list and without the text component's cost per line); throws as check() does.
   static Json normalized(const Json& ops);

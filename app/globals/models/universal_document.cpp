@@ -37,6 +37,15 @@ std::shared_ptr<UniversalScript> UniversalDocument::addScript(const std::optiona
   return script;
 }
 
+std::shared_ptr<UniversalScript> UniversalDocument::addScript(std::unique_ptr<QTextDocument> document, Json operations,
+                                                              const std::optional<QString>& name) {
+  const QString scriptName = name && !name->isEmpty() ? *name : generateScriptName();
+  auto script = std::make_shared<UniversalScript>(scriptName, std::make_shared<Properties>(QStringLiteral("Script"), properties),
+                                                  std::move(document), std::move(operations));
+  scripts.push_back(script);
+  return script;
+}
+
 QString UniversalDocument::generateScriptName() const {
   int count = 0;
   for (const auto& s : scripts)

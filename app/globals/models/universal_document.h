@@ -11,6 +11,7 @@
 #include "core/json_util.h"
 
 class Properties;
+class QTextDocument;
 class UniversalScript;
 
 class APP_EXPORT UniversalDocument {
@@ -26,6 +27,9 @@ class APP_EXPORT UniversalDocument {
   // Appends a script over this document's level; an empty or missing name takes generateScriptName().
   // Throws std::invalid_argument, adding nothing, when documentData is refused.
   std::shared_ptr<UniversalScript> addScript(const std::optional<QString>& documentData = std::nullopt,
+                                             const std::optional<QString>& name = std::nullopt);
+  // The same with content made ahead of time (see UniversalScript).
+  std::shared_ptr<UniversalScript> addScript(std::unique_ptr<QTextDocument> document, Json operations,
                                              const std::optional<QString>& name = std::nullopt);
   // "MyScript" + (scripts whose name begins with "MyScript") + 1; clashes are allowed.
   QString generateScriptName() const;

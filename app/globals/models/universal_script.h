@@ -2,6 +2,7 @@
 // One script of a document: its tab name, its "Script" level of the display properties and its
 // rich-text content, with the JSON form {"name", "properties", "document"}.
 #include <QString>
+#include <limits>
 #include <memory>
 #include <optional>
 #include "app_export.h"
@@ -16,6 +17,10 @@ class APP_EXPORT UniversalScript {
   // list; throws std::invalid_argument when refused), else one empty line.
   UniversalScript(QString name, std::shared_ptr<Properties> properties, std::unique_ptr<QTextDocument> document = nullptr,
                   const std::optional<QString>& documentData = std::nullopt);
+  // Content made ahead of time (an import, on a worker): document is what operations give, and
+  // operations what document gives back, so neither has to be worked out again.
+  UniversalScript(QString name, std::shared_ptr<Properties> properties, std::unique_ptr<QTextDocument> document,
+                  Json operations);
   ~UniversalScript();
   UniversalScript(const UniversalScript&) = delete;
   UniversalScript& operator=(const UniversalScript&) = delete;
@@ -43,9 +48,20 @@ class APP_EXPORT UniversalScript {
   // As fromJson, with the bare reason in the error.
   static std::unique_ptr<UniversalScript> read(const Json& json);
 
+  void _watchDocument() const;
+  void _noteChange(int position, int removed, int added) const;
+
   // Either the document, or the operations it would give, or both while the document is unchanged.
   mutable std::unique_ptr<QTextDocument> _document;
   mutable Json _operations;
   mutable bool _operationsCurrent = false;
+  // Since the operations were last current: positions [from, to) of the document are new and it is
+  // delta longer, so that a save after an edit rewrites the edited lines only.
+  struct Changed {
+    int from, to, delta;
+  };
+  static constexpr int everything = std::numeric_limits<int>::max();  // as to: no range known
+  mutable std::optional<Changed> _changed;
+  mutable bool _changeNoted = false;
   bool _closed = false;
 };

@@ -10,17 +10,18 @@
 #include "core/async.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
-#include "core/utils/docx_helper.h"
 #include "core/utils/file_helper.h"
+#include "core/utils/load_error.h"
 #include "core/utils/misc_helper.h"
-#include "core/utils/rtf_helper.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
+#include "modules/editor/document_import.h"
 #include "modules/editor/editor_remote_link.h"
 #include "modules/editor/editor_tab_controller.h"
+#include "modules/editor/widgets/editor_document.h"
 #include "services/remote_manager/remote_manager_service.h"
 #include "translations/app_translations.h"
 
@@ -143,27 +144,29 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
     QString kind;
     if (path) {
       kind = StorageLocation::extensionOf(*path);
-      if (kind.isEmpty()) throw std::runtime_error("The location has no extension: " + path->toStdString());
-      // RTF and DOCX are read by their own helpers, as bytes and with their size limits.
-      if (kind != QStringLiteral("docx") && kind != QStringLiteral("rtf"))
-        content = (co_await FileHelper::openFile(*path, false)).text;
-      if (!self) co_return false;
+      if (kind.isEmpty()) throw LoadError(LoadErrorKind::notDocument, "The location has no extension");
     }
     std::unique_ptr<UniversalDocument> document;
-    std::optional<QString> importData;
     std::optional<QString> documentPath;
     const bool isImport = path && (kind == QStringLiteral("txt") || kind == QStringLiteral("rtf") || kind == QStringLiteral("docx"));
     if (isImport) {
-      if (kind == QStringLiteral("txt")) importData = dumpJson(Json::array({Json{{"insert", toStd(*content + QLatin1Char('\n'))}}}));
-      else if (kind == QStringLiteral("rtf")) importData = RtfHelper::getDocumentData(co_await RtfHelper::readFile(*path));
-      else importData = co_await DocxHelper::getDocumentData(*path);
+      // Read on a worker, so that a large file holds neither the screen nor its Cancel button.
+      const std::shared_ptr<Properties> properties = _global ? _global->appSettings.properties : nullptr;
+      DocumentImport import(*path, kind, properties ? std::optional<QFont>(EditorDocument::editorFont(*properties)) : std::nullopt);
+      ImportedContent imported = co_await import.result(importProgressDelayMs);
       if (!self) co_return false;
       document = UniversalDocument::empty(_global ? _global->appSettings.properties : nullptr);
       // Added before the reset, so that refused content leaves the open document as it was.
-      document->addScript(importData);
+      document->addScript(std::move(imported.document), std::move(imported.operations));
       document->activeScriptIndex = 0;
     } else {
-      document = UniversalDocument::fromText(*content);
+      if (path) content = (co_await FileHelper::openFile(*path, false)).text;
+      if (!self) co_return false;
+      try {
+        document = UniversalDocument::fromText(*content);
+      } catch (const std::invalid_argument& e) {
+        throw LoadError(LoadErrorKind::notDocument, e.what());
+      }
       // The document's sheet edits its own level: the scripts must inherit from that object, not
       // from the copies of it the file carries. The document keeps the settings it was saved with.
       document->linkLevels(nullptr);
@@ -177,12 +180,28 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
     Q_EMIT updated({});
     co_return true;
   } catch (...) {
-    if (self) {
-      _logError(QStringLiteral("EditorController _openDocument: ") + currentExceptionText());
-      MiscHelper::showSnackbar(tr_(QStringLiteral("editorFileDialogErrorLoadDocument")), MiscHelperSnackbarTypes::error);
-    }
+    if (self) _reportLoadFailure(path);
   }
   co_return false;
+}
+
+void EditorController::_reportLoadFailure(const std::optional<QString>& path) {
+  const QString where = path ? *path + QStringLiteral(": ") : QString();
+  QString message = tr_(QStringLiteral("editorFileDialogErrorLoadDocument"));
+  try {
+    throw;
+  } catch (const LoadError& e) {
+    if (e.kind() == LoadErrorKind::cancelled) {
+      _log(QStringLiteral("EditorController _openDocument: ") + where + QString::fromUtf8(e.what()));
+      return;
+    }
+    _logError(QStringLiteral("EditorController _openDocument: ") + where + QString::fromUtf8(e.what()));
+    // Where the file came from a peer, its name is the one the peer gave, not the cache's.
+    if (path) message += QLatin1Char('\n') + e.reasonFor(StorageLocation::lastComponent(*path));
+  } catch (...) {
+    _logError(QStringLiteral("EditorController _openDocument: ") + where + currentExceptionText());
+  }
+  MiscHelper::showSnackbar(message, MiscHelperSnackbarTypes::error);
 }
 
 QCoro::Task<> EditorController::newDocument() {

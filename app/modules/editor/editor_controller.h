@@ -16,6 +16,7 @@
 #include "core/json_util.h"
 #include "core/prompts.h"
 #include "globals/controllers/global_controller.h"
+#include "modules/editor/document_import.h"
 #include "modules/editor/editor_remote_link.h"
 #include "modules/editor/editor_tab_controller.h"
 #include "services/remote_manager/remote_manager_service.h"
@@ -113,6 +114,8 @@ class APP_EXPORT EditorController : public QObject {
   // Starts the prompter on a document; the default pushes "/prompter" with the document text.
   std::function<void(const UniversalDocument& document, int editorCursorOffset)> prompterStarter;
   int progressTimeoutMs = progressTimeoutDefaultMs;
+  // How long an import may take before its progress dialog (with Cancel) shows.
+  int importProgressDelayMs = DocumentImport::progressDelayMsDefault;
 
   // The script's text with embeds as U+FFFC and the final line break.
   static QString plainTextOf(const UniversalScript& script);
@@ -134,6 +137,9 @@ class APP_EXPORT EditorController : public QObject {
   QCoro::Task<bool> _confirmRemoteDocument(QPointer<QObject> link);
   QCoro::Task<bool> _openDocument(std::optional<QString> content, std::optional<QString> path,
                                   std::optional<QString> remotePath);
+  // Inside the catch of a failed open: logs the fault and shows the load error with the file's name
+  // and the reason; a cancelled import says nothing.
+  void _reportLoadFailure(const std::optional<QString>& path);
   void _resetActiveDocument(std::optional<QString> cacheCopy, std::unique_ptr<UniversalDocument> document,
                             std::optional<QString> documentPath, std::optional<QString> remotePath, bool keepDocument);
   QCoro::Task<std::optional<QString>> _savePickFile(std::optional<QString> exportExtension,

@@ -7,6 +7,7 @@
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
 #include "core/utils/rtf_helper.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
@@ -21,7 +22,7 @@ QString EditorController::plainTextOf(const UniversalScript& script) {
   QString text;
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
     text += block.text();
-    text += QLatin1Char('\n');
+    text += SoftLineEnds::endOf(block);
   }
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return text;

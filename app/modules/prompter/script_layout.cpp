@@ -9,6 +9,7 @@
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/prompter/models/line_measurer.h"
@@ -46,6 +47,14 @@ double hostSize(const Json& entry, const char* key, size_t index) {
   if (!std::isfinite(d) || d <= 0.0)
     fail("Invalid host result: " + where + " \"" + key + "\" is not finite and positive: " + number(d));
   return d;
+}
+
+// The script itself, or a copy with its long lines joined back from their pieces.
+std::shared_ptr<UniversalScript> wholeLinesOf(std::shared_ptr<UniversalScript> script) {
+  std::unique_ptr<QTextDocument> joined = SoftLineEnds::joinedCopy(*script->document());
+  if (!joined) return script;
+  return std::make_shared<UniversalScript>(script->name, script->properties ? script->properties->clone() : Properties::defaults(),
+                                           std::move(joined));
 }
 
 // The data of a line that holds nothing but a bookmark embed.
@@ -129,7 +138,7 @@ ScriptLayout::HostResult ScriptLayout::readHostResult(const Json& result) {
   HostResult out;
   const Json& script = member(result, "script", "the result");
   try {
-    out.script = UniversalScript::fromJson(script);
+    out.script = wholeLinesOf(UniversalScript::fromJson(script));
   } catch (const std::exception& e) {
     fail(std::string("Invalid host result: ") + e.what());
   }
@@ -267,6 +276,8 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
   // request), while a host's script already holds its filler lines and no embeds.
   r.sourceIsLaidOut = host.has_value();
   r.sourceScript = host ? host->script : document.scripts[static_cast<size_t>(in.scriptIndex)];
+  // The prompter reads a line that the editor holds in pieces as the one line it is.
+  if (!host) r.sourceScript = wholeLinesOf(r.sourceScript);
   if (host) r.bookmarkOffsets = host->bookmarkOffsets;
   const QTextDocument& doc = *r.sourceScript->document();
   const int virtualFillers = host ? 0 : r.fillerLineCount;

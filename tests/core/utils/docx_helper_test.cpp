@@ -4,11 +4,15 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string>
 #include "core/json_util.h"
 #include "core/utils/docx_helper.h"
+#include "core/utils/import_file.h"
+#include "core/utils/load_error.h"
 #include "core/utils/misc_helper_assets.h"
 #include "support/test_support.h"
 
@@ -96,6 +100,15 @@ class DocxHelperTest : public ::testing::Test {
   bool refused(const QByteArray& docx) {
     return TestSupport::failsWith<std::runtime_error>(DocxHelper::getDocumentData(write(docx)));
   }
+  // Why the file is refused; none when it is read.
+  static std::optional<LoadErrorKind> refusal(const QByteArray& docx) {
+    try {
+      DocxHelper::textOf(docx);
+    } catch (const LoadError& e) {
+      return e.kind();
+    }
+    return std::nullopt;
+  }
 
   QTemporaryDir dir;
   int count = 0;
@@ -112,7 +125,11 @@ TEST_F(DocxHelperTest, ReadsOneLinePerParagraph) {
                       "</w:r><w:r><w:t>runs</w:t></w:r></w:p>", "Split runs"},
       {"leading blanks in a text of their own",
        "<w:p><w:r><w:t xml:space=\"preserve\">    </w:t></w:r><w:r><w:t>four</w:t></w:r></w:p>", "    four"},
-      {"tabs and breaks dropped", "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t></w:r></w:p>", "ab"},
+      {"a run's tab and breaks stand between its texts",
+       "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t><w:br w:type=\"page\"/></w:r></w:p>",
+       "a\t\nb\nc\n"},
+      {"tab stops are no tabs", "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r>"
+                                "<w:t>x</w:t></w:r></w:p>", "x"},
       {"a text box is its own line, its fallback copy skipped",
        "<w:p><w:r><w:t>Before</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx>" +
            box + "</wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" + box +
@@ -175,6 +192,23 @@ TEST_F(DocxHelperTest, RefusesBadFiles) {
   for (const auto& [name, docx] : cases) EXPECT_TRUE(refused(docx)) << name;
   EXPECT_EQ(imported(good), QStringLiteral("Hello"));
   EXPECT_EQ(importedBody(nested(995, paragraph("deep"))), QStringLiteral("deep"));
+}
+
+TEST_F(DocxHelperTest, RefusesMoreLinesThanAScriptHolds) {
+  auto repeated = [](const std::string& piece, qint64 count) {
+    std::string out;
+    out.reserve(size_t(count) * piece.size());
+    for (qint64 i = 0; i < count; ++i) out += piece;
+    return out;
+  };
+  const qint64 limit = ImportFile::maxLines;
+  const std::tuple<const char*, std::string, std::optional<LoadErrorKind>> cases[] = {
+      {"as many paragraphs as a script holds", repeated("<w:p/>", limit), std::nullopt},
+      {"one paragraph more", repeated("<w:p/>", limit + 1), LoadErrorKind::tooManyLines},
+      {"breaks count as lines", "<w:p><w:r>" + repeated("<w:br/>", limit) + "</w:r></w:p>", LoadErrorKind::tooManyLines},
+  };
+  for (const auto& [name, body, kind] : cases)
+    EXPECT_EQ(refusal(zipOf({{"word/document.xml", documentXml(body)}})), kind) << name;
 }
 
 TEST_F(DocxHelperTest, ExportFillsOneListItemPerLineAndCopiesTheRest) {

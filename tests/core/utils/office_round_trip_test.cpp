@@ -2,6 +2,7 @@
 // by that word processor. The last needs LibreOffice (scripts/office-check installs it and runs this).
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,8 +54,24 @@ QStringList officeSourceLines(bool withTextBox) {
   return lines;
 }
 
+// What tests/fixtures/office/make-fixtures.sh made from office_layout.fodt holds: a link, a tab, a soft
+// break and a table. RTF gives a table's cells side by side, DOCX one paragraph (so one line) each.
+QStringList officeLayoutLines(bool docx) {
+  QStringList lines = {QStringLiteral("Visit our news page tonight."), QStringLiteral("Cue\tSpeaker"),
+                       QStringLiteral("Line one"), QStringLiteral("line two")};
+  if (docx) lines << QStringLiteral("Intro") << QStringLiteral("Anna") << QStringLiteral("Weather") << QStringLiteral("Ben");
+  else lines << QStringLiteral("Intro\tAnna\t") << QStringLiteral("Weather\tBen\t");
+  return lines << QStringLiteral("After the table");
+}
+
 class OfficeRoundTripTest : public ::testing::Test {
  protected:
+  // A fixture that is missing fails here, by name, rather than in a reader waited for below.
+  static QString existingFixture(const QString& name) {
+    const QString path = TestSupport::fixture(name);
+    if (!QFileInfo::exists(path)) ADD_FAILURE() << "missing fixture: " << path.toStdString();
+    return path;
+  }
   QString writeDocx(const QStringList& lines, const QString& name = QStringLiteral("script.docx")) {
     const QString path = dir.filePath(name);
     EXPECT_TRUE(TestSupport::writeFile(path, DocxHelper::writeDocumentData(lines)));
@@ -73,11 +90,16 @@ TEST_F(OfficeRoundTripTest, ExportsReadBackAsTheSameLines) {
 }
 
 TEST_F(OfficeRoundTripTest, FilesAWordProcessorWroteKeepTheirText) {
-  const QString rtf = TestSupport::fixture(QStringLiteral("office/office_source.rtf"));
-  const QString docx = TestSupport::fixture(QStringLiteral("office/office_source.docx"));
-  EXPECT_EQ(linesOfDocumentData(RtfHelper::getDocumentData(QCoro::waitFor(RtfHelper::readFile(rtf)))),
-            officeSourceLines(false));
-  EXPECT_EQ(linesOfDocumentData(QCoro::waitFor(DocxHelper::getDocumentData(docx))), officeSourceLines(true));
+  const std::pair<const char*, QStringList (*)(bool)> sources[] = {{"office/office_source", officeSourceLines},
+                                                                    {"office/office_layout", officeLayoutLines}};
+  for (const auto& [source, expected] : sources) {
+    const QString rtf = existingFixture(QString::fromLatin1(source) + QStringLiteral(".rtf"));
+    const QString docx = existingFixture(QString::fromLatin1(source) + QStringLiteral(".docx"));
+    if (HasFailure()) return;
+    EXPECT_EQ(linesOfDocumentData(RtfHelper::getDocumentData(QCoro::waitFor(RtfHelper::readFile(rtf)))), expected(false))
+        << source;
+    EXPECT_EQ(linesOfDocumentData(QCoro::waitFor(DocxHelper::getDocumentData(docx))), expected(true)) << source;
+  }
 }
 
 TEST_F(OfficeRoundTripTest, AWordProcessorOpensOurExportsWithTheirText) {

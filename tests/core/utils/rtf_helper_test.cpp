@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 #include "core/json_util.h"
+#include "core/utils/import_file.h"
+#include "core/utils/load_error.h"
 #include "core/utils/rtf_helper.h"
 #include "support/test_support.h"
 
@@ -17,13 +19,20 @@ QString imported(const QByteArray& rtf) {
   return text;
 }
 
-bool refused(const QByteArray& rtf) {
+// Why the input is refused; none when it is read.
+std::optional<LoadErrorKind> refusal(const QByteArray& rtf) {
   try {
     RtfHelper::getDocumentData(rtf);
-  } catch (const std::runtime_error&) {
-    return true;
+  } catch (const LoadError& e) {
+    return e.kind();
   }
-  return false;
+  return std::nullopt;
+}
+
+QByteArray paragraphMarks(int count) {
+  QByteArray rtf = "{\\rtf1 ";
+  for (int i = 0; i < count; ++i) rtf += "\\par";
+  return rtf + "}";
 }
 
 struct ReadCase {
@@ -75,21 +84,34 @@ TEST(RtfHelperTest, ReadsTextAndDropsEverythingElse) {
       {"raw UTF-8 counts as one skipped character", "{\\rtf1 \\u233\xc3\xa9x}", u"\u00E9x"_qs},
       {"raw bytes that are not UTF-8 read as cp1252", "{\\rtf1 caf\xe9 \x93ok\x94}", u"caf\u00E9 \u201Cok\u201D"_qs},
       {"raw bytes through the declared code page", "{\\rtf1\\ansicpg1251 \xc0}", u"\u0410"_qs},
+      {"a link's words are kept, its address is not",
+       "{\\rtf1 Visit {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\" }{\\fldrslt {\\ul our site}}} now}",
+       "Visit our site now"},
+      {"a field's instruction is skipped with or without the star", "{\\rtf1 p.{\\field{\\fldinst PAGE}{\\fldrslt 3}}}",
+       "p.3"},
+      {"table cells end with a tab, rows with a line",
+       "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl Cue\\cell Speaker\\cell\\row\\pard\\intbl Intro\\cell "
+       "Anna\\cell\\row\\pard After}",
+       "Cue\tSpeaker\t\nIntro\tAnna\t\nAfter"},
+      {"nested cells", "{\\rtf1 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}\\cell\\row x}", "a\tb\t\t\nx"},
   };
   for (const auto& c : cases) EXPECT_EQ(imported(c.rtf), c.text) << c.name;
 }
 
 TEST(RtfHelperTest, RefusesWhatCannotBeRead) {
-  const std::pair<const char*, QByteArray> cases[] = {
-      {"a stray closing brace", "{\\rtf1 a}}"},
-      {"a character code beyond Unicode", "{\\rtf1 \\u1114112?}"},
-      {"a character code below -65536", "{\\rtf1 \\u-70000?}"},
-      {"groups nested 1,001 deep", QByteArray(1001, '{') + QByteArray(1001, '}')},
-      {"groups nested 100,000 deep", QByteArray(100000, '{') + "x" + QByteArray(100000, '}')},
-      {"over 64 MiB", QByteArray(RtfHelper::maxInputBytes + 1, ' ')},
+  const std::tuple<const char*, QByteArray, LoadErrorKind> cases[] = {
+      {"a stray closing brace", "{\\rtf1 a}}", LoadErrorKind::damagedRtf},
+      {"a character code beyond Unicode", "{\\rtf1 \\u1114112?}", LoadErrorKind::damagedRtf},
+      {"a character code below -65536", "{\\rtf1 \\u-70000?}", LoadErrorKind::damagedRtf},
+      {"groups nested 1,001 deep", QByteArray(1001, '{') + QByteArray(1001, '}'), LoadErrorKind::damagedRtf},
+      {"groups nested 100,000 deep", QByteArray(100000, '{') + "x" + QByteArray(100000, '}'), LoadErrorKind::damagedRtf},
+      {"over 64 MiB", QByteArray(RtfHelper::maxInputBytes + 1, ' '), LoadErrorKind::tooLarge},
+      {"more lines than a script holds", paragraphMarks(ImportFile::maxLines + 1), LoadErrorKind::tooManyLines},
   };
-  for (const auto& [name, rtf] : cases) EXPECT_TRUE(refused(rtf)) << name;
+  for (const auto& [name, rtf, kind] : cases) EXPECT_EQ(refusal(rtf), kind) << name;
   EXPECT_EQ(imported(QByteArray(1000, '{') + "deep" + QByteArray(1000, '}')), QStringLiteral("deep"));
+  // The last paragraph mark ends the last line.
+  EXPECT_EQ(refusal(paragraphMarks(ImportFile::maxLines)), std::nullopt);
 }
 
 TEST(RtfHelperTest, WritesOneParagraphPerLineInAscii) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "support/test_support.h"
 
 namespace {
@@ -234,4 +236,35 @@ TEST(RichTextCodec, NormalisedListIsWhatTheDocumentGivesBack) {
     const std::string expected = dumpJsonStd(RichTextCodec::toOperations(*RichTextCodec::toDocument(ops)));
     ASSERT_EQ(dumpJsonStd(RichTextCodec::normalized(ops)), expected) << dumpJsonStd(ops);
   }
+}
+
+// A long line is held as pieces: each ends at one of its blanks, in a line end that stands for it.
+TEST(RichTextCodec, ALongLineIsHeldInPiecesThatReadBackAsTheLine) {
+  std::string line;
+  for (int i = 0; line.size() < size_t(5 * SoftLineEnds::longLineLength); ++i) line += "caf\xc3\xa9 ";
+  const std::string unbroken(size_t(2 * SoftLineEnds::longLineLength), 'x');
+  const Json ops = Json::array({Json{{"insert", "Short\n" + line + "\n"}}, Json{{"insert", unbroken + "\n"}},
+                                Json{{"insert", "End\n"}, {"attributes", Json{{"align", "center"}}}}});
+  auto doc = RichTextCodec::toDocument(ops);
+  // Every position stays where the list has it; only the long line with blanks is cut, the one
+  // without stays whole.
+  EXPECT_EQ(doc->characterCount(), RichTextCodec::length(ops));
+  int pieces = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    if (block.text().contains(QLatin1Char(' '))) EXPECT_LE(block.length(), SoftLineEnds::longLineLength + 1);
+    if (SoftLineEnds::continuesLine(block.next())) ++pieces;
+  }
+  EXPECT_GE(pieces, 10);
+  EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)), dumpJsonStd(RichTextCodec::normalized(ops)));
+
+  // Deleting a piece's end deletes the blank it stands for; a line end typed there is a line end.
+  QTextBlock second = doc->begin().next();
+  QTextCursor cursor(doc.get());
+  cursor.setPosition(second.position() + second.length() - 1);
+  cursor.deleteChar();
+  cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+  const Json edited = RichTextCodec::toOperations(*doc);
+  const std::string text = edited[0]["insert"].get<std::string>();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "the typed line end and the three of the list";
+  EXPECT_EQ(text.size(), 6 + line.size() + 1 + unbroken.size() + 1);
 }

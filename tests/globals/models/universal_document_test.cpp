@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "support/test_support.h"
@@ -203,4 +208,81 @@ TEST(UniversalDocumentLevels, ALinkedFileHandsADocumentEditToItsScripts) {
   EXPECT_EQ(read->scripts[0]->properties->editorFontSize().value, 48.0);
   EXPECT_EQ(read->scripts[0]->properties->editorFontSize().inheritedFrom, QStringLiteral("Document"));
   EXPECT_EQ(read->properties->parent->levelName, QStringLiteral("Settings"));
+}
+
+// A save after an edit rewrites only the lines around it from the text component; whatever the
+// edits, what it writes is what a full conversion of the content gives.
+TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
+  // A line longer than the text component is given whole, held as pieces that end in soft line ends.
+  std::string longLine;
+  for (int i = 0; longLine.size() < size_t(3 * SoftLineEnds::longLineLength); ++i) longLine += i % 7 ? "word " : "words ";
+  const Json starts[] = {
+      parseJson(readFile(TestSupport::fixture(QStringLiteral("documents/rich_ops.json"))).toStdString()),
+      Json::array({Json{{"insert", "Before\n" + longLine}}, Json{{"insert", "bold"}, {"attributes", Json{{"bold", true}}}},
+                   Json{{"insert", " " + longLine + "\n"}, {"attributes", Json{{"italic", true}}}}})};
+  quint32 seed = 99;
+  auto next = [&seed](quint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % n);
+  };
+  const QString pieces[] = {QStringLiteral("x"), QStringLiteral("two words"), QStringLiteral("\n"), QStringLiteral("a\nb\n"),
+                            u"caf\u00E9 \U0001F3AC"_qs, QString()};
+  for (int run = 0; run < 48; ++run) {
+    const Json& start = starts[run % 6 == 5 ? 1 : 0];
+    UniversalScript script(QStringLiteral("S"), Properties::defaults(), nullptr, dumpJson(start));
+    QTextDocument* doc = script.document();
+    // Laid out, as in the editor: Qt says where an edit was only to a document with a layout.
+    if (run % 4) {
+      doc->documentLayout();
+      doc->setTextWidth(400);
+    }
+    for (int step = 0; step < 25; ++step) {
+      // One or two edits before each save, so that edited ranges are joined too.
+      for (int edit = 0, edits = 1 + next(2); edit < edits; ++edit) {
+        QTextCursor cursor(doc);
+        const int length = doc->characterCount() - 1;
+        cursor.setPosition(next(quint32(length + 1)));
+        switch (next(7)) {
+          case 0:
+          case 1:
+            cursor.insertText(pieces[next(std::size(pieces))]);
+            break;
+          case 2:
+            cursor.setPosition(std::min(length, cursor.position() + next(12)), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            break;
+          case 3: {
+            cursor.setPosition(std::min(length, cursor.position() + next(8)), QTextCursor::KeepAnchor);
+            QTextCharFormat bold;
+            bold.setFontWeight(next(2) ? QFont::Bold : QFont::Normal);
+            cursor.mergeCharFormat(bold);
+            break;
+          }
+          case 4: {
+            QTextBlockFormat line;
+            line.setAlignment(next(2) ? Qt::AlignHCenter : Qt::AlignLeft);
+            cursor.mergeBlockFormat(line);
+            break;
+          }
+          case 5:
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter),
+                              RichTextCodec::embedFormat(Json{{"bookmark", R"({"label":"M","shortcutCommand":null})"}}));
+            break;
+          default:
+            if (next(2)) doc->undo();
+            else doc->redo();
+        }
+      }
+      const Json expected = RichTextCodec::toOperations(*doc);
+      ASSERT_EQ(dumpJsonStd(script.toJson()["document"]), dumpJsonStd(expected)) << "run " << run << " step " << step;
+      if (step == 0 && &start == &starts[1]) {
+        EXPECT_GT(doc->blockCount(), 8) << "the long lines are held in pieces";
+      }
+    }
+  }
+  // Content given as a document has no operations to build on: it is written whole.
+  UniversalScript given(QStringLiteral("G"), Properties::defaults(), RichTextCodec::toDocument(starts[0]));
+  QTextCursor(given.document()).insertText(QStringLiteral("new "));
+  EXPECT_EQ(given.toJson()["document"], RichTextCodec::toOperations(*given.document()));
+  EXPECT_EQ(given.toJson()["document"][0]["insert"], "new Title");
 }

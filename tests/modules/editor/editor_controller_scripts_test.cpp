@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextTable>
+#include <QTimer>
+#include <functional>
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "globals/controllers/app_profile.h"
@@ -34,6 +36,25 @@ struct Started {
   QByteArray document;
   int offset;
 };
+
+// Turns the event loop until done holds.
+void waitUntil(const std::function<bool()>& done) { EXPECT_TRUE(QTest::qWaitFor(done, 60000)); }
+
+// Turns the event loop until timers of these delays, each started as the one before fires, have all
+// fired: the controller's delayed steps of the same delays, started before them, have run by then.
+void waitPastSteps(QList<int> delays) {
+  QObject context;
+  bool done = false;
+  std::function<void()> next = [&] {
+    if (delays.isEmpty()) {
+      done = true;
+      return;
+    }
+    QTimer::singleShot(delays.takeFirst(), &context, next);
+  };
+  next();
+  waitUntil([&] { return done; });
+}
 
 class EditorScriptsTest : public ::testing::Test {
  protected:
@@ -122,8 +143,7 @@ TEST_F(EditorScriptsTest, TheFirstScriptIsAddedWithoutAQuestionAndLaterOnesPropo
   EXPECT_EQ(controller->tabController()->length(), 2);
   // The new tab is selected once the tabs have moved.
   EXPECT_EQ(controller->activeDocument()->activeScriptIndex, 0);
-  QTest::qWait(350);
-  EXPECT_EQ(controller->activeDocument()->activeScriptIndex, 1);
+  waitUntil([this] { return controller->activeDocument()->activeScriptIndex == 1; });
 
   prompts.answer(FakePromptAnswer::press(QStringLiteral("cancel")));
   QCoro::waitFor(controller->addScript());
@@ -152,7 +172,7 @@ TEST_F(EditorScriptsTest, RemovingAScriptSelectsItsNeighbour) {
     prompts.answer(FakePromptAnswer::press(QStringLiteral("ok")));
     QCoro::waitFor(controller->removeScript());
     EXPECT_EQ(prompts.prompts().back().message, QStringLiteral("dialogRemoveScriptTitle"));
-    QTest::qWait(350);
+    waitUntil([&] { return names() == c.left; });
     EXPECT_EQ(names(), c.left) << c.count << " " << c.active;
     EXPECT_EQ(controller->activeDocument()->activeScriptIndex, c.index) << c.count << " " << c.active;
     EXPECT_EQ(controller->tabController()->length(), c.left.size());
@@ -167,7 +187,7 @@ TEST_F(EditorScriptsTest, DelayedStepsDoNothingOnceAnotherDocumentIsOpen) {
   QCoro::waitFor(controller->removeScript());
   // Before the removal lands, another document replaces this one.
   QCoro::waitFor(controller->newDocument());
-  QTest::qWait(350);
+  waitPastSteps({300});
   EXPECT_EQ(names(), QStringList{"MyScript1"});
 
   controller->startPrompter(controller->activeDocument());
@@ -175,7 +195,7 @@ TEST_F(EditorScriptsTest, DelayedStepsDoNothingOnceAnotherDocumentIsOpen) {
   openScripts({"other", "document"});
   registerEditors();
   controller->syncFromPrompter(1, 3);
-  QTest::qWait(350);
+  waitPastSteps({100, 200});
   EXPECT_EQ(controller->activeDocument()->activeScriptIndex, 0);
   EXPECT_EQ(editors[1]->textCursor().position(), 0);
 }
@@ -205,7 +225,7 @@ TEST_F(EditorScriptsTest, ThePrompterGetsTheCursorOnlyWhenItIsSynchronised) {
 
   // Closing the prompter shows that script with the cursor where the reading stopped.
   controller->syncFromPrompter(0, 8);
-  QTest::qWait(350);
+  waitUntil([this] { return editors[0]->textCursor().position() == 8; });
   EXPECT_EQ(editors[0]->textCursor().position(), 8);
   EXPECT_FALSE(editors[0]->textCursor().hasSelection());
 }
@@ -223,7 +243,7 @@ TEST_F(EditorScriptsTest, TheHostsDocumentStartsThePrompterWithTheHostsCursor) {
   ASSERT_TRUE(link.documentListener);
   link.documentListener(QString::fromUtf8(host->toText()), 4);
   EXPECT_EQ(prompts.openCount(), 0);
-  QTest::qWait(600);
+  waitUntil([this] { return !started.empty(); });
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].offset, 4);
   auto sent = UniversalDocument::fromText(started[0].document);
@@ -233,7 +253,7 @@ TEST_F(EditorScriptsTest, TheHostsDocumentStartsThePrompterWithTheHostsCursor) {
 
   QCoro::waitFor(controller->startPrompterOnHost());
   link.documentListener(std::nullopt, -1);
-  QTest::qWait(600);
+  waitUntil([this] { return snackbars().size() > 0 && snackbars().last() == QStringLiteral("editorErrorHostDocumentNotOpened"); });
   EXPECT_EQ(snackbars().last(), QStringLiteral("editorErrorHostDocumentNotOpened"));
   EXPECT_EQ(started.size(), 1u);
 }

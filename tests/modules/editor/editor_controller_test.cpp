@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/file_helper.h"
+#include "core/utils/import_file.h"
+#include "core/utils/rtf_helper.h"
+#include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
+#include "modules/editor/document_import.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_remote_link.h"
 #include "support/test_support.h"
@@ -142,19 +149,70 @@ TEST_F(EditorControllerTest, CancellingTheDirtyQuestionChangesNothing) {
   EXPECT_EQ(picker.requests().size(), 1u);  // the open picker was never shown again
 }
 
-TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocument) {
+TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocumentAndNameTheFileAndTheReason) {
+  AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  GlobalController::setLoggerOutput(std::make_unique<LoggerOutput>(dir.filePath(QStringLiteral("test.log"))));
+  GlobalController::loggerOutput()->initialize();
+  GlobalController::setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, GlobalController::loggerOutput()));
   open(file(QStringLiteral("talk.txt"), "Keep me"));
   UniversalDocument* before = controller->activeDocument();
   const QByteArray document = readAll(TestSupport::fixture("documents/hand_written.kvnd"));
-  const QString bad[] = {file(QStringLiteral("broken.kvnd"), "{ not json"), file(QStringLiteral("bad.txt"), "\xff\xfe"),
-                         file(QStringLiteral("word.docx"), "PK"), file(QStringLiteral("rich.rtf"), "{\\rtf1 x}}"),
-                         // Cut inside a two-byte character, or holding a NUL: refused, not read short.
-                         file(QStringLiteral("cut.txt"), "caf\xc3"), file(QStringLiteral("nul.txt"), QByteArray("one\0two", 7)),
-                         file(QStringLiteral("cut.kvnd"), document + "\xe2\x82"),
-                         file(QStringLiteral("nul.kvnd"), document + QByteArray(1, '\0'))};
-  for (const QString& path : bad) open(path);
+  QFile large(dir.filePath(QStringLiteral("large.rtf")));
+  ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(RtfHelper::maxInputBytes + 1));  // sparse
+  large.close();
+  const std::pair<QString, QString> cases[] = {
+      {file(QStringLiteral("broken.kvnd"), "{ not json"), QStringLiteral("is not a Kestrivane document")},
+      {file(QStringLiteral("list.kvnd"), "[1, 2]"), QStringLiteral("is not a Kestrivane document")},
+      {file(QStringLiteral("bad.txt"), "\xff\xfe"), QStringLiteral("is not UTF-8 text")},
+      {file(QStringLiteral("word.docx"), "PK"), QStringLiteral("is a damaged Word document")},
+      {file(QStringLiteral("rich.rtf"), "{\\rtf1 x}}"), QStringLiteral("is a damaged RTF file")},
+      // Cut inside a two-byte character, or holding a NUL: refused, not read short.
+      {file(QStringLiteral("cut.txt"), "caf\xc3"), QStringLiteral("is not UTF-8 text")},
+      {file(QStringLiteral("nul.txt"), QByteArray("one\0two", 7)), QStringLiteral("is not UTF-8 text")},
+      {file(QStringLiteral("cut.kvnd"), document + "\xe2\x82"), QStringLiteral("is not UTF-8 text")},
+      {file(QStringLiteral("nul.kvnd"), document + QByteArray(1, '\0')), QStringLiteral("is not UTF-8 text")},
+      {large.fileName(), QStringLiteral("is too large, the limit is 64 MiB")},
+      {file(QStringLiteral("lines.txt"), QByteArray(ImportFile::maxLines, '\n')),
+       QStringLiteral("has too many lines, the limit is 1,000,000")},
+  };
+  for (const auto& [path, reason] : cases) {
+    open(path);
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_EQ(snackbarTexts().last(),
+              QStringLiteral("Error while loading the document\nThe file: ") + name + QLatin1Char(' ') + reason);
+    // The log names the whole location and what the reader found.
+    EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("test.log"))).contains(("_openDocument: " + path).toUtf8())) << name.toStdString();
+  }
   EXPECT_EQ(controller->activeDocument(), before);
-  EXPECT_EQ(snackbarTexts(), QStringList(std::size(bad), QStringLiteral("editorFileDialogErrorLoadDocument")));
+  EXPECT_EQ(prompts.snackbars().size(), std::size(cases));
+}
+
+TEST_F(EditorControllerTest, ASlowImportOffersCancelAndCancellingKeepsTheOpenDocument) {
+  open(file(QStringLiteral("talk.txt"), "Keep me"));
+  UniversalDocument* before = controller->activeDocument();
+  // The worker waits until the test lets it go: the import is as slow as the test wants.
+  QSemaphore release;
+  DocumentImport::setJobStartHookForTesting([&release] { release.acquire(); });
+  controller->importProgressDelayMs = 0;
+  prompts.answer(FakePromptAnswer::press(QStringLiteral("cancel")));
+  open(file(QStringLiteral("speech.rtf"), "{\\rtf1 Never shown}"));
+  ASSERT_EQ(prompts.prompts().size(), 1u);
+  EXPECT_EQ(prompts.prompts()[0].kind, PromptKind::progress);
+  EXPECT_EQ(prompts.prompts()[0].buttons, QStringList{QStringLiteral("cancel")});
+  EXPECT_TRUE(prompts.prompts()[0].closed);
+  EXPECT_EQ(controller->activeDocument(), before);
+  EXPECT_TRUE(prompts.snackbars().empty()) << "a cancelled import is no error";
+
+  // The work that goes on is dropped when it ends; the next import runs as usual.
+  release.release();
+  DocumentImport::setJobStartHookForTesting({});
+  controller->importProgressDelayMs = DocumentImport::progressDelayMsDefault;
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open(file(QStringLiteral("next.rtf"), "{\\rtf1 Shown}"));
+  ASSERT_NE(controller->activeDocument(), before);
+  EXPECT_EQ(EditorController::plainTextOf(*controller->activeDocument()->scripts[0]), QStringLiteral("Shown\n"));
+  EXPECT_EQ(prompts.prompts().size(), 1u) << "a quick import shows no progress";
 }
 
 TEST_F(EditorControllerTest, SavedNativeFileReadsBackByteForByteAndSaveThenAsksNothing) {

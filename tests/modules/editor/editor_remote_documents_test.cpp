@@ -49,9 +49,10 @@ class EditorRemoteDocumentsTest : public ::testing::Test {
     return doc->toText();
   }
   QStringList cached() const { return cache.entryList(QDir::Files | QDir::Hidden); }
+  // A load error's message opens with its fixed text; the file's name and the reason follow it.
   bool snackbarShows(const QString& text) const {
     for (const SnackbarRequest& s : prompts.snackbars())
-      if (s.message == text) return true;
+      if (s.message.section(QLatin1Char('\n'), 0, 0) == text) return true;
     return false;
   }
 

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@
 #include "globals/models/bookmark_shortcut.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "globals/widgets/app_scaffold.h"
@@ -698,6 +700,67 @@ class TestEditorPage : public QObject {
     QTRY_VERIFY(edit->hasFocus());
     _type(QStringLiteral("r"));
     QVERIFY(edit->toPlainText().endsWith(QStringLiteral("<rB")));
+  }
+
+  // A line of tens of thousands of characters is held in pieces; it stays one line in the search, a
+  // copy, the exports, the native save, the prompter and undo, and a line end typed into an emptied
+  // piece is a line end.
+  void aLongLineIsOneLineEverywhere() {
+    QString line;
+    for (int i = 0; line.size() < 3 * SoftLineEnds::longLineLength; ++i) line += QString::asprintf("w%05d ", i);
+    line.chop(1);
+    _show();
+    _open({{QStringLiteral("Show"), lines(line)}});
+    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    EditorDocument* view = _page->activeDocumentView();
+    QTextEdit* edit = view->textEdit();
+    QTextDocument* doc = edit->document();
+    QVERIFY(doc->blockCount() > 4);
+    const QTextBlock second = doc->begin().next();
+    QVERIFY(SoftLineEnds::continuesLine(second));
+    const QString across = line.mid(second.position() - 7, 13);  // the words on both sides of the soft end
+    QCOMPARE(across.at(6), QLatin1Char(' '));
+
+    _openFindPanel();
+    _find(across);
+    QCOMPARE(_page->findForm()->counterText(), QStringLiteral("1/1"));
+    edit->copy();
+    QCOMPARE(QApplication::clipboard()->mimeData()->text(), across);
+    QCOMPARE(QTextDocumentFragment::fromHtml(QApplication::clipboard()->mimeData()->html()).toPlainText(), across);
+    _find(across.left(6) + QLatin1Char('\n'));  // a soft end is no line end
+    QCOMPARE(_page->findForm()->counterText(), QStringLiteral("0"));
+
+    QCOMPARE(TestSupport::readFile(_export(QStringLiteral("txt"))), (line + QLatin1Char('\n')).toUtf8());
+    QCOMPARE(DocxHelper::textOf(TestSupport::readFile(_export(QStringLiteral("docx")))), line);
+    QCOMPARE(promptedLines(*_controller->activeDocument()), QStringList{line});
+
+    // Centred: the whole line, which is written with one alignment.
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::Start);
+    _click(view->toolbarButton(QStringLiteral("align_center")));
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      QCOMPARE(block.blockFormat().alignment(), Qt::AlignHCenter);
+    edit->undo();
+
+    // The second piece emptied, then a word and a line end typed there.
+    const int from = second.position(), to = second.position() + second.length() - 1;
+    QTextCursor piece(doc);
+    piece.setPosition(from);
+    piece.setPosition(to, QTextCursor::KeepAnchor);
+    edit->setTextCursor(piece);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    _type(QStringLiteral("new"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(_text(), line.left(from) + QStringLiteral("new\n") + line.mid(to) + QLatin1Char('\n'));
+    while (doc->isUndoAvailable()) doc->undo();
+    QCOMPARE(_text(), line + QLatin1Char('\n'));
+
+    // Saved after the edits, the file is what a document of the one line writes.
+    const QString native = _dir.filePath(QStringLiteral("long-line.kvnd"));
+    _picker.answer(native);
+    QCoro::waitFor(_controller->saveAsDocument());
+    const auto saved = UniversalDocument::fromText(TestSupport::readFile(native));
+    QCOMPARE(dumpJsonStd(saved->scripts[0]->toJson()["document"]), dumpJsonStd(RichTextCodec::normalized(lines(line))));
   }
 
   // The selected match never hides under the find panel, further down the script or on its first line.

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include "globals/models/soft_line_ends.h"
 
 namespace {
 // The characters the text component keeps at the start and end of a frame (a table, a cell).
@@ -12,17 +13,22 @@ constexpr char16_t beginningOfFrame = 0xfdd0;
 constexpr char16_t endOfFrame = 0xfdd1;
 
 // The document's text from offset over length positions, as the search reads it: whatever ends a
-// block is a line feed, also the marks at a table's or frame's edges, and so is a line break
-// inside a block (a pasted <br>, Shift+Return), which the prompter and the exports break at too.
+// block is a line feed (but for a soft one, which is the blank it stands for), also the marks at a
+// table's or frame's edges, and so is a line break inside a block (a pasted <br>, Shift+Return),
+// which the prompter and the exports break at too.
 QString textAt(const QTextDocument& document, int offset, int length) {
   QString text;
   text.reserve(length);
   const int end = document.characterCount();
+  const bool soft = SoftLineEnds::mayHold(document);
   for (int i = offset; i < offset + length && i < end; ++i) {
     const QChar ch = document.characterAt(i);
     const bool lineEnd = ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator ||
                          ch.unicode() == beginningOfFrame || ch.unicode() == endOfFrame;
-    text += lineEnd ? QChar(QLatin1Char('\n')) : ch;
+    if (ch == QChar::ParagraphSeparator && soft && SoftLineEnds::continuesLine(document.findBlock(i + 1)))
+      text += QLatin1Char(' ');
+    else
+      text += lineEnd ? QChar(QLatin1Char('\n')) : ch;
   }
   return text;
 }
@@ -32,6 +38,8 @@ QString textAt(const QTextDocument& document, int offset, int length) {
 QTextCharFormat insertionFormat(const QTextCursor& cursor) {
   QTextCharFormat format = cursor.charFormat();
   if (format.objectType() != QTextFormat::NoObject) return QTextCharFormat();
+  // Nor a soft line end's: a line end in the replacement is a line end.
+  format.clearProperty(SoftLineEnds::property);
   return format;
 }
 }  // namespace
@@ -42,12 +50,19 @@ QList<int> FindReplace::search(const QTextDocument& document, const QString& tex
   const QStringMatcher matcher(text, Qt::CaseInsensitive);
   QString line;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    // A line held in pieces is searched whole, its soft line ends read as the blanks they stand for.
+    const int start = block.position();
     line = block.text();
+    for (QChar end = SoftLineEnds::endOf(block); end != QLatin1Char('\n'); end = SoftLineEnds::endOf(block)) {
+      block = block.next();
+      line += end;
+      line += block.text();
+    }
     line.replace(QChar::LineSeparator, QLatin1Char('\n'));
     line += QLatin1Char('\n');
     // After a match at p the next try starts at p + 1: overlapping matches count.
     for (qsizetype p = matcher.indexIn(line, 0); p >= 0; p = matcher.indexIn(line, p + 1))
-      results.append(block.position() + int(p));
+      results.append(start + int(p));
   }
   return results;
 }

@@ -1,4 +1,5 @@
 #include "modules/editor/widgets/editor_document.h"
+#include "modules/editor/widgets/layout_pacer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QButtonGroup>
@@ -19,6 +20,7 @@
 #include "globals/models/bookmark_shortcut.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
@@ -31,13 +33,18 @@
 
 namespace {
 // A copied selection inside the application keeps its bookmarks: the fragment goes over as it is.
+// Other applications get its text, a soft line end as the blank it stands for.
 class ScriptMimeData : public QMimeData {
  public:
   explicit ScriptMimeData(QTextDocumentFragment fragment) : _fragment(std::move(fragment)) {
-    QString plain = _fragment.toPlainText();
+    QTextDocument scratch;
+    QTextCursor(&scratch).insertFragment(_fragment);
+    SoftLineEnds::join(scratch);
+    const QTextDocumentFragment joined(&scratch);
+    QString plain = joined.toPlainText();
     plain.remove(QChar::ObjectReplacementCharacter);
     setText(plain);
-    setHtml(_fragment.toHtml());
+    setHtml(joined.toHtml());
   }
   const QTextDocumentFragment& fragment() const { return _fragment; }
 
@@ -154,6 +161,17 @@ QColor inkOn(const QColor& background) {
 }
 }  // namespace
 
+ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent) {
+  // Where the caret takes its format from a soft line end (a piece of a long line left empty), what
+  // is typed there is text, and a line end typed there a line end, not one more soft one.
+  connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
+    if (!format.hasProperty(SoftLineEnds::property)) return;
+    QTextCharFormat typed = format;
+    typed.clearProperty(SoftLineEnds::property);
+    setCurrentCharFormat(typed);
+  });
+}
+
 void ScriptTextEdit::setTopClearance(int pixels) {
   pixels = std::max(0, pixels);
   if (pixels == _topClearance) return;
@@ -236,12 +254,17 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   QTextDocument* document = _script->document();
   _edit = new ScriptTextEdit(this);
   _edit->setObjectName(QStringLiteral("scriptEditor"));
-  _edit->setDocument(document);
   _edit->setFrameShape(QFrame::NoFrame);
   _edit->setAcceptRichText(true);
   _edit->setAutoFormatting(QTextEdit::AutoNone);
   _edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  document->setDocumentMargin(0);
+  // Font, colours and margin are settled before the editor takes the document: each of them told to
+  // a document already laid out sends its layout once over every line.
+  _styleEdit();
+  if (document->defaultFont() != _edit->font()) document->setDefaultFont(_edit->font());
+  if (document->documentMargin() != 0) document->setDocumentMargin(0);
+  _edit->setDocument(document);
+  new LayoutPacer(document, this);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 
@@ -348,7 +371,10 @@ QWidget* EditorDocument::_buildToolbar() {
   for (const auto& [name, alignment] : alignments) {
     ToolbarIconButton* b = button(QStringLiteral("align_") + name, QStringLiteral("format_align_") + name, QString(), true,
                                   [this, alignment = alignment] {
-                                    _edit->setAlignment(alignment);
+                                    // All the pieces of a long line, which is written with one alignment.
+                                    QTextBlockFormat aligned;
+                                    aligned.setAlignment(alignment);
+                                    SoftLineEnds::wholeLines(_edit->textCursor()).mergeBlockFormat(aligned);
                                     _syncToolbar();
                                   });
     _alignment->addButton(b);
@@ -396,19 +422,28 @@ void EditorDocument::_reportChange() {
   if (_controller) _controller->onEditorDocumentChanged(_script->id, _script->document()->isModified());
 }
 
-void EditorDocument::restyle() {
+QFont EditorDocument::editorFont(const Properties& properties) {
+  QFont font(AppFonts::qtFamily(properties.editorFontName().value));
+  font.setPixelSize(std::clamp(static_cast<int>(properties.editorFontSize().value), 6, 200));
+  return font;
+}
+
+void EditorDocument::_styleEdit() {
   const Properties& p = *_script->properties;
-  QFont font(AppFonts::qtFamily(p.editorFontName().value));
-  font.setPixelSize(std::clamp(static_cast<int>(p.editorFontSize().value), 6, 200));
-  _edit->setFont(font);
+  _edit->setFont(editorFont(p));
   _background = QColor::fromRgba(p.editorBackgroundColor().value.value);
   const QColor text = QColor::fromRgba(p.editorDefaultTextColor().value.value);
   const AppThemeData& theme = AppThemes::currentTheme();
   // The script's own editor colours and font, whatever the theme's brightness.
-  _edit->setStyleSheet(QStringLiteral("QTextEdit#scriptEditor { background: %1; color: %2; border: none; padding: 0px;"
-                                      " selection-background-color: %3; selection-color: %4; }")
-                           .arg(_background.name(QColor::HexArgb), text.name(QColor::HexArgb),
-                                theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb)));
+  const QString sheet = QStringLiteral("QTextEdit#scriptEditor { background: %1; color: %2; border: none; padding: 0px;"
+                                       " selection-background-color: %3; selection-color: %4; }")
+                            .arg(_background.name(QColor::HexArgb), text.name(QColor::HexArgb),
+                                 theme.primary.name(QColor::HexArgb), theme.onPrimary.name(QColor::HexArgb));
+  if (_edit->styleSheet() != sheet) _edit->setStyleSheet(sheet);
+}
+
+void EditorDocument::restyle() {
+  _styleEdit();
   const QColor ink = inkOn(_background);
   for (ToolbarIconButton* b : _buttons) b->setIconColor(ink);
   for (QWidget* d : _dividers) static_cast<ToolbarDivider*>(d)->color = ink;
@@ -498,8 +533,12 @@ void EditorDocument::clearFormat() {
   // The pieces are collected first: formatting splits and merges fragments under an iterator.
   QList<std::pair<int, int>> texts;
   QList<int> lines;
-  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
+  // The line formats of all the pieces of a long line go, which is written with one.
+  const QTextCursor wholeLines = SoftLineEnds::wholeLines(selection);
+  for (QTextBlock block = document->findBlock(wholeLines.selectionStart());
+       block.isValid() && block.position() <= wholeLines.selectionEnd(); block = block.next())
     lines.append(block.position());
+  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end; block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const int from = std::max(fragment.position(), start);
@@ -515,6 +554,17 @@ void EditorDocument::clearFormat() {
     piece.setPosition(from);
     piece.setPosition(to, QTextCursor::KeepAnchor);
     piece.setCharFormat(QTextCharFormat());
+  }
+  // A soft line end is the blank it stands for, so it loses its format too, but not its mark.
+  for (const int line : std::as_const(lines)) {
+    const QTextBlock block = document->findBlock(line);
+    if (line - 1 < start || line - 1 >= end || !SoftLineEnds::continuesLine(block)) continue;
+    QTextCharFormat soft;
+    soft.setProperty(SoftLineEnds::property, true);
+    QTextCursor blank(document);
+    blank.setPosition(line - 1);
+    blank.setPosition(line, QTextCursor::KeepAnchor);
+    blank.setCharFormat(soft);
   }
   for (int position : lines) {
     QTextCursor line(document);

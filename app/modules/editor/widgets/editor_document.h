@@ -17,6 +17,7 @@ class BookmarkEmbedBuilder;
 class EditorController;
 class EmptyEmbedBuilder;
 class PopupMenuButtonBookmark;
+class Properties;
 class QButtonGroup;
 class QPropertyAnimation;
 class ToolbarIconButton;
@@ -27,7 +28,7 @@ class UniversalScript;
 class APP_EXPORT ScriptTextEdit : public QTextEdit {
   Q_OBJECT
  public:
-  using QTextEdit::QTextEdit;
+  explicit ScriptTextEdit(QWidget* parent = nullptr);
 
   // Room above the text, so that a line at the very top can stand clear of a panel over it.
   void setTopClearance(int pixels);
@@ -66,6 +67,8 @@ class APP_EXPORT EditorDocument : public QWidget {
   ScriptTextEdit* textEdit() const { return _edit; }
   // Reads the script's editor font, size and colours again.
   void restyle();
+  // The editor's font for a script of these properties.
+  static QFont editorFont(const Properties& properties);
   QColor background() const { return _background; }
 
   struct Bookmark {
@@ -97,6 +100,7 @@ class APP_EXPORT EditorDocument : public QWidget {
  private:
   QWidget* _buildToolbar();
   void _reportChange();
+  void _styleEdit();
   void _syncToolbar();
   void _toggle(const QString& name);
 
