@@ -82,6 +82,8 @@ struct RawPeer {
       closeReason = socket.closeReason();
     });
   }
+  // Qt loses the close reason a socket destroyed while open makes for itself.
+  ~RawPeer() { socket.abort(); }
   bool open(const QString& hostIdOrPath) {
     socket.open(QUrl(QStringLiteral("ws://") + hostIdOrPath));
     return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState || closed; }) && !closed;

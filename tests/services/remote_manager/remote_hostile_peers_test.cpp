@@ -90,7 +90,8 @@ TEST(RemoteHostilePeersTest, TenThousandHostileFramesLeaveTheHostUpItsController
   HostileLoad load(driven.pair.hostId);
   const TestSupport::HostileTally tally = load.run(10000, [&] {
     ++roundTrips;
-    if (driven.roundTrip() < 0) ++unanswered;
+    // A 20 MB message holds the host for seconds in a sanitizer build: an answer is awaited that long.
+    if (driven.roundTrip(30000) < 0) ++unanswered;
   });
 
   EXPECT_GE(tally.total(), 10000);
