@@ -307,28 +307,30 @@ QCoro::Task<QString> SpeechRecognizerService::recognizeData(QString modelPath, Q
 
 // --- microphone
 
+bool SpeechRecognizerService::_isBusy() const {
+  return _run || _microphone->isStarting() || _microphone->state() != SpeechRecognizerActiveState::inactive;
+}
+
 std::optional<QString> SpeechRecognizerService::checkInputDevices() {
-  if (_run || _microphone->isStarting() || _microphone->state() != SpeechRecognizerActiveState::inactive)
-    return QStringLiteral("Recognizer is currently active");
+  if (_isBusy()) return QString::fromLatin1(MicrophoneReasons::busy);
   return _microphone->check();
 }
 
 QString SpeechRecognizerService::shownReason(const QString& reason) {
   static const QHash<QString, QString> keys{
-      {QStringLiteral("Recognizer is currently active"), QStringLiteral("voiceScrollRecognizerActive")},
-      {QStringLiteral("No Permission"), QStringLiteral("voiceScrollNoPermission")},
-      {QStringLiteral("PCM 16 bit Encoder is not supported"), QStringLiteral("voiceScrollNoPcmEncoder")},
-      {QStringLiteral("Cannot detect any Audio Input Device"), QStringLiteral("voiceScrollNoInputDevice")},
+      {QString::fromLatin1(MicrophoneReasons::busy), QStringLiteral("voiceScrollRecognizerActive")},
+      {QString::fromLatin1(MicrophoneReasons::noPermission), QStringLiteral("voiceScrollNoPermission")},
+      {QString::fromLatin1(MicrophoneReasons::noPcm16), QStringLiteral("voiceScrollNoPcmEncoder")},
+      {QString::fromLatin1(MicrophoneReasons::noInputDevice), QStringLiteral("voiceScrollNoInputDevice")},
   };
   const auto key = keys.constFind(reason);
   return key == keys.constEnd() ? reason : tr_(*key);
 }
 
 void SpeechRecognizerService::_checkStartable(const QString& modelPath) const {
-  if (_run || _microphone->isStarting() || _microphone->state() != SpeechRecognizerActiveState::inactive)
-    fail(QStringLiteral("Recognizer is currently active"));
+  if (_isBusy()) fail(QString::fromLatin1(MicrophoneReasons::busy));
   if (!_models->model(modelPath)) fail(QStringLiteral("Model is not exist: ") + modelPath);
-  if (!recorder()) fail(QStringLiteral("Cannot detect any Audio Input Device"));
+  if (!recorder()) fail(QString::fromLatin1(MicrophoneReasons::noInputDevice));
 }
 
 QCoro::Task<> SpeechRecognizerService::stop() {

@@ -123,6 +123,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   QCoro::Task<bool> _downloadVoiceLanguage(Json body, QString modelId, std::function<void(const QString&)> onError,
                                            std::function<void(const QString&)> onProgress, QPointer<DownloadCancel> cancel);
   QCoro::Task<std::optional<QString>> _validateFolder(QString folder, QString language);
+  // A run, or a microphone that starts or records.
+  bool _isBusy() const;
   void _checkStartable(const QString& modelPath) const;
   // Makes run the current one and starts the microphone for it; throws when either fails or a
   // stop comes first.

@@ -6,6 +6,14 @@
 #include <QString>
 #include "app_export.h"
 
+// Why a recording cannot start, in English; the interface words them in its own language.
+namespace MicrophoneReasons {
+inline constexpr char busy[] = "Recognizer is currently active";
+inline constexpr char noPermission[] = "No Permission";
+inline constexpr char noPcm16[] = "PCM 16 bit Encoder is not supported";
+inline constexpr char noInputDevice[] = "Cannot detect any Audio Input Device";
+}  // namespace MicrophoneReasons
+
 class APP_EXPORT AudioRecorder : public QObject {
   Q_OBJECT
  public:

@@ -53,10 +53,10 @@ void Microphone::setRecorder(std::unique_ptr<AudioRecorder> recorder) {
 }
 
 std::optional<QString> Microphone::check() const {
-  if (!_recorder) return QStringLiteral("Cannot detect any Audio Input Device");
-  if (!_recorder->hasPermission()) return QStringLiteral("No Permission");
-  if (!_recorder->supportsPcm16()) return QStringLiteral("PCM 16 bit Encoder is not supported");
-  if (!_recorder->hasInputDevice()) return QStringLiteral("Cannot detect any Audio Input Device");
+  if (!_recorder) return QString::fromLatin1(MicrophoneReasons::noInputDevice);
+  if (!_recorder->hasPermission()) return QString::fromLatin1(MicrophoneReasons::noPermission);
+  if (!_recorder->supportsPcm16()) return QString::fromLatin1(MicrophoneReasons::noPcm16);
+  if (!_recorder->hasInputDevice()) return QString::fromLatin1(MicrophoneReasons::noInputDevice);
   return std::nullopt;
 }
 
@@ -89,7 +89,7 @@ void Microphone::_onFailed(const QString& reason) {
 }
 
 QCoro::Task<> Microphone::start(std::chrono::milliseconds limit) {
-  if (!_recorder) fail(QStringLiteral("Cannot detect any Audio Input Device"));
+  if (!_recorder) fail(QString::fromLatin1(MicrophoneReasons::noInputDevice));
   const quint64 attempt = ++_attempt;
   std::weak_ptr<char> alive = _alive;
   _wanted = true;

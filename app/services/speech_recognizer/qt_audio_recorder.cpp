@@ -67,7 +67,7 @@ void QtAudioRecorder::start() {
   if (_state != State::stopped) return;
   const QAudioDevice device = _devices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
   if (device.isNull()) {
-    Q_EMIT failed(QStringLiteral("Cannot detect any Audio Input Device"));
+    Q_EMIT failed(QString::fromLatin1(MicrophoneReasons::noInputDevice));
     return;
   }
   _source = std::make_unique<QAudioSource>(device, speechFormat());
