@@ -218,7 +218,7 @@ void KeyValueStore::_finishWrite(const Outcome& outcome) {
     _onDisk = outcome.bytes;
     Q_EMIT flushed();
   } else {
-    CoreLog::e(QStringLiteral("The store ") + mainPath() + QStringLiteral(" was not written: ") + outcome.error);
+    _logWriteFailure(outcome.error);
     Q_EMIT writeFailed(outcome.error, _waiters > 0);
   }
   Q_EMIT writeFinished(outcome.revision, outcome.error);
@@ -226,6 +226,10 @@ void KeyValueStore::_finishWrite(const Outcome& outcome) {
   // Changes made meanwhile: at once for someone waiting, else after the delay.
   if (_waiters > 0) _startWrite();
   else if (!_timer.isActive()) _timer.start();
+}
+
+void KeyValueStore::_logWriteFailure(const QString& error) const {
+  CoreLog::e(QStringLiteral("The store ") + mainPath() + QStringLiteral(" was not written: ") + error);
 }
 
 void KeyValueStore::_awaitWorker() {
@@ -261,7 +265,7 @@ void KeyValueStore::flushPending() {
   try {
     flush();
   } catch (const std::exception& e) {
-    CoreLog::e(QStringLiteral("The store ") + mainPath() + QStringLiteral(" was not written: ") + QString::fromUtf8(e.what()));
+    _logWriteFailure(QString::fromUtf8(e.what()));
   }
 }
 

@@ -77,6 +77,7 @@ class APP_EXPORT KeyValueStore : public QObject {
   void _startWrite();
   void _finishWrite(const Outcome& outcome);
   void _awaitWorker();
+  void _logWriteFailure(const QString& error) const;
   void _writeFiles(const QByteArray& mainBytes, const QByteArray& backupBytes);
   void _writeBackup(const QByteArray& bytes);
   std::unique_ptr<QLockFile> _lock() const;
