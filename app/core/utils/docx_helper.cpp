@@ -1,6 +1,5 @@
 #include "core/utils/docx_helper.h"
 
-#include <zip.h>
 #include <pugixml.hpp>
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "core/utils/import_file.h"
 #include "core/utils/load_error.h"
 #include "core/utils/misc_helper_assets.h"
+#include "core/utils/zip_library.h"
 
 namespace {
 const char* const documentEntry = "word/document.xml";
@@ -83,18 +83,18 @@ class ReadArchive {
  public:
   ReadArchive(const char* data, qint64 size) {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(data, zip_uint64_t(size), 0, &error);
-    if (source) _zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    libzip().zip_error_init(&error);
+    zip_source_t* source = libzip().zip_source_buffer_create(data, zip_uint64_t(size), 0, &error);
+    if (source) _zip = libzip().zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!_zip) {
-      const std::string reason = zip_error_strerror(&error);
-      zip_error_fini(&error);
-      if (source) zip_source_free(source);
+      const std::string reason = libzip().zip_error_strerror(&error);
+      libzip().zip_error_fini(&error);
+      if (source) libzip().zip_source_free(source);
       fail("Not a ZIP archive: " + reason);
     }
-    zip_error_fini(&error);  // the archive owns the source from here on
+    libzip().zip_error_fini(&error);  // the archive owns the source from here on
   }
-  ~ReadArchive() { zip_discard(_zip); }
+  ~ReadArchive() { libzip().zip_discard(_zip); }
   ReadArchive(const ReadArchive&) = delete;
   ReadArchive& operator=(const ReadArchive&) = delete;
 
@@ -106,9 +106,9 @@ class ReadArchive {
 
 // The index of the first file entry named exactly name, or -1.
 zip_int64_t findEntry(zip_t* zip, const char* name) {
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* entry = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+    const char* entry = libzip().zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
     if (entry && std::strcmp(entry, name) == 0) return i;
   }
   return -1;
@@ -116,12 +116,12 @@ zip_int64_t findEntry(zip_t* zip, const char* name) {
 
 // What the entries say they unpack to, refused above the ceiling before anything is unpacked.
 void checkDeclaredSizes(zip_t* zip) {
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(zip, 0);
   qint64 total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0) fail("The DOCX archive cannot be read");
+    libzip().zip_stat_init(&stat);
+    if (libzip().zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0) fail("The DOCX archive cannot be read");
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(DocxHelper::maxUnpackedBytes)) total = -1;
     else if (stat.valid & ZIP_STAT_SIZE) total += qint64(stat.size);
     if (total < 0 || total > DocxHelper::maxUnpackedBytes) failTooLarge("The DOCX file unpacks to more than 256 MiB");
@@ -131,30 +131,30 @@ void checkDeclaredSizes(zip_t* zip) {
 // The entry's bytes, never more than the ceiling, whatever its header says.
 std::string readEntry(zip_t* zip, zip_int64_t index) {
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  const bool sized = zip_stat_index(zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
-  zip_file_t* file = zip_fopen_index(zip, zip_uint64_t(index), 0);
-  if (!file) fail(std::string("Cannot open ") + documentEntry + ": " + zip_error_strerror(zip_get_error(zip)));
+  libzip().zip_stat_init(&stat);
+  const bool sized = libzip().zip_stat_index(zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+  zip_file_t* file = libzip().zip_fopen_index(zip, zip_uint64_t(index), 0);
+  if (!file) fail(std::string("Cannot open ") + documentEntry + ": " + libzip().zip_error_strerror(libzip().zip_get_error(zip)));
   std::string data;
   // Read straight into place: the declared size first, then more only if the entry holds more.
   size_t filled = 0;
   data.resize(sized ? size_t(std::min<zip_uint64_t>(stat.size, zip_uint64_t(DocxHelper::maxUnpackedBytes))) + 1 : 1 << 16);
   for (;;) {
-    const zip_int64_t read = zip_fread(file, data.data() + filled, data.size() - filled);
+    const zip_int64_t read = libzip().zip_fread(file, data.data() + filled, data.size() - filled);
     if (read < 0) {
-      const std::string reason = zip_error_strerror(zip_file_get_error(file));
-      zip_fclose(file);
+      const std::string reason = libzip().zip_error_strerror(libzip().zip_file_get_error(file));
+      libzip().zip_fclose(file);
       fail(std::string("Cannot unpack ") + documentEntry + ": " + reason);
     }
     if (read == 0) break;
     filled += size_t(read);
     if (qint64(filled) > DocxHelper::maxUnpackedBytes) {
-      zip_fclose(file);
+      libzip().zip_fclose(file);
       failTooLarge("The DOCX file unpacks to more than 256 MiB");
     }
     if (filled == data.size()) data.resize(std::min<size_t>(data.size() * 2, size_t(DocxHelper::maxUnpackedBytes) + 1));
   }
-  zip_fclose(file);
+  libzip().zip_fclose(file);
   data.resize(filled);
   return data;
 }
@@ -336,19 +336,19 @@ std::string filledDocumentXml(std::string xml, const QStringList& lines) {
 }
 
 QByteArray sourceBytes(zip_source_t* source) {
-  if (zip_source_open(source) != 0) failWrite("Cannot read the written DOCX archive");
+  if (libzip().zip_source_open(source) != 0) failWrite("Cannot read the written DOCX archive");
   QByteArray out;
   char chunk[1 << 16];
   for (;;) {
-    const zip_int64_t read = zip_source_read(source, chunk, sizeof chunk);
+    const zip_int64_t read = libzip().zip_source_read(source, chunk, sizeof chunk);
     if (read < 0) {
-      zip_source_close(source);
+      libzip().zip_source_close(source);
       failWrite("Cannot read the written DOCX archive");
     }
     if (read == 0) break;
     out.append(chunk, qsizetype(read));
   }
-  zip_source_close(source);
+  libzip().zip_source_close(source);
   return out;
 }
 }  // namespace
@@ -373,46 +373,46 @@ QByteArray DocxHelper::fillTemplate(const QByteArray& templateBytes, const QStri
   if (!copy) failWrite("Out of memory");
   std::memcpy(copy, templateBytes.constData(), size_t(templateBytes.size()));
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(copy, zip_uint64_t(templateBytes.size()), 1, &error);
-  zip_t* zip = source ? zip_open_from_source(source, 0, &error) : nullptr;
+  libzip().zip_error_init(&error);
+  zip_source_t* source = libzip().zip_source_buffer_create(copy, zip_uint64_t(templateBytes.size()), 1, &error);
+  zip_t* zip = source ? libzip().zip_open_from_source(source, 0, &error) : nullptr;
   if (!zip) {
-    const std::string reason = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    if (source) zip_source_free(source);
+    const std::string reason = libzip().zip_error_strerror(&error);
+    libzip().zip_error_fini(&error);
+    if (source) libzip().zip_source_free(source);
     else std::free(copy);
     failWrite("The template is no ZIP archive: " + reason);
   }
-  zip_error_fini(&error);
+  libzip().zip_error_fini(&error);
   // Held once more, so that the written bytes can be read after the archive is closed.
-  zip_source_keep(source);
-  const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> written(source, zip_source_free);
+  libzip().zip_source_keep(source);
+  const std::unique_ptr<zip_source_t, decltype(ZipLibrary::zip_source_free)> written(source, libzip().zip_source_free);
   try {
     const zip_int64_t index = findEntry(zip, documentEntry);
     if (index < 0) failWrite("The template has no word/document.xml");
     const std::string xml = filledDocumentXml(readEntry(zip, index), lines);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    zip_stat_index(zip, zip_uint64_t(index), 0, &stat);
+    libzip().zip_stat_init(&stat);
+    libzip().zip_stat_index(zip, zip_uint64_t(index), 0, &stat);
     void* data = std::malloc(std::max<size_t>(1, xml.size()));
     if (!data) failWrite("Out of memory");
     std::memcpy(data, xml.data(), xml.size());
-    zip_source_t* entry = zip_source_buffer(zip, data, xml.size(), 1);
+    zip_source_t* entry = libzip().zip_source_buffer(zip, data, xml.size(), 1);
     if (!entry) std::free(data);
-    if (!entry || zip_file_replace(zip, zip_uint64_t(index), entry, 0) != 0) {
-      if (entry) zip_source_free(entry);
+    if (!entry || libzip().zip_file_replace(zip, zip_uint64_t(index), entry, 0) != 0) {
+      if (entry) libzip().zip_source_free(entry);
       failWrite("Cannot put the filled document into the template");
     }
-    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+    libzip().zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
     // The template's time stamp, so that equal scripts give equal files.
-    if (stat.valid & ZIP_STAT_MTIME) zip_file_set_mtime(zip, zip_uint64_t(index), stat.mtime, 0);
+    if (stat.valid & ZIP_STAT_MTIME) libzip().zip_file_set_mtime(zip, zip_uint64_t(index), stat.mtime, 0);
   } catch (...) {
-    zip_discard(zip);
+    libzip().zip_discard(zip);
     throw;
   }
-  if (zip_close(zip) != 0) {
-    const std::string reason = zip_error_strerror(zip_get_error(zip));
-    zip_discard(zip);
+  if (libzip().zip_close(zip) != 0) {
+    const std::string reason = libzip().zip_error_strerror(libzip().zip_get_error(zip));
+    libzip().zip_discard(zip);
     failWrite("Cannot write the DOCX archive: " + reason);
   }
   return sourceBytes(source);

@@ -4,11 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <stdexcept>
 #include "core/app_context.h"
 #include "core/key_value_store.h"
+#include "core/utils/crypto_library.h"
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,10 +15,11 @@
 #endif
 
 namespace {
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(CryptoLibrary::EVP_CIPHER_CTX_free)>;
 
 CipherContext newContext() {
-  CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  const CryptoLibrary& c = libcrypto();
+  CipherContext ctx(c.EVP_CIPHER_CTX_new(), c.EVP_CIPHER_CTX_free);
   if (!ctx) throw std::runtime_error("The cipher could not be set up");
   return ctx;
 }
@@ -29,7 +29,7 @@ unsigned char* bytes(QByteArray& data) { return reinterpret_cast<unsigned char*>
 
 QByteArray randomBytes(int count) {
   QByteArray out(count, '\0');
-  if (RAND_bytes(bytes(out), count) != 1) throw std::runtime_error("No secure random bytes are available");
+  if (libcrypto().RAND_bytes(bytes(out), count) != 1) throw std::runtime_error("No secure random bytes are available");
   return out;
 }
 
@@ -82,17 +82,18 @@ QByteArray KeyFileSecretStore::_key(bool create) const {
 QString KeyFileSecretStore::seal(const QByteArray& plain, const QByteArray& key, const QByteArray& associated) {
   if (key.size() != keyBytes) throw std::runtime_error("The sealing key must be 32 bytes");
   const QByteArray nonce = randomBytes(nonceBytes);
+  const CryptoLibrary& c = libcrypto();
   CipherContext ctx = newContext();
   QByteArray out(plain.size(), '\0');
   QByteArray tag(tagBytes, '\0');
   int length = 0, tail = 0;
-  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceBytes, nullptr) != 1 ||
-      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes(associated), int(associated.size())) != 1 ||
-      EVP_EncryptUpdate(ctx.get(), bytes(out), &length, bytes(plain), int(plain.size())) != 1 ||
-      EVP_EncryptFinal_ex(ctx.get(), bytes(out) + length, &tail) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagBytes, tag.data()) != 1)
+  if (c.EVP_EncryptInit_ex(ctx.get(), c.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceBytes, nullptr) != 1 ||
+      c.EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+      c.EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes(associated), int(associated.size())) != 1 ||
+      c.EVP_EncryptUpdate(ctx.get(), bytes(out), &length, bytes(plain), int(plain.size())) != 1 ||
+      c.EVP_EncryptFinal_ex(ctx.get(), bytes(out) + length, &tail) != 1 ||
+      c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagBytes, tag.data()) != 1)
     throw std::runtime_error("The secret could not be sealed");
   return QString::fromLatin1((nonce + out + tag).toBase64());
 }
@@ -105,16 +106,17 @@ QByteArray KeyFileSecretStore::open(const QString& envelope, const QByteArray& k
   const QByteArray nonce = decoded.left(nonceBytes);
   QByteArray tag = decoded.right(tagBytes);
   const QByteArray sealed = decoded.mid(nonceBytes, decoded.size() - nonceBytes - tagBytes);
+  const CryptoLibrary& c = libcrypto();
   CipherContext ctx = newContext();
   QByteArray out(sealed.size(), '\0');
   int length = 0, tail = 0;
-  if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceBytes, nullptr) != 1 ||
-      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes(associated), int(associated.size())) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), bytes(out), &length, bytes(sealed), int(sealed.size())) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagBytes, tag.data()) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), bytes(out) + length, &tail) != 1)
+  if (c.EVP_DecryptInit_ex(ctx.get(), c.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceBytes, nullptr) != 1 ||
+      c.EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
+      c.EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes(associated), int(associated.size())) != 1 ||
+      c.EVP_DecryptUpdate(ctx.get(), bytes(out), &length, bytes(sealed), int(sealed.size())) != 1 ||
+      c.EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagBytes, tag.data()) != 1 ||
+      c.EVP_DecryptFinal_ex(ctx.get(), bytes(out) + length, &tail) != 1)
     throw std::runtime_error("The stored secret does not open with this key");
   return out;
 }

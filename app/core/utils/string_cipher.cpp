@@ -1,41 +1,17 @@
 #include "core/utils/string_cipher.h"
 
-#include <QLibrary>
 #include <QStringDecoder>
 #include <memory>
-#include <openssl/evp.h>
+#include "core/utils/crypto_library.h"
 
 namespace {
-// OpenSSL's cipher, loaded the first time a text is enciphered: the library is large, and nothing
-// that the first window shows needs it.
-struct Crypto {
-  decltype(&EVP_CIPHER_CTX_new) ctxNew = nullptr;
-  decltype(&EVP_CIPHER_CTX_free) ctxFree = nullptr;
-  decltype(&EVP_aes_256_ctr) aes256Ctr = nullptr;
-  decltype(&EVP_EncryptInit_ex) encryptInit = nullptr;
-  decltype(&EVP_EncryptUpdate) encryptUpdate = nullptr;
-  decltype(&EVP_EncryptFinal_ex) encryptFinal = nullptr;
-};
-
-const Crypto& crypto() {
-  static const Crypto loaded = [] {
-    QLibrary library(QStringLiteral("crypto"), 3);
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    if (!library.load()) throw StringCipherError("The cipher library cannot be loaded: " + library.errorString().toStdString());
-    Crypto c;
-    auto resolve = [&library](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
-      if (!fn) throw StringCipherError(std::string("The cipher library lacks ") + name);
-    };
-    resolve(c.ctxNew, "EVP_CIPHER_CTX_new");
-    resolve(c.ctxFree, "EVP_CIPHER_CTX_free");
-    resolve(c.aes256Ctr, "EVP_aes_256_ctr");
-    resolve(c.encryptInit, "EVP_EncryptInit_ex");
-    resolve(c.encryptUpdate, "EVP_EncryptUpdate");
-    resolve(c.encryptFinal, "EVP_EncryptFinal_ex");
-    return c;  // the library stays loaded for the run
-  }();
-  return loaded;
+// As the cipher's own error, so that callers tell a missing library from a text it did not make.
+const CryptoLibrary& crypto() {
+  try {
+    return libcrypto();
+  } catch (const std::runtime_error& e) {
+    throw StringCipherError(e.what());
+  }
 }
 
 void requireKey(const QByteArray& key) {
@@ -76,17 +52,17 @@ QByteArray StringCipher::unpad(const QByteArray& data) {
 QByteArray StringCipher::applyKeyStream(const QByteArray& data, const QByteArray& key) {
   requireKey(key);
   // OpenSSL's counter mode increments the whole 16-byte block as one big-endian number.
-  const Crypto& c = crypto();
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(c.ctxFree)> ctx(c.ctxNew(), c.ctxFree);
+  const CryptoLibrary& c = crypto();
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(c.EVP_CIPHER_CTX_free)> ctx(c.EVP_CIPHER_CTX_new(), c.EVP_CIPHER_CTX_free);
   const unsigned char iv[blockBytes] = {};
-  if (!ctx || c.encryptInit(ctx.get(), c.aes256Ctr(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+  if (!ctx || c.EVP_EncryptInit_ex(ctx.get(), c.EVP_aes_256_ctr(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
                             iv) != 1)
     throw StringCipherError("The cipher could not be set up");
   QByteArray out(data.size(), Qt::Uninitialized);
   int written = 0, tail = 0;
-  if (c.encryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
+  if (c.EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
                       reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) != 1 ||
-      c.encryptFinal(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &tail) != 1)
+      c.EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &tail) != 1)
     throw StringCipherError("The cipher failed");
   out.truncate(written + tail);
   return out;

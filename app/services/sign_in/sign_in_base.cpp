@@ -1,10 +1,9 @@
 #include "services/sign_in/sign_in_base.h"
 
 #include <QPointer>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <stdexcept>
 #include "core/async.h"
+#include "core/utils/crypto_library.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "globals/controllers/app_logger.h"
@@ -73,7 +72,7 @@ const QString SignInApple::nonceAlphabet =
 QString SignInApple::generateNonce() {
   static_assert(256 % 64 == 0, "each random byte maps onto the alphabet without bias");
   unsigned char random[nonceLength];
-  if (RAND_bytes(random, nonceLength) != 1) throw std::runtime_error("No secure random bytes are available");
+  if (libcrypto().RAND_bytes(random, nonceLength) != 1) throw std::runtime_error("No secure random bytes are available");
   QString nonce;
   nonce.reserve(nonceLength);
   for (unsigned char byte : random) nonce += nonceAlphabet.at(byte % nonceAlphabet.size());
@@ -84,7 +83,8 @@ QString SignInApple::sha256ofString(const QString& text) {
   const QByteArray input = text.toUtf8();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(input.constData(), size_t(input.size()), digest, &length, EVP_sha256(), nullptr) != 1)
+  const CryptoLibrary& c = libcrypto();
+  if (c.EVP_Digest(input.constData(), size_t(input.size()), digest, &length, c.EVP_sha256(), nullptr) != 1)
     throw std::runtime_error("SHA-256 is not available");
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }

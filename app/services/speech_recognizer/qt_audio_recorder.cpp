@@ -1,31 +1,74 @@
 #include "services/speech_recognizer/qt_audio_recorder.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
+#include <QLibrary>
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace {
-QAudioFormat speechFormat() {
-  QAudioFormat format;
-  format.setSampleRate(16000);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-  return format;
-}
+using MicrophoneFactory = AudioRecorder* (*)(QObject*);
+constexpr char moduleFileName[] = "libkestrivane-microphone.so";
 }  // namespace
 
-QtAudioRecorder::QtAudioRecorder(QObject* parent) : AudioRecorder(parent) {}
+QtAudioRecorder::QtAudioRecorder(QObject* parent) : QtAudioRecorder(defaultModulePath(), parent) {}
 
-QtAudioRecorder::~QtAudioRecorder() {
-  if (_source) {
-    _source->disconnect(this);
-    _source->stop();
-  }
+QtAudioRecorder::QtAudioRecorder(QString modulePath, QObject* parent)
+    : AudioRecorder(parent), _modulePath(std::move(modulePath)) {}
+
+QtAudioRecorder::~QtAudioRecorder() = default;
+
+QString QtAudioRecorder::defaultModulePath() {
+  // Beside this library, wherever it was built or installed.
+  Dl_info info{};
+  const auto self = reinterpret_cast<void*>(&QtAudioRecorder::defaultModulePath);
+  const QString dir = dladdr(self, &info) && info.dli_fname ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
+                                                              : QString();
+  return QDir(dir).filePath(QString::fromLatin1(moduleFileName));
 }
+
+AudioRecorder* QtAudioRecorder::_recorder() const {
+  if (_tried) return _loaded.get();
+  _tried = true;
+  // The module stays loaded for the rest of the run: Qt Multimedia keeps threads of its own.
+  QLibrary library(_modulePath);
+  library.setLoadHints(QLibrary::PreventUnloadHint);
+  const auto create = reinterpret_cast<MicrophoneFactory>(library.resolve("kestrivaneCreateMicrophone"));
+  if (!create) {
+    _loadError = library.errorString();
+    return nullptr;
+  }
+  _loaded.reset(create(nullptr));
+  auto* self = const_cast<QtAudioRecorder*>(this);
+  connect(_loaded.get(), &AudioRecorder::stateChanged, self, &AudioRecorder::stateChanged);
+  connect(_loaded.get(), &AudioRecorder::chunk, self, &AudioRecorder::chunk);
+  connect(_loaded.get(), &AudioRecorder::failed, self, &AudioRecorder::failed);
+  return _loaded.get();
+}
+
+bool QtAudioRecorder::supportsPcm16() const {
+  AudioRecorder* recorder = _recorder();
+  return !recorder || recorder->supportsPcm16();  // without a microphone the device check speaks
+}
+
+bool QtAudioRecorder::hasInputDevice() const {
+  AudioRecorder* recorder = _recorder();
+  return recorder && recorder->hasInputDevice();
+}
+
+void QtAudioRecorder::start() {
+  if (AudioRecorder* recorder = _recorder()) {
+    recorder->start();
+    return;
+  }
+  Q_EMIT failed(QStringLiteral("The microphone could not be loaded: ") + _loadError);
+}
+
+void QtAudioRecorder::stop() {
+  if (_loaded) _loaded->stop();
+}
+
+AudioRecorder::State QtAudioRecorder::state() const { return _loaded ? _loaded->state() : State::stopped; }
 
 bool QtAudioRecorder::soundServerReachable() {
 #if defined(Q_OS_LINUX)
@@ -40,83 +83,4 @@ bool QtAudioRecorder::soundServerReachable() {
 #else
   return true;
 #endif
-}
-
-QMediaDevices* QtAudioRecorder::_devices() const {
-  if (!_mediaDevices && soundServerReachable()) {
-    _mediaDevices = std::make_unique<QMediaDevices>();
-    _hasInput = !QMediaDevices::audioInputs().isEmpty();
-    // A microphone plugged in or removed later, or a server that restarts, changes the list.
-    connect(_mediaDevices.get(), &QMediaDevices::audioInputsChanged, this,
-            [this] { _hasInput = !QMediaDevices::audioInputs().isEmpty(); });
-  }
-  return _mediaDevices.get();
-}
-
-bool QtAudioRecorder::hasInputDevice() const { return _devices() && _hasInput; }
-
-bool QtAudioRecorder::supportsPcm16() const {
-  // Without a device there is nothing to ask; the device check reports that case.
-  if (!_devices()) return true;
-  const QAudioDevice device = QMediaDevices::defaultAudioInput();
-  if (device.isNull()) return true;
-  return device.supportedSampleFormats().contains(QAudioFormat::Int16);
-}
-
-void QtAudioRecorder::start() {
-  if (_state != State::stopped) return;
-  const QAudioDevice device = _devices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
-  if (device.isNull()) {
-    Q_EMIT failed(QString::fromLatin1(MicrophoneReasons::noInputDevice));
-    return;
-  }
-  _source = std::make_unique<QAudioSource>(device, speechFormat());
-  // About a tenth of a second per chunk: short enough to follow the reader closely.
-  _source->setBufferSize(16000 * 2 / 10 * 2);
-  connect(_source.get(), &QAudioSource::stateChanged, this, [this] { _onSourceState(); });
-  _stopping = false;
-  _device = _source->start();
-  if (!_device) {
-    Q_EMIT failed(QStringLiteral("The microphone could not be opened"));
-    _source.reset();
-    return;
-  }
-  connect(_device, &QIODevice::readyRead, this, [this] {
-    if (!_device) return;
-    const QByteArray bytes = _device->readAll();
-    if (!bytes.isEmpty()) Q_EMIT chunk(bytes);
-  });
-  _onSourceState();
-}
-
-void QtAudioRecorder::stop() {
-  if (!_source) return;
-  _stopping = true;
-  _source->stop();
-}
-
-void QtAudioRecorder::_onSourceState() {
-  if (!_source) return;
-  switch (_source->state()) {
-    case QAudio::ActiveState:
-    case QAudio::IdleState: _setState(State::recording); break;
-    case QAudio::SuspendedState: _setState(State::paused); break;
-    case QAudio::StoppedState: {
-      const QAudio::Error error = _source->error();
-      const bool byItself = !_stopping;
-      // The source goes only once its signal has returned.
-      _source.release()->deleteLater();
-      _setState(State::stopped);
-      if (byItself)
-        Q_EMIT failed(error == QAudio::NoError ? QStringLiteral("The microphone stopped")
-                                               : QStringLiteral("The microphone failed (error %1)").arg(int(error)));
-      break;
-    }
-  }
-}
-
-void QtAudioRecorder::_setState(State state) {
-  if (_state == state) return;
-  _state = state;
-  Q_EMIT stateChanged(state);
 }

@@ -1,19 +1,19 @@
 #pragma once
-// The microphone through Qt Multimedia's QAudioSource. Qt connects to the system's sound server the
-// first time anything looks at the audio devices, and never again when that fails: so nothing looks
-// before a server can be reached, and from then on the device list follows Qt's changes.
-#include <QPointer>
+// The microphone the application uses. The recording itself is Qt Multimedia's, in a module of its
+// own beside this library ("libkestrivane-microphone.so"), opened the first time anything asks the
+// microphone a question: Qt Multimedia and the sound libraries behind it stay out of the start-up.
+// A module that cannot be opened leaves a microphone with no input device, whose start fails with
+// the loader's reason.
+#include <QString>
 #include <memory>
 #include "services/speech_recognizer/audio_recorder.h"
-
-class QAudioSource;
-class QIODevice;
-class QMediaDevices;
 
 class APP_EXPORT QtAudioRecorder : public AudioRecorder {
   Q_OBJECT
  public:
   explicit QtAudioRecorder(QObject* parent = nullptr);
+  // A module of one's choosing, for a test of the loader.
+  explicit QtAudioRecorder(QString modulePath, QObject* parent = nullptr);
   ~QtAudioRecorder() override;
 
   bool hasPermission() override { return true; }  // desktop systems do not gate the microphone here
@@ -21,20 +21,18 @@ class APP_EXPORT QtAudioRecorder : public AudioRecorder {
   bool hasInputDevice() const override;
   void start() override;
   void stop() override;
-  State state() const override { return _state; }
+  State state() const override;
 
   // Whether a sound server answers where Qt will look for it (always on systems without one).
   static bool soundServerReachable();
+  // The module beside this library.
+  static QString defaultModulePath();
 
  private:
-  // Qt's device list, once a server can be reached; null before.
-  QMediaDevices* _devices() const;
-  void _setState(State state);
-  void _onSourceState();
-  mutable std::unique_ptr<QMediaDevices> _mediaDevices;
-  mutable bool _hasInput = false;
-  std::unique_ptr<QAudioSource> _source;
-  QPointer<QIODevice> _device;
-  State _state = State::stopped;
-  bool _stopping = false;
+  // The recorder of the module, opened on first use; null when the module cannot be opened.
+  AudioRecorder* _recorder() const;
+  QString _modulePath;
+  mutable std::unique_ptr<AudioRecorder> _loaded;
+  mutable bool _tried = false;
+  mutable QString _loadError;
 };

@@ -6,46 +6,46 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <zip.h>
 #include "core/json_util.h"
+#include "core/utils/zip_library.h"
 
 namespace {
 [[noreturn]] void fail(const QString& message) { throw std::runtime_error(toStd(QStringLiteral("Exception: ") + message)); }
 
 struct ZipCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
+  void operator()(zip_t* archive) const { libzip().zip_discard(archive); }
 };
 struct EntryCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+  void operator()(zip_file_t* file) const { libzip().zip_fclose(file); }
 };
 
 QString zipErrorText(int code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromUtf8(zip_error_strerror(&error));
-  zip_error_fini(&error);
+  libzip().zip_error_init_with_code(&error, code);
+  const QString text = QString::fromUtf8(libzip().zip_error_strerror(&error));
+  libzip().zip_error_fini(&error);
   return text;
 }
 
 bool isLink(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+  if (libzip().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   if (system != ZIP_OPSYS_UNIX) return false;
   return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target, qint64& budget) {
-  std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
-  if (!entry) fail(QStringLiteral("The downloaded archive cannot be read: ") + QString::fromUtf8(zip_strerror(archive)));
+  std::unique_ptr<zip_file_t, EntryCloser> entry(libzip().zip_fopen_index(archive, index, 0));
+  if (!entry) fail(QStringLiteral("The downloaded archive cannot be read: ") + QString::fromUtf8(libzip().zip_strerror(archive)));
   QFile out(target);
   // NewOnly: an entry never writes through a file that is already there.
   if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
     fail(QStringLiteral("Unable to write ") + QFileInfo(target).fileName() + QStringLiteral(": ") + out.errorString());
   char buffer[64 * 1024];
   for (;;) {
-    const zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
-    if (n < 0) fail(QStringLiteral("The downloaded archive is damaged: ") + QString::fromUtf8(zip_file_strerror(entry.get())));
+    const zip_int64_t n = libzip().zip_fread(entry.get(), buffer, sizeof buffer);
+    if (n < 0) fail(QStringLiteral("The downloaded archive is damaged: ") + QString::fromUtf8(libzip().zip_file_strerror(entry.get())));
     if (n == 0) break;
     budget -= n;
     // Sizes in the directory can lie; what is really unpacked counts.
@@ -71,18 +71,18 @@ bool VoiceLanguageArchive::isSafeEntryName(const QString& name) {
 
 void VoiceLanguageArchive::extract(const QString& zipFile, const QString& folder, qint64 sizeLimit) {
   int code = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  std::unique_ptr<zip_t, ZipCloser> archive(libzip().zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!archive) fail(QStringLiteral("The downloaded archive cannot be read: ") + zipErrorText(code));
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(archive.get(), 0);
 
   // Everything is checked before the first byte is written.
   qint64 declared = 0;
   QStringList names;
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
-      fail(QStringLiteral("The downloaded archive cannot be read: ") + QString::fromUtf8(zip_strerror(archive.get())));
+    libzip().zip_stat_init(&stat);
+    if (libzip().zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+      fail(QStringLiteral("The downloaded archive cannot be read: ") + QString::fromUtf8(libzip().zip_strerror(archive.get())));
     const QString name = QString::fromUtf8(stat.name);
     if (!isSafeEntryName(name)) fail(QStringLiteral("The downloaded archive holds a forbidden entry: ") + name);
     if (isLink(archive.get(), zip_uint64_t(i))) fail(QStringLiteral("The downloaded archive holds a link: ") + name);

@@ -1,6 +1,8 @@
 // The real microphone class against a real sound server that the test starts itself (PulseAudio
 // with a null sink and a source on its monitor) in a runtime folder of its own, after the
 // application has already looked for a microphone once. Skipped where PulseAudio is not installed.
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,6 +11,30 @@
 #include "support/remote_pair.h"
 
 namespace {
+// The recording lives in a module beside the library; one that is missing or not a library leaves a
+// microphone without input whose start names the file and the loader's reason.
+TEST(QtAudioRecorderTest, TheModuleLiesBesideTheLibraryAndOneThatCannotBeOpenedFailsWithTheReason) {
+  EXPECT_TRUE(QFileInfo::exists(QtAudioRecorder::defaultModulePath())) << QtAudioRecorder::defaultModulePath().toStdString();
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("libkestrivane-microphone.so"));
+  const QString garbage = dir.filePath(QStringLiteral("garbage.so"));
+  QFile file(garbage);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a library");
+  file.close();
+  for (const QString& path : {missing, garbage}) {
+    QtAudioRecorder recorder(path);
+    EXPECT_FALSE(recorder.hasInputDevice());
+    QString reason;
+    QObject::connect(&recorder, &AudioRecorder::failed, &recorder, [&reason](const QString& r) { reason = r; });
+    recorder.start();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("The microphone could not be loaded: "))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QFileInfo(path).fileName())) << reason.toStdString();
+    EXPECT_EQ(recorder.state(), AudioRecorder::State::stopped);
+    recorder.stop();
+  }
+}
+
 TEST(QtAudioRecorderTest, AMicrophoneThatAppearsAfterTheFirstLookIsFoundAndRecords) {
   const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
   if (pulseaudio.isEmpty()) GTEST_SKIP() << "pulseaudio is not installed";

@@ -1,7 +1,5 @@
 // The recognition runs end to end over the stand-in engine: loop, skips, log lines, grammar, mute,
 // end of stream, stop; the models, the device check and start-up.
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTimer>
 #include "core/async.h"
 #include "services/speech_recognizer/qt_audio_recorder.h"
@@ -379,7 +377,7 @@ TEST_F(ServiceTest, TheDeviceCheckTellsTheFirstReasonInOrder) {
 }
 
 TEST_F(ServiceTest, TheRealMicrophoneWithoutAnInputDeviceIsReportedAndRefusesToStart) {
-  if (!QMediaDevices::audioInputs().isEmpty()) GTEST_SKIP() << "this machine has an audio input device";
+  if (QtAudioRecorder().hasInputDevice()) GTEST_SKIP() << "this machine has an audio input device";
   service->setRecorder(std::make_unique<QtAudioRecorder>());
   initialize();
   EXPECT_EQ(service->checkInputDevices(), "Cannot detect any Audio Input Device");
