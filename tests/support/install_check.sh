@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away staging folder (DESTDIR, as a package is made) and checks that
 # a Linux desktop finds every profile there: the command on the search path, its libraries, its desktop
-# entry and icon, the speech library beside them as pinned; then starts each installed program, far
-# from the build tree, and checks that it opened the speech library installed with it. Without that
+# entry and icon, the microphone's module and the speech library beside them as pinned; then starts
+# each installed program, far from the build tree, and checks that it opened the speech library installed with it. Without that
 # copy the program must not reach back into the build tree for one.
 set -uo pipefail
 build="$1"; startup_check="$2"; shift 2
@@ -36,6 +36,10 @@ for pair in "$@"; do
   libraries=$(ldd "$program")
   missing=$(grep "not found" <<<"$libraries") && fail "$id cannot find: $missing"
   grep -q "$root/lib/$id/libApp.so" <<<"$libraries" || fail "$id does not load the library installed beside it"
+  # The microphone's module, opened from beside the library on first use, with its own libraries.
+  microphone="$root/lib/$id/libkestrivane-microphone.so"
+  [ -f "$microphone" ] || fail "$id: no microphone module at $microphone"
+  missing=$(ldd "$microphone" | grep "not found") && fail "the microphone module of $id cannot find: $missing"
   speech="$root/lib/$id/libvosk.so"
   if [ -n "$vosk_sha256" ]; then
     [ "$(sha256sum "$speech" 2>/dev/null | cut -d' ' -f1)" = "$vosk_sha256" ] || fail "$id: no speech library at $speech"
