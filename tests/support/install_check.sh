@@ -2,8 +2,8 @@
 # Installs the build into a throw-away staging folder (DESTDIR, as a package is made) and checks that
 # a Linux desktop finds every profile there: the command on the search path, its libraries, its desktop
 # entry and icon, the microphone's module and the speech library beside them as pinned; then starts
-# each installed program, far from the build tree, and checks that it opened the speech library installed with it. Without that
-# copy the program must not reach back into the build tree for one.
+# each installed program, far from the build tree, and checks that it opened the speech library
+# installed with it. Without that copy the program must not reach back into the build tree for one.
 set -uo pipefail
 build="$1"; startup_check="$2"; shift 2
 # The speech library the build opens, which the installed tree must hold as it stands (cmake --install
