@@ -2,14 +2,10 @@
 
 #include "core/utils/runtime_library.h"
 
-const CryptoLibrary& libcrypto() {
-  static const CryptoLibrary loaded = [] {
-    RuntimeLibrary library("cipher library", QStringLiteral("crypto"), KESTRIVANE_LIBCRYPTO_SOVERSION);
-    CryptoLibrary c;
-#define KESTRIVANE_CRYPTO_RESOLVE(name) library.resolve(c.name, #name);
-    KESTRIVANE_CRYPTO_FUNCTIONS(KESTRIVANE_CRYPTO_RESOLVE)
+void CryptoLibrary::resolveAll(RuntimeLibrary& library) {
+#define KESTRIVANE_CRYPTO_RESOLVE(name) library.resolve(name, #name);
+  KESTRIVANE_CRYPTO_FUNCTIONS(KESTRIVANE_CRYPTO_RESOLVE)
 #undef KESTRIVANE_CRYPTO_RESOLVE
-    return c;
-  }();
-  return loaded;
 }
+
+const CryptoLibrary& libcrypto() { return runtimeTable<CryptoLibrary>("cipher library", "crypto", KESTRIVANE_LIBCRYPTO_SOVERSION); }

@@ -6,6 +6,8 @@
 #include <openssl/rand.h>
 #include "app_export.h"
 
+class RuntimeLibrary;
+
 // Every libcrypto function the application calls.
 #define KESTRIVANE_CRYPTO_FUNCTIONS(X)                                                                  \
   X(EVP_CIPHER_CTX_ctrl) X(EVP_CIPHER_CTX_free) X(EVP_CIPHER_CTX_new) X(EVP_DecryptFinal_ex)            \
@@ -16,6 +18,8 @@ struct APP_EXPORT CryptoLibrary {
 #define KESTRIVANE_CRYPTO_MEMBER(name) decltype(&::name) name = nullptr;
   KESTRIVANE_CRYPTO_FUNCTIONS(KESTRIVANE_CRYPTO_MEMBER)
 #undef KESTRIVANE_CRYPTO_MEMBER
+
+  void resolveAll(RuntimeLibrary& library);
 };
 
 // The table, loaded on the first call and kept for the run; throws std::runtime_error when the

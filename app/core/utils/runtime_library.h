@@ -23,3 +23,16 @@ class APP_EXPORT RuntimeLibrary {
   std::string _what;
   QLibrary _library;
 };
+
+// A table of a library's functions, filled by its resolveAll(RuntimeLibrary&) on the first call and
+// kept for the run; a library that cannot be opened throws, and the next call tries again.
+template <class Table>
+const Table& runtimeTable(const char* what, const char* name, int version) {
+  static const Table loaded = [&] {
+    RuntimeLibrary library(what, QString::fromLatin1(name), version);
+    Table table;
+    table.resolveAll(library);
+    return table;
+  }();
+  return loaded;
+}

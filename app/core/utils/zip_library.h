@@ -6,6 +6,8 @@
 #include <zip.h>
 #include "app_export.h"
 
+class RuntimeLibrary;
+
 // Every libzip function the application calls.
 #define KESTRIVANE_ZIP_FUNCTIONS(X)                                                                       \
   X(zip_close) X(zip_discard) X(zip_error_fini) X(zip_error_init) X(zip_error_init_with_code)             \
@@ -20,6 +22,8 @@ struct APP_EXPORT ZipLibrary {
 #define KESTRIVANE_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
   KESTRIVANE_ZIP_FUNCTIONS(KESTRIVANE_ZIP_MEMBER)
 #undef KESTRIVANE_ZIP_MEMBER
+
+  void resolveAll(RuntimeLibrary& library);
 };
 
 // The table, loaded on the first call and kept for the run; throws std::runtime_error when the
