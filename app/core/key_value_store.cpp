@@ -10,13 +10,13 @@
 #include <QHash>
 #include <QLockFile>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 #include "core/app_context.h"
+#include "core/utils/file_helper.h"
 
 namespace {
 QHash<QString, QPointer<KeyValueStore>>& openStores() {
@@ -296,14 +296,9 @@ void KeyValueStore::_writeBackup(const QByteArray& bytes) {
 void KeyValueStore::_removeCutShortWrites() {
   // An atomic write goes to "<file>.XXXXXX" first; a process killed in the middle of one leaves that
   // copy (the whole store, secrets too) behind. With the lock held no other write is under way.
-  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(_name) +
-                                   QStringLiteral("\\.(gs|bak)\\.[A-Za-z0-9]{6}$"));
+  const QStringList written{_name + QStringLiteral(".gs"), _name + QStringLiteral(".bak")};
   QDir folder(_folder);
-  auto leftovers = [&] {
-    QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
-    files.removeIf([&](const QString& file) { return !pending.match(file).hasMatch(); });
-    return files;
-  };
+  auto leftovers = [&] { return FileHelper::cutShortCopies(_folder, written); };
   // Taking the lock syncs its file to the disk, which costs more than the rest of the start's file
   // work together: only a folder that holds such a copy is looked at again under the lock.
   if (leftovers().isEmpty()) return;

@@ -1,10 +1,13 @@
 #include "core/utils/file_helper.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include "core/app_context.h"
 #include "core/async.h"
@@ -316,4 +319,24 @@ QCoro::Task<std::optional<QString>> FileHelper::writeFileFromPayloadToCache(Json
   payloadBytes(payload);  // refused before the cache folder is touched
   // Kept for the editor to open: nothing the user saved.
   co_return co_await writeFileFromPayload(std::move(payload), getFullPathOrUri(getCacheRemoteDirectory(), name), false);
+}
+
+QStringList FileHelper::cutShortCopies(const QString& folder, const QStringList& baseNames) {
+  auto isCopy = [&baseNames](const QString& name) {
+    for (const QString& base : baseNames) {
+      if (name.size() != base.size() + 7 || !name.startsWith(base) || name.at(base.size()) != QLatin1Char('.')) continue;
+      const bool tail = std::all_of(name.cbegin() + base.size() + 1, name.cend(), [](QChar c) {
+        return c.unicode() < 128 && std::isalnum(static_cast<unsigned char>(c.unicode()));
+      });
+      if (tail) return true;
+    }
+    return false;
+  };
+  QStringList copies;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden);
+  while (it.hasNext()) {
+    it.next();
+    if (isCopy(it.fileName())) copies << it.fileName();
+  }
+  return copies;
 }

@@ -38,6 +38,10 @@ class APP_EXPORT FileHelper {
   static QCoro::Task<FileContent> openFile(QString location, bool asBytes, std::optional<qint64> maxBytes = std::nullopt);
   // The file's bytes, synchronous, for work off the UI thread.
   static QByteArray readBytes(const QString& location);
+  // The files in folder that an atomic write or a trim cut short leaves behind: "<base>.XXXXXX", six
+  // letters or digits after one of the base names. The folder is read once, unsorted and without
+  // patterns: it may be the user's Documents folder, with thousands of files.
+  static QStringList cutShortCopies(const QString& folder, const QStringList& baseNames);
   // Whole UTF-8 text, or LoadError: a character cut off at the end counts as bad UTF-8.
   static QString decodeUtf8(const QByteArray& bytes, const QString& location);
   static QCoro::Task<std::optional<QString>> openFilePicker(QStringList extensions, QString title);

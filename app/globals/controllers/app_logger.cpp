@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
@@ -20,9 +19,26 @@
 LoggerOutput::LoggerOutput(QString path) : _path(std::move(path)), _logFile(_path) {}
 
 QString LoggerOutput::stripColors(const QString& line) {
-  static const QRegularExpression colorSequence(QStringLiteral("\x1b\\[[0-9;]*m"));
-  QString out = line;
-  out.remove(colorSequence);
+  // ESC "[" digits-and-semicolons "m", found by hand: every line written passes here, the first of
+  // them before the first window.
+  if (!line.contains(QChar(0x1b))) return line;
+  QString out;
+  out.reserve(line.size());
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    if (line.at(i) == QChar(0x1b) && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('[')) {
+      qsizetype end = i + 2;
+      auto partOfCode = [&line](qsizetype at) {
+        const char16_t c = line.at(at).unicode();
+        return (c >= u'0' && c <= u'9') || c == u';';
+      };
+      while (end < line.size() && partOfCode(end)) ++end;
+      if (end < line.size() && line.at(end) == QLatin1Char('m')) {
+        i = end;
+        continue;
+      }
+    }
+    out += line.at(i);
+  }
   return out;
 }
 
@@ -30,11 +46,8 @@ void LoggerOutput::_removeCutShortTrims() const {
   // A trim writes "<log>.XXXXXX" first; a process killed before it took the log's place leaves
   // that copy behind.
   const QFileInfo log(_path);
-  const QRegularExpression pending(QStringLiteral("^") + QRegularExpression::escape(log.fileName()) +
-                                   QStringLiteral("\\.[A-Za-z0-9]{6}$"));
   QDir folder = log.absoluteDir();
-  for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
-    if (pending.match(file).hasMatch()) folder.remove(file);
+  for (const QString& file : FileHelper::cutShortCopies(folder.path(), {log.fileName()})) folder.remove(file);
 }
 
 void LoggerOutput::initialize() {

@@ -242,3 +242,21 @@ TEST_F(FileHelperTest, OpenFileReadsTextOrBytesAndRefusesBadInput) {
   EXPECT_TRUE(throws(FileHelper::openFile(dir.filePath("none.txt"), false)));
   EXPECT_TRUE(throws(FileHelper::openFile(QStringLiteral("content://com.android.x/document/1"), false)));
 }
+
+// What an atomic write or a trim killed halfway leaves: the base name, a dot and six letters or
+// digits; nothing else in the folder counts, however close.
+TEST(FileHelperCutShortCopies, FindsOnlyTheCopiesOfTheBaseNames) {
+  QTemporaryDir dir;
+  const QStringList copies{QStringLiteral(".store.gs.Ab3dE9"), QStringLiteral(".store.bak.000000"), QStringLiteral("log.txt.zzzzzz")};
+  const QStringList others{QStringLiteral(".store.gs"),         QStringLiteral(".store.gs.lock"),   QStringLiteral(".store.gs.Ab3dE"),
+                           QStringLiteral(".store.gs.Ab3dE9x"), QStringLiteral(".store.gs.Ab-dE9"), QStringLiteral(".store.gsXAb3dE9"),
+                           QStringLiteral("x.store.gs.Ab3dE9"), QStringLiteral(".store.gs.Ab3dé9"), QStringLiteral("log.txt")};
+  for (const QString& name : copies + others) ASSERT_TRUE(TestSupport::writeFile(QDir(dir.path()).filePath(name), "x")) << name.toStdString();
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".store.gs.folder")));
+  QStringList found = FileHelper::cutShortCopies(dir.path(), {QStringLiteral(".store.gs"), QStringLiteral(".store.bak"), QStringLiteral("log.txt")});
+  found.sort();
+  QStringList expected = copies;
+  expected.sort();
+  EXPECT_EQ(found, expected);
+  EXPECT_TRUE(FileHelper::cutShortCopies(dir.filePath(QStringLiteral("missing")), {QStringLiteral("log.txt")}).isEmpty());
+}

@@ -149,4 +149,9 @@ TEST(LoggerPrinter, ColoursTheLabelOnTheConsoleOnly) {
   EXPECT_EQ(printer.log(LogLevel::error, "x", {}, t).first(), "\x1b[38;5;196m[E]\x1b[0m 2026-01-02T03:04:05.006 - x");
   EXPECT_EQ(printer.log(LogLevel::debug, "x", {}, t, 7).first(), "[D] 2026-01-02T03:04:05.006007 - x");
   EXPECT_EQ(LoggerOutput::stripColors("\x1b[38;5;196m[E]\x1b[0m a"), "[E] a");
+  // Only whole colour codes go; anything else that starts with ESC stays as it was.
+  for (const auto& [in, out] : std::vector<std::pair<const char*, const char*>>{
+           {"\x1b[1m\x1b[31mred\x1b[m", "red"}, {"no codes", "no codes"}, {"\x1b[31", "\x1b[31"},
+           {"a\x1b[3x1mb", "a\x1b[3x1mb"}, {"\x1b", "\x1b"}, {"x\x1b]0;titlem", "x\x1b]0;titlem"}})
+    EXPECT_EQ(LoggerOutput::stripColors(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
