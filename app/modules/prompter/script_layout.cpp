@@ -5,7 +5,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
@@ -90,7 +92,7 @@ Json diagOf(const ScriptLayoutResult& r) {
     l["width"] = line.width;
     l["height"] = line.height;
     Json subs = Json::array();
-    for (size_t k = 0; k < line.offsetRanges.size(); ++k) {
+    for (qsizetype k = 0; k < line.offsetRanges.size(); ++k) {
       Json s = Json::object();
       s["text"] = toStd(line.subLineTexts[k]);
       s["index"] = line.subLineIndexes[k];
@@ -207,7 +209,7 @@ std::optional<std::pair<int, int>> ScriptLayout::findSubLine(const std::vector<L
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto& ranges = lines[i].offsetRanges;
     if (ranges.empty() || offset > ranges.back().end) continue;
-    for (size_t k = 0; k < ranges.size(); ++k)
+    for (qsizetype k = 0; k < ranges.size(); ++k)
       if (ranges[k].start <= offset && offset <= ranges[k].end) return std::make_pair(int(i), int(k));
   }
   return std::nullopt;
@@ -282,107 +284,151 @@ ScriptLayoutResult ScriptLayout::setupScript(const ScriptLayoutInput& in) {
   const QTextDocument& doc = *r.sourceScript->document();
   const int virtualFillers = host ? 0 : r.fillerLineCount;
 
-  // Lines and their sub-lines.
-  r.lines.reserve(static_cast<size_t>(doc.blockCount() + 2 * virtualFillers));
+  // Lines and their sub-lines, in three passes: the script's lines are read, the distinct ones
+  // shaped, and the records made. Each pass runs the same code line after line, so shaping keeps
+  // its code and its font tables in the processor's caches rather than taking turns with the
+  // reading of the document and the making of the records.
+  const size_t lineCount = static_cast<size_t>(doc.blockCount() + 2 * virtualFillers);
+  r.lines.reserve(lineCount);
+
+  // What a line is shaped from. Lines of the same plain text and alignment measure alike: the
+  // first one's shape serves the others (blank lines, repeated cues), so each distinct line is
+  // shaped once. A host's lines take the sizes it sends, so each is shaped for itself.
+  struct Shape {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    Qt::Alignment alignment;
+  };
+  const size_t blockCount = static_cast<size_t>(doc.blockCount());
+  std::vector<Shape> shapes;
+  shapes.reserve(blockCount + 1);  // the filler lines share one
+  std::vector<size_t> shapeOf;  // of each line
+  shapeOf.reserve(lineCount);
+  struct Seen {
+    size_t shape;
+    Qt::Alignment alignment;
+  };
+  QHash<QString, Seen> seen;
+  if (!host) seen.reserve(qsizetype(blockCount));
+  auto plainShape = [&](const QString& text, Qt::Alignment alignment) {
+    if (!host) {
+      if (const auto it = seen.constFind(text); it != seen.cend() && it->alignment == alignment) return it->shape;
+      seen.insert(text, {shapes.size(), alignment});
+    }
+    shapes.push_back({text, {}, alignment});
+    return shapes.size() - 1;
+  };
+
+  // Reading: each line's block, text and shape; a local script's bookmark lines give their offsets.
   qsizetype offset = 0;  // in the laid-out script
-  int subLineNumber = 0;
-  std::optional<LineMeasure> filler;
+  const size_t fillerShape = shapes.size();
+  if (virtualFillers > 0) shapes.push_back({QString(), {}, Qt::AlignLeft});
+  auto addFillers = [&] {
+    for (int i = 0; i < virtualFillers; ++i) {
+      r.lines.emplace_back();
+      shapeOf.push_back(fillerShape);
+    }
+    offset += virtualFillers;
+  };
+  PrompterTextStyle::FormatCache formatCache;
+  addFillers();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    LineRecord& record = r.lines.emplace_back();
+    record.line = block;
+    if (!host) {
+      if (const auto data = bookmarkDataOfLine(block)) {
+        // The embed leaves the text; its line stays, empty, as the place the bookmark jumps to.
+        r.bookmarkOffsets.push_back({*data, offset});
+        shapeOf.push_back(plainShape(QString(), Qt::AlignLeft));
+        offset += 1;
+        continue;
+      }
+    }
+    QList<QTextLayout::FormatRange> ranges = style.formatsOf(block, formatCache, &record.text);
+    // Each line keeps the alignment the editor shows it with.
+    const Qt::Alignment alignment = block.blockFormat().alignment();
+    if (ranges.isEmpty()) {
+      shapeOf.push_back(plainShape(record.text, alignment));
+    } else {
+      shapeOf.push_back(shapes.size());
+      shapes.push_back({record.text, std::move(ranges), alignment});
+    }
+    offset += record.text.size() + 1;
+  }
+  addFillers();
+
+  // Shaping: every shape's sub-lines, one shape after another in the same lists.
+  struct Shaped {
+    size_t first;  // in the lists below
+    size_t count;
+    double height;
+    std::shared_ptr<const QTextLayout> layout;  // until the first line of this shape takes it
+    std::optional<size_t> firstLine;            // that line
+  };
+  std::vector<Shaped> shaped;
+  shaped.reserve(shapes.size());
+  std::vector<qsizetype> endOffsets;
+  std::vector<double> subLineOffsets;
+  std::vector<double> subLineHeights;
+  endOffsets.reserve(shapes.size());
+  subLineOffsets.reserve(shapes.size());
+  subLineHeights.reserve(shapes.size());
   LineMeasure scratch;
-  PrompterTextStyle::FormatCache formats;
+  for (const Shape& shape : shapes) {
+    LineMeasurer::measureInto(scratch, shape.text, shape.formats, style, r.scrollableWidth, shape.alignment);
+    shaped.push_back({endOffsets.size(), scratch.endOffsets.size(), scratch.height, std::move(scratch.layout), {}});
+    endOffsets.insert(endOffsets.end(), scratch.endOffsets.begin(), scratch.endOffsets.end());
+    subLineOffsets.insert(subLineOffsets.end(), scratch.subLineOffsets.begin(), scratch.subLineOffsets.end());
+    subLineHeights.insert(subLineHeights.end(), scratch.subLineHeights.begin(), scratch.subLineHeights.end());
+  }
+
+  // Records: each line's place in the scroll range and its sub-lines.
   std::unordered_map<qint64, size_t> bookmarkAt;
   for (size_t i = 0; i < r.bookmarkOffsets.size(); ++i) bookmarkAt.emplace(r.bookmarkOffsets[i].documentOffset, i);
-
-  auto addLine = [&](const QTextBlock& block, const QString& text, const LineMeasure& m) {
+  offset = 0;
+  int subLineNumber = 0;
+  for (size_t lineIndex = 0; lineIndex < r.lines.size(); ++lineIndex) {
+    LineRecord& record = r.lines[lineIndex];
+    Shaped& m = shaped[shapeOf[lineIndex]];
     const qsizetype lineStart = offset;
     if (const auto b = bookmarkAt.find(lineStart); b != bookmarkAt.end()) {
       const QString& data = r.bookmarkOffsets[b->second].bookmarkData;
       r.bookmarks.push_back({BookmarkEmbed::formatTitle(data), BookmarkEmbed::getShortcut(data), r.allLinesHeight});
     }
-    const size_t lineIndex = r.lines.size();
-    LineRecord record;
-    record.line = block;
-    record.text = text;
+    const QString& text = record.text;
     record.yPos = r.allLinesHeight;
     record.width = host ? host->lineDimensions[lineIndex].width() : r.scrollableWidth;
     record.height = host ? host->lineDimensions[lineIndex].height() : m.height;
-    const size_t count = m.endOffsets.size();
-    record.offsetRanges.reserve(count);
-    record.subLineExtents.reserve(count);
-    record.subLineTexts.reserve(count);
-    record.subLineIndexes.reserve(count);
+    record.offsetRanges.reserve(m.count);
+    record.subLineExtents.reserve(m.count);
+    record.subLineIndexes.reserve(m.count);
     qsizetype running = lineStart;
-    for (size_t k = 0; k < count; ++k) {
-      const qsizetype end = lineStart + m.endOffsets[k];
+    for (size_t k = 0; k < m.count; ++k) {
+      const qsizetype end = lineStart + endOffsets[m.first + k];
       record.offsetRanges.push_back({running, end});
-      // Only the last sub-line reaches the line break.
-      record.subLineTexts.push_back(k + 1 < count ? text.mid(running - lineStart, end - running + 1)
-                                                  : text.mid(running - lineStart) + QLatin1Char('\n'));
       record.subLineIndexes.push_back(++subLineNumber);
-      record.subLineExtents.push_back({r.allLinesHeight + m.subLineOffsets[k], m.subLineHeights[k]});
+      record.subLineExtents.push_back({r.allLinesHeight + subLineOffsets[m.first + k], subLineHeights[m.first + k]});
       running = end + 1;
     }
-    record.layout = m.layout;
+    if (m.firstLine) {
+      // A line of the same text: its sub-line texts and layout are the first one's.
+      const LineRecord& first = r.lines[*m.firstLine];
+      record.subLineTexts = first.subLineTexts;
+      record.layout = first.layout;
+    } else {
+      record.subLineTexts.reserve(m.count);
+      for (size_t k = 0; k < m.count; ++k) {
+        const SubLineRange& range = record.offsetRanges[k];
+        // Only the last sub-line reaches the line break.
+        record.subLineTexts.push_back(k + 1 < m.count ? text.mid(range.start - lineStart, range.end - range.start + 1)
+                                                      : text.mid(range.start - lineStart) + QLatin1Char('\n'));
+      }
+      record.layout = std::move(m.layout);
+      m.firstLine = lineIndex;
+    }
     offset = lineStart + text.size() + 1;
     r.allLinesHeight += record.height;
-    r.lines.push_back(std::move(record));
-  };
-  auto addFillers = [&] {
-    if (virtualFillers <= 0) return;
-    if (!filler) filler = LineMeasurer::measure(QString(), {}, style, r.scrollableWidth);
-    for (int i = 0; i < virtualFillers; ++i) addLine(QTextBlock(), QString(), *filler);
-  };
-
-  // Lines of the same plain text and alignment measure alike: the first one's measure and layout
-  // serve the others (blank lines, repeated cues), so each distinct line is shaped once. A host's
-  // lines take the sizes it sends, so each is measured for itself.
-  struct Measured {
-    size_t line;
-    Qt::Alignment alignment;
-  };
-  QHash<QString, Measured> measured;
-  auto measurePlain = [&](const QString& text, Qt::Alignment alignment) {
-    if (!host) {
-      if (const auto it = measured.constFind(text); it != measured.cend() && it->alignment == alignment) {
-        const LineRecord& first = r.lines[it->line];
-        const qsizetype start = first.offsetRanges.front().start;
-        scratch.endOffsets.clear();
-        scratch.subLineOffsets.clear();
-        scratch.subLineHeights.clear();
-        for (size_t k = 0; k < first.offsetRanges.size(); ++k) {
-          scratch.endOffsets.push_back(first.offsetRanges[k].end - start);
-          scratch.subLineOffsets.push_back(first.subLineExtents[k].yPos - first.yPos);
-          scratch.subLineHeights.push_back(first.subLineExtents[k].yHeight);
-        }
-        scratch.height = first.height;
-        scratch.layout = first.layout;
-        return;
-      }
-      measured.insert(text, {r.lines.size(), alignment});
-    }
-    LineMeasurer::measureInto(scratch, text, {}, style, r.scrollableWidth, alignment);
-  };
-
-  addFillers();
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    if (!host) {
-      if (const auto data = bookmarkDataOfLine(block)) {
-        // The embed leaves the text; its line stays, empty, as the place the bookmark jumps to.
-        r.bookmarkOffsets.push_back({*data, offset});
-        bookmarkAt.emplace(offset, r.bookmarkOffsets.size() - 1);
-        measurePlain(QString(), Qt::AlignLeft);
-        addLine(block, QString(), scratch);
-        continue;
-      }
-    }
-    QString text;
-    const QList<QTextLayout::FormatRange> ranges = style.formatsOf(block, formats, &text);
-    // Each line keeps the alignment the editor shows it with.
-    const Qt::Alignment alignment = block.blockFormat().alignment();
-    if (ranges.isEmpty()) measurePlain(text, alignment);
-    else LineMeasurer::measureInto(scratch, text, ranges, style, r.scrollableWidth, alignment);
-    addLine(block, text, scratch);
   }
-  addFillers();
 
   if (in.editorCursorOffset != -1) {
     if (const auto found = findSubLine(r.lines, in.editorCursorOffset))

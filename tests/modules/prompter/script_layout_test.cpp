@@ -159,6 +159,10 @@ TEST(ScriptLayout, LinesAgreeWithTheLaidOutScript) {
   // With filler lines the offsets are those of the script after the fillers went in.
   EXPECT_EQ(r.bookmarkOffsets[0].documentOffset, r.fillerLineCount + 10);
   EXPECT_EQ(r.bookmarkOffsets[1].documentOffset, r.fillerLineCount + 19);
+  // The bookmarks jump to their lines below the fillers.
+  ASSERT_EQ(r.bookmarks.size(), 2u);
+  EXPECT_EQ(r.bookmarks[0].y, r.lines[size_t(r.fillerLineCount) + 1].yPos);
+  EXPECT_EQ(r.bookmarks[1].y, r.lines[size_t(r.fillerLineCount) + 3].yPos);
   EXPECT_EQ(text.characterCount(), 26 - 2 + 2 * r.fillerLineCount);
   // The prompter's document keeps the script as it was.
   EXPECT_EQ(RichTextCodec::toOperations(*doc->scripts[0]->document()),
@@ -380,7 +384,8 @@ TEST(ScriptLayout, ControllerTakesTheHostsSizes) {
     EXPECT_EQ(r.lines[i].height, host.lines[i].height);
   }
   EXPECT_EQ(r.bookmarkOffsets, host.bookmarkOffsets);
-  EXPECT_EQ(r.bookmarks.size(), 2u);
+  ASSERT_EQ(r.bookmarks.size(), 2u);
+  for (size_t k = 0; k < r.bookmarks.size(); ++k) EXPECT_EQ(r.bookmarks[k].y, host.bookmarks[k].y);
   EXPECT_EQ(ScriptLayout::resultMap(r)["script"], ScriptLayout::resultMap(host)["script"]);
   EXPECT_TRUE(host.isReversed);
   EXPECT_FALSE(r.isReversed);
@@ -631,6 +636,10 @@ TEST(ScriptLayout, RepeatedLinesShareOneMeasureAndKeepTheirOwnOffsets) {
       EXPECT_EQ(l.offsetRanges[k].end, start + m.endOffsets[k]);
       EXPECT_DOUBLE_EQ(l.subLineExtents[k].yPos, l.yPos + m.subLineOffsets[k]);
       EXPECT_DOUBLE_EQ(l.subLineExtents[k].yHeight, m.subLineHeights[k]);
+      if (k + 1 < m.endOffsets.size()) {
+        const SubLineRange& range = l.offsetRanges[k];
+        EXPECT_EQ(l.subLineTexts[k], l.text.mid(range.start - start, range.end - range.start + 1));
+      }
     }
     EXPECT_EQ(l.subLineTexts.back(), l.text.mid(l.offsetRanges.back().start - start) + QLatin1Char('\n'));
   }

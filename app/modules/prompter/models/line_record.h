@@ -3,6 +3,7 @@
 // visual sub-lines it wraps into, with the measured text layout the prompter screen paints.
 #include <QString>
 #include <QTextBlock>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -30,11 +31,14 @@ struct LineRecord {
   double yPos = 0.0;
   double width = 0.0;
   double height = 0.0;
-  // Parallel lists, one entry per sub-line.
-  std::vector<SubLineRange> offsetRanges;
-  std::vector<SubLineExtent> subLineExtents;
-  std::vector<QString> subLineTexts;
-  std::vector<int> subLineIndexes;  // counted over the whole script from 1
+  // Parallel lists, one entry per sub-line. Most lines do not wrap: their one entry is kept in
+  // the record itself, which spares a script's layout four allocations a line.
+  template <typename T>
+  using SubLines = QVarLengthArray<T, 1>;
+  SubLines<SubLineRange> offsetRanges;
+  SubLines<SubLineExtent> subLineExtents;
+  SubLines<QString> subLineTexts;
+  SubLines<int> subLineIndexes;  // counted over the whole script from 1
   // Laid out once at the line's width with its QTextLine positions relative to the line's top;
   // glyphs are cached so painting reuses the shaping. Shared so records copy cheaply.
   std::shared_ptr<const QTextLayout> layout;

@@ -91,7 +91,7 @@ constexpr double cachedScreens = 2.0;
 void PrompterTextPainter::drawTint(QPainter& painter, const LineRecord& line, const std::vector<bool>* tint,
                                    const QColor& tintColor, const QRectF& clip) {
   if (!tint || tintColor.alpha() == 0) return;
-  const size_t count = std::min(tint->size(), line.subLineExtents.size());
+  const size_t count = std::min(tint->size(), size_t(line.subLineExtents.size()));
   for (size_t k = 0; k < count; ++k) {
     if (!(*tint)[k]) continue;
     const SubLineExtent& e = line.subLineExtents[k];
