@@ -22,15 +22,15 @@ QString LoggerOutput::stripColors(const QString& line) {
   // ESC "[" digits-and-semicolons "m", found by hand: every line written passes here, the first of
   // them before the first window.
   if (!line.contains(QChar(0x1b))) return line;
+  auto partOfCode = [&line](qsizetype at) {
+    const char16_t c = line.at(at).unicode();
+    return (c >= u'0' && c <= u'9') || c == u';';
+  };
   QString out;
   out.reserve(line.size());
   for (qsizetype i = 0; i < line.size(); ++i) {
     if (line.at(i) == QChar(0x1b) && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('[')) {
       qsizetype end = i + 2;
-      auto partOfCode = [&line](qsizetype at) {
-        const char16_t c = line.at(at).unicode();
-        return (c >= u'0' && c <= u'9') || c == u';';
-      };
       while (end < line.size() && partOfCode(end)) ++end;
       if (end < line.size() && line.at(end) == QLatin1Char('m')) {
         i = end;
