@@ -36,10 +36,13 @@ for pair in "$@"; do
   libraries=$(ldd "$program")
   missing=$(grep "not found" <<<"$libraries") && fail "$id cannot find: $missing"
   grep -q "$root/lib/$id/libApp.so" <<<"$libraries" || fail "$id does not load the library installed beside it"
-  # The microphone's module, opened from beside the library on first use, with its own libraries.
-  microphone="$root/lib/$id/libkestrivane-microphone.so"
-  [ -f "$microphone" ] || fail "$id: no microphone module at $microphone"
-  missing=$(ldd "$microphone" | grep "not found") && fail "the microphone module of $id cannot find: $missing"
+  # The microphone's and the network's modules, opened from beside the library on first use, with
+  # their own libraries.
+  for module in microphone network; do
+    file="$root/lib/$id/libkestrivane-$module.so"
+    [ -f "$file" ] || fail "$id: no $module module at $file"
+    missing=$(ldd "$file" | grep "not found") && fail "the $module module of $id cannot find: $missing"
+  done
   speech="$root/lib/$id/libvosk.so"
   if [ -n "$vosk_sha256" ]; then
     [ "$(sha256sum "$speech" 2>/dev/null | cut -d' ' -f1)" = "$vosk_sha256" ] || fail "$id: no speech library at $speech"

@@ -1,5 +1,6 @@
 #pragma once
 // The client of the vendor web service: JSON calls answered through two callbacks, and downloads.
+// The transfers themselves are the network module's (see NetworkTransport).
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -66,6 +67,11 @@ class APP_EXPORT ApiHelper {
 
   // The key is only ever sent over https, or to this machine (loopback) for development and tests.
   static bool mayCarryKey(const QUrl& url);
+
+  const Config& config() const { return _config; }
+  std::chrono::milliseconds connectTimeout() const { return _connectTimeout; }
+  std::chrono::milliseconds idleTimeout() const { return _idleTimeout; }
+  QThreadPool* fileWorker() const { return _fileWorker; }
 
  private:
   QCoro::Task<ApiResponse> _post(Json body, QString endpoint, std::chrono::milliseconds timeout) const;

@@ -1,7 +1,7 @@
 #include "core/utils/misc_helper.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QBuffer>
+#include <QImageReader>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -136,15 +136,17 @@ QImage MiscHelper::getAssetImage(const QString& name) {
 
 QImage MiscHelper::getAssetSvg(const QString& name, int width) {
   const QString path = MiscHelperAssets::imagesFolder + name;
-  QSvgRenderer renderer(MiscHelperAssets::instance().bytes(path));
-  if (!renderer.isValid() || width <= 0) throw std::runtime_error("Unable to draw SVG asset: " + path.toStdString());
-  const QSizeF natural = renderer.defaultSize().isEmpty() ? QSizeF(renderer.viewBoxF().size()) : QSizeF(renderer.defaultSize());
-  const int height = natural.width() > 0 ? std::max(1, int(std::lround(width * natural.height() / natural.width()))) : width;
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  return image;
+  // Drawn by Qt's SVG image plugin, which loads the SVG library only when a picture is asked for.
+  QByteArray bytes = MiscHelperAssets::instance().bytes(path);
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "svg");
+  const QSize natural = reader.size();
+  if (!reader.canRead() || natural.isEmpty() || width <= 0) throw std::runtime_error("Unable to draw SVG asset: " + path.toStdString());
+  const int height = std::max(1, int(std::lround(double(width) * natural.height() / natural.width())));
+  reader.setScaledSize(QSize(width, height));
+  QImage image = reader.read();
+  if (image.isNull()) throw std::runtime_error("Unable to draw SVG asset: " + path.toStdString());
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QCoro::Task<QByteArray> MiscHelper::getAssetBytes() {

@@ -1,12 +1,11 @@
 #include "globals/widgets/app_drawer_header.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <unicode/uchar.h>
+#include "core/utils/network_transport.h"
 #include "core/values/app_themes.h"
 
 namespace {
@@ -81,13 +80,12 @@ AppDrawerHeader::AppDrawerHeader(const QString& displayName, const QString& emai
     label->setPalette(palette);
   }
   if (photoUrl.isValid() && (photoUrl.scheme() == QLatin1String("https") || photoUrl.scheme() == QLatin1String("http"))) {
-    auto* network = new QNetworkAccessManager(this);
-    QNetworkReply* reply = network->get(QNetworkRequest(photoUrl));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-      reply->deleteLater();
-      QPixmap photo;
-      if (reply->error() == QNetworkReply::NoError && photo.loadFromData(reply->readAll())) setPhoto(photo);
-    });
+    // Without the network module the initials stay.
+    if (NetworkTransport* transport = NetworkTransport::module())
+      transport->fetch(photoUrl, this, [this](const QByteArray& bytes) {
+        QPixmap photo;
+        if (photo.loadFromData(bytes)) setPhoto(photo);
+      });
   }
 }
 

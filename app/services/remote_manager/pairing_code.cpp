@@ -1,8 +1,8 @@
 #include "services/remote_manager/pairing_code.h"
 
-#include <QHostAddress>
 #include <QRandomGenerator>
 #include <algorithm>
+#include "core/utils/network_address.h"
 
 namespace PairingCode {
 
@@ -42,7 +42,7 @@ std::optional<QUrl> toUrl(const QString& hostId) {
   const uint port = authority.mid(colon + 1).toUInt(&ok);
   if (!ok || port == 0 || port > 65535) return std::nullopt;
   const QString host = authority.left(colon);
-  if (QHostAddress(host).protocol() != QAbstractSocket::IPv4Protocol) return std::nullopt;
+  if (!NetworkAddress::parseIpv4(host)) return std::nullopt;
   for (QChar c : code)
     if (!c.isLetterOrNumber() || c.unicode() > 127) return std::nullopt;
   QUrl url;

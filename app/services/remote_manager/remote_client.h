@@ -1,7 +1,6 @@
 #pragma once
-// The controller's side of the link: one WebSocket to the host's Host ID, kept alive by pings.
-#include <QElapsedTimer>
-#include <QPointer>
+// The controller's side of the link: one WebSocket to the host's Host ID, kept alive by pings. The
+// socket is the network module's (see RemoteTransport).
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,8 +10,6 @@
 #include "services/remote_manager/remote_base.h"
 #include "services/remote_manager/remote_types.h"
 
-class QTimer;
-#include <QWebSocket>
 
 class APP_EXPORT RemoteClient : public RemoteBase {
   Q_OBJECT
@@ -27,6 +24,7 @@ class APP_EXPORT RemoteClient : public RemoteBase {
   };
 
   using RemoteBase::RemoteBase;
+  // The network module's client; without the module, one whose connect fails with the reason.
   static std::unique_ptr<RemoteClient> create(RemoteManagerService* service);
   ConnectionTypes connectionType() const { return ConnectionTypes::socket; }
 
@@ -41,40 +39,4 @@ class APP_EXPORT RemoteClient : public RemoteBase {
   virtual QString localAddress() const = 0;
   // Set once the link has closed: none when it broke or this device closed it.
   virtual std::optional<Notice> closeNotice() const { return std::nullopt; }
-};
-
-class APP_EXPORT RemoteSocketClient : public RemoteClient {
-  Q_OBJECT
- public:
-  explicit RemoteSocketClient(RemoteManagerService* service);
-  ~RemoteSocketClient() override;
-
-  QCoro::Task<RemoteResult> connect(QString hostId, Callback afterConnect, Callback beforeDisconnect,
-                                    MessageCallback incomingMessage) override;
-  RemoteResult disconnect() override;
-  void send(const QString& text) override;
-  bool holdsSocket() const override { return _socket != nullptr; }
-  QString localAddress() const override;
-  std::optional<Notice> closeNotice() const override { return _notice; }
-
-  // The text a controller shows for a host's refusal, from its close reason.
-  static QString refusalMessage(const QString& closeReason);
-
- private:
-  void _onMessage(const QString& frame);
-  void _onClose();
-  void _ping();
-
-  QPointer<QWebSocket> _socket;
-  QTimer* _pingTimer = nullptr;
-  QElapsedTimer _heard;
-  bool _opened = false;
-  bool _closed = false;
-  bool _closedHere = false;
-  bool _serverNotActive = false;
-  bool _disposed = false;
-  RemoteResult _error;
-  std::optional<Notice> _notice;
-  Callback _afterConnect, _beforeDisconnect;
-  MessageCallback _incomingMessage;
 };

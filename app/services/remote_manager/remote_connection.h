@@ -1,15 +1,11 @@
 #pragma once
 // One controller link accepted by the host, kept in the service's serverConnections under its id.
-#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include "app_export.h"
 #include "core/json_util.h"
 #include "services/remote_manager/remote_base.h"
 #include "services/remote_manager/remote_types.h"
-
-class QAbstractSocket;
-class QWebSocket;
 
 class APP_EXPORT RemoteConnection : public RemoteBase {
   Q_OBJECT
@@ -53,27 +49,4 @@ class APP_EXPORT RemoteConnection : public RemoteBase {
   QString _id, _clientId, _instanceId, _profileMode;
   bool _hasClientInfo = false;
   bool _refused = false;
-};
-
-class APP_EXPORT RemoteSocketConnection : public RemoteConnection {
-  Q_OBJECT
- public:
-  // Takes the accepted socket, registers itself and runs afterConnect. The socket's transport,
-  // when given, tells that bytes arrive before a whole frame has.
-  RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket, QAbstractSocket* transport,
-                         const Callback& afterConnect, Callback beforeDisconnect, MessageCallback incomingMessage);
-
-  QString peerAddress() const override;
-  void send(const QString& text) override;
-  void dispose() override;
-  void close(int code, const QString& reason) override;
-  void drop(const QString& why) override;
-  QWebSocket* socket() const { return _socket; }
-
- private:
-  void _onClose();
-  void _look();
-  QWebSocket* _socket;
-  QElapsedTimer _heard;
-  bool _closed = false;
 };

@@ -2,9 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <algorithm>
-#include <dlfcn.h>
+#include "core/utils/module_library.h"
 
 namespace {
 using MicrophoneFactory = AudioRecorder* (*)(QObject*);
@@ -18,24 +17,15 @@ QtAudioRecorder::QtAudioRecorder(QString modulePath, QObject* parent)
 
 QtAudioRecorder::~QtAudioRecorder() = default;
 
-QString QtAudioRecorder::defaultModulePath() {
-  // Beside this library, wherever it was built or installed.
-  Dl_info info{};
-  const auto self = reinterpret_cast<void*>(&QtAudioRecorder::defaultModulePath);
-  const QString dir = dladdr(self, &info) && info.dli_fname ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
-                                                              : QString();
-  return QDir(dir).filePath(QString::fromLatin1(moduleFileName));
-}
+QString QtAudioRecorder::defaultModulePath() { return ModuleLibrary::besideApp(QString::fromLatin1(moduleFileName)); }
 
 AudioRecorder* QtAudioRecorder::_recorder() const {
   if (_tried) return _loaded.get();
   _tried = true;
-  // The module stays loaded for the rest of the run: Qt Multimedia keeps threads of its own.
-  QLibrary library(_modulePath);
-  library.setLoadHints(QLibrary::PreventUnloadHint);
+  ModuleLibrary library(_modulePath);
   const auto create = reinterpret_cast<MicrophoneFactory>(library.resolve("kestrivaneCreateMicrophone"));
   if (!create) {
-    _loadError = library.errorString();
+    _loadError = library.error();
     return nullptr;
   }
   _loaded.reset(create(nullptr));

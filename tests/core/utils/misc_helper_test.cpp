@@ -145,4 +145,14 @@ TEST(MiscHelperAssets, ReadsOnceThenServesFromMemoryAndFailsClearlyWhenMissing) 
   EXPECT_TRUE(failsWith<std::runtime_error>(MiscHelper::getAssetString(QStringLiteral("no-such-file.txt"))));
   EXPECT_THROW(MiscHelper::getAssetImage(QStringLiteral("no-such-image.png")), std::runtime_error);
   EXPECT_THROW(MiscHelper::getAssetSvg(QStringLiteral("no-such-image.svg"), 64), std::runtime_error);
+  EXPECT_THROW(MiscHelper::getAssetSvg(QStringLiteral("logo-splash.svg"), 0), std::runtime_error);
+  // An SVG is drawn at the width asked for, its height kept in proportion.
+  const QImage logo = MiscHelper::getAssetSvg(QStringLiteral("logo-splash.svg"), 64);
+  ASSERT_EQ(logo.width(), 64);
+  const QSize natural = QImage(QStringLiteral(":/lib/app/assets/images/logo-splash.svg")).size();
+  EXPECT_EQ(logo.height(), qRound(64.0 * natural.height() / natural.width()));
+  int opaque = 0;
+  for (int y = 0; y < logo.height(); ++y)
+    for (int x = 0; x < logo.width(); ++x) opaque += qAlpha(logo.pixel(x, y)) > 0;
+  EXPECT_GT(opaque, 0);
 }

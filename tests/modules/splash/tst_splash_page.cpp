@@ -57,6 +57,29 @@ class TestSplashPage : public QObject {
     QCOMPARE(page->logo()->logoWidth(), 640.0);
   }
 
+  // Each edition's logo is drawn, at the width asked for and in device pixels; a file that is not
+  // there draws nothing.
+  void logoDrawsEachEditionsPicture() {
+    auto drawnPixels = [](SvgLogoView& view) {
+      view.resize(400, 300);
+      view.setLogoWidth(200);
+      const QImage image = view.grab().toImage();
+      const QRgb background = image.pixel(0, 0);
+      int drawn = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) drawn += image.pixel(x, y) != background;
+      return drawn;
+    };
+    for (const char* name : {"logo-splash.svg", "logo-splash-remote.svg", "logo-splash-voice.svg"}) {
+      SvgLogoView view(QStringLiteral(":/lib/app/assets/images/") + QLatin1String(name));
+      QVERIFY2(view.isValid(), name);
+      QVERIFY2(drawnPixels(view) > 1000, name);
+    }
+    SvgLogoView missing(QStringLiteral(":/lib/app/assets/images/no-such-logo.svg"));
+    QVERIFY(!missing.isValid());
+    QCOMPARE(drawnPixels(missing), 0);
+  }
+
   void eachStepIsOnScreenWhileItRuns() {
     SplashController controller;
     App root;

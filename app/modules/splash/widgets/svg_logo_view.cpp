@@ -1,9 +1,19 @@
 #include "modules/splash/widgets/svg_logo_view.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
-SvgLogoView::SvgLogoView(const QString& resourcePath, QWidget* parent) : QWidget(parent), _renderer(resourcePath) {
+SvgLogoView::SvgLogoView(const QString& resourcePath, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  QFile file(resourcePath);
+  if (file.open(QIODevice::ReadOnly)) _bytes = file.readAll();
+  QBuffer buffer(&_bytes);
+  QImageReader reader(&buffer, "svg");
+  if (reader.canRead()) _natural = reader.size();
 }
 
 void SvgLogoView::setLogoWidth(double width) {
@@ -12,17 +22,26 @@ void SvgLogoView::setLogoWidth(double width) {
 }
 
 void SvgLogoView::paintEvent(QPaintEvent*) {
-  if (!_renderer.isValid()) return;
-  const QSizeF natural = _renderer.defaultSize();
-  if (natural.isEmpty()) return;
+  if (_natural.isEmpty()) return;
   const double w = std::min(_width, static_cast<double>(width()));
-  double h = w * natural.height() / natural.width();
+  double h = w * _natural.height() / _natural.width();
   double drawW = w;
   if (h > height()) {
     h = height();
-    drawW = h * natural.width() / natural.height();
+    drawW = h * _natural.width() / _natural.height();
   }
+  // Drawn once per size, in device pixels; the splash's fade repaints it every frame.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(std::max(1, int(std::lround(drawW * ratio))), std::max(1, int(std::lround(h * ratio))));
+  if (_drawn.size() != pixels) {
+    QBuffer buffer(&_bytes);
+    QImageReader reader(&buffer, "svg");
+    reader.setScaledSize(pixels);
+    _drawn = reader.read();
+    _drawn.setDevicePixelRatio(ratio);
+  }
+  if (_drawn.isNull()) return;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  _renderer.render(&p, QRectF((width() - drawW) / 2.0, (height() - h) / 2.0, drawW, h));
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF((width() - drawW) / 2.0, (height() - h) / 2.0, drawW, h), _drawn);
 }

@@ -1,6 +1,9 @@
 #pragma once
-// An SVG picture drawn at a given width, keeping its aspect ratio, centred in its space.
-#include <QSvgRenderer>
+// An SVG picture drawn at a given width, keeping its aspect ratio, centred in its space. Qt's SVG
+// image plugin draws it, so the SVG library is loaded only once the picture is first painted.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QWidget>
 #include "app_export.h"
 
@@ -10,12 +13,14 @@ class APP_EXPORT SvgLogoView : public QWidget {
   explicit SvgLogoView(const QString& resourcePath, QWidget* parent = nullptr);
   void setLogoWidth(double width);
   double logoWidth() const { return _width; }
-  bool isValid() const { return _renderer.isValid(); }
+  bool isValid() const { return !_natural.isEmpty(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QSvgRenderer _renderer;
+  QByteArray _bytes;
+  QSize _natural;
+  QImage _drawn;  // the picture at the last size it was painted, in device pixels
   double _width = 640;
 };

@@ -1,0 +1,91 @@
+#include "remote_socket_connection.h"
+
+#include <QAbstractSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include "remote_socket.h"
+#include "services/remote_manager/remote_manager_service.h"
+#include "services/remote_manager/remote_message.h"
+
+RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket,
+                                               QAbstractSocket* transport, const Callback& afterConnect,
+                                               Callback beforeDisconnect, MessageCallback incomingMessage)
+    : RemoteConnection(service, std::move(connectionId)), _socket(socket) {
+  _beforeDisconnect = std::move(beforeDisconnect);
+  _incomingMessage = std::move(incomingMessage);
+  socket->setParent(this);
+  connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& frame) {
+    if (_incomingMessage && !_closed) _incomingMessage(this, frame);
+  });
+  connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+    // A peer that went away shows as an error and then as a close; the close tells the rest.
+    if (_closed) return;
+    if (_service) _service->_logPeerError(QStringLiteral("CONNECTION: onError: id: ") + id() + QStringLiteral(", error: ") + _socket->errorString());
+    dispose();
+  });
+  connect(socket, &QWebSocket::disconnected, this, &RemoteSocketConnection::_onClose);
+  // The controller pings: a link that delivers nothing at all for a while has lost its
+  // controller (Wi-Fi off, lid closed, process gone) without a close that could say so.
+  _heard.start();
+  RemoteSocket::watchArrivals(socket, transport, this, [this] { _heard.restart(); });
+  const RemoteTimings timings = service ? service->timings() : RemoteTimings{};
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &RemoteSocketConnection::_look);
+  watch->start(std::max(1, std::min(timings.pingIntervalMs, timings.silenceMs / 5)));
+  registerConnection();
+  if (afterConnect) afterConnect(this);
+}
+
+void RemoteSocketConnection::_look() {
+  // A peer that breaks the WebSocket protocol (a frame that cannot be read, a bad opcode, text
+  // that is not UTF-8) is dropped by Qt without a signal; a link found closed that way goes as
+  // if it had closed, else it would stay listed, and could pass for the paired controller, for good.
+  if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
+  const int silence = _service ? _service->timings().silenceMs : RemoteTimings{}.silenceMs;
+  if (_heard.elapsed() >= silence) drop(QStringLiteral("silent for %1 s").arg(silence / 1000.0));
+}
+
+QString RemoteSocketConnection::peerAddress() const { return RemoteSocket::peerAddress(_socket); }
+
+void RemoteSocketConnection::send(const QString& text) {
+  if (_closed || _socket->state() != QAbstractSocket::ConnectedState) return;
+  // A controller that stops reading leaves what the host sends it waiting here; one message more
+  // is always let through, so any single document still travels.
+  const qint64 queued = _socket->bytesToWrite();
+  const qint64 cap = _service ? _service->budget().queuedBytes : RemoteBudget{}.queuedBytes;
+  if (queued > 0 && queued + text.size() > cap)
+    return drop(QStringLiteral("more than %1 MB wait to be sent").arg(cap / (1024.0 * 1024.0)));
+  _socket->sendTextMessage(text);
+}
+
+void RemoteSocketConnection::dispose() { send(QString::fromLatin1(RemoteFrames::closeRequestDispose)); }
+
+void RemoteSocketConnection::close(int code, const QString& reason) {
+  if (_closed) return;
+  if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
+  _socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+void RemoteSocketConnection::drop(const QString& why) {
+  if (_closed) return;
+  if (_service) _service->_logPeerError(QStringLiteral("CONNECTION: id: ") + id() + QStringLiteral(", dropped: ") + why);
+  _socket->abort();
+  _onClose();
+}
+
+void RemoteSocketConnection::_onClose() {
+  if (_closed) return;
+  _closed = true;
+  if (_service)
+    _service->_logPeerLine(false, QStringLiteral("CONNECTION: onClose START: id: ") + id() + QStringLiteral(", reason: ") +
+                                      QString::number(int(_socket->closeCode())) + QStringLiteral(", message: ") +
+                                      _socket->closeReason());
+  if (_beforeDisconnect) _beforeDisconnect(this);
+  unregisterConnection();
+  if (_service)
+    _service->_logPeerLine(false, QStringLiteral("CONNECTION: onClose END: id: ") + id() + QStringLiteral(", serverConnections.length: ") +
+                                      QString::number(_service->serverConnections().size()) + QLatin1Char(' ') +
+                                      _service->getServerConnectionsClientInfo());
+  deleteLater();
+}
