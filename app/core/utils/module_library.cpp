@@ -16,6 +16,11 @@ QString ModuleLibrary::besideApp(const QString& fileName) {
 }
 
 void* ModuleLibrary::resolve(const char* symbol) {
+  // The loader's own text for a missing file names the other file names it tried instead.
+  if (!QFileInfo::exists(_path)) {
+    _error = _path + QStringLiteral(": no such file");
+    return nullptr;
+  }
   // Modules keep threads and objects of their own: one opened stays for the rest of the run.
   QLibrary library(_path);
   library.setLoadHints(QLibrary::PreventUnloadHint);

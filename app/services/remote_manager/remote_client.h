@@ -10,7 +10,6 @@
 #include "services/remote_manager/remote_base.h"
 #include "services/remote_manager/remote_types.h"
 
-
 class APP_EXPORT RemoteClient : public RemoteBase {
   Q_OBJECT
  public:

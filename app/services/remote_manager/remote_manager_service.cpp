@@ -8,11 +8,13 @@
 #include "core/prompts.h"
 #include "core/utils/misc_helper.h"
 #include "core/utils/network_address.h"
+#include "core/utils/network_transport.h"
 #include "core/utils/platform_helper.h"
 #include "globals/controllers/app_logger.h"
 #include "services/remote_manager/remote_client.h"
 #include "services/remote_manager/remote_connection.h"
 #include "services/remote_manager/remote_server.h"
+#include "services/remote_manager/remote_transport.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -215,7 +217,12 @@ QCoro::Task<std::pair<QString, RemoteResult>> RemoteManagerService::getId() {
     if (_logger) _logger->e(QStringLiteral("ERROR -> getId: the address lookup failed: ") + currentExceptionText());
     address.clear();
   }
-  if (address.isEmpty()) co_return std::pair<QString, RemoteResult>{QString(), translated("remoteErrorWifiIpNotAvailable")};
+  if (address.isEmpty()) {
+    // Without the network module no interface could be listed: that is the reason to give.
+    if (!RemoteTransport::module())
+      co_return std::pair<QString, RemoteResult>{QString(), RemoteError{NetworkTransport::unavailableText(), false}};
+    co_return std::pair<QString, RemoteResult>{QString(), translated("remoteErrorWifiIpNotAvailable")};
+  }
   co_return std::pair<QString, RemoteResult>{address, std::nullopt};
 }
 

@@ -38,6 +38,12 @@ TEST(NetworkTransportTest, WithoutItsModuleEveryNetworkActionFailsWithTheLoaders
 
   // The remote link: neither a host nor a controller, and no interface to offer.
   EXPECT_TRUE(NetworkAddress::systemInterfaces().isEmpty());
+  qunsetenv(NetworkAddress::overrideVariable);
+  RemoteManagerService lookup(nullptr);
+  const auto [address, noAddress] = QCoro::waitFor(lookup.getId());
+  EXPECT_TRUE(address.isEmpty());
+  ASSERT_TRUE(noAddress);
+  EXPECT_EQ(noAddress->message, reason);  // not "no Wi-Fi address": the reason is the module
   RemoteManagerService host(nullptr);
   host.setAddressProvider([] { return QStringLiteral("127.0.0.1"); });
   const auto [hostId, activated] = QCoro::waitFor(host.activateServer(QStringLiteral("127.0.0.1")));
