@@ -136,17 +136,26 @@ QImage MiscHelper::getAssetImage(const QString& name) {
 
 QImage MiscHelper::getAssetSvg(const QString& name, int width) {
   const QString path = MiscHelperAssets::imagesFolder + name;
-  // Drawn by Qt's SVG image plugin, which loads the SVG library only when a picture is asked for.
-  QByteArray bytes = MiscHelperAssets::instance().bytes(path);
-  QBuffer buffer(&bytes);
-  QImageReader reader(&buffer, "svg");
-  const QSize natural = reader.size();
-  if (!reader.canRead() || natural.isEmpty() || width <= 0) throw std::runtime_error("Unable to draw SVG asset: " + path.toStdString());
+  const QByteArray bytes = MiscHelperAssets::instance().bytes(path);
+  const QSize natural = svgSize(bytes);
+  if (natural.isEmpty() || width <= 0) throw std::runtime_error("Unable to draw SVG asset: " + path.toStdString());
   const int height = std::max(1, int(std::lround(double(width) * natural.height() / natural.width())));
-  reader.setScaledSize(QSize(width, height));
-  QImage image = reader.read();
+  const QImage image = drawSvg(bytes, QSize(width, height));
   if (image.isNull()) throw std::runtime_error("Unable to draw SVG asset: " + path.toStdString());
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QSize MiscHelper::svgSize(QByteArray bytes) {
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "svg");
+  return reader.canRead() ? reader.size() : QSize();
+}
+
+QImage MiscHelper::drawSvg(QByteArray bytes, QSize size) {
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "svg");
+  reader.setScaledSize(size);
+  return reader.read();
 }
 
 QCoro::Task<QByteArray> MiscHelper::getAssetBytes() {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -52,6 +53,10 @@ class APP_EXPORT MiscHelper {
   static QCoro::Task<QString> getAssetString(QString name);
   static QImage getAssetImage(const QString& name);
   static QImage getAssetSvg(const QString& name, int width);
+  // An SVG's own size, empty when the bytes are not one; and the SVG drawn at a size, null when
+  // they are not. Qt's SVG image plugin draws it, loading the SVG library only then.
+  static QSize svgSize(QByteArray bytes);
+  static QImage drawSvg(QByteArray bytes, QSize size);
   static QCoro::Task<QByteArray> getAssetBytes();  // the DOCX export template
 
   // No decimals for whole numbers, otherwise one, an exact half rounded away from zero.

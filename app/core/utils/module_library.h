@@ -14,7 +14,12 @@ class APP_EXPORT ModuleLibrary {
 
   // The symbol; null when the module cannot be opened or lacks it, with the loader's reason in error().
   void* resolve(const char* symbol);
-  const QString& path() const { return _path; }
+  // What the module's entry point of that name (a function without arguments) returns; null as above.
+  template <class T>
+  T* entry(const char* symbol) {
+    const auto make = reinterpret_cast<T* (*)()>(resolve(symbol));
+    return make ? make() : nullptr;
+  }
   const QString& error() const { return _error; }
 
  private:

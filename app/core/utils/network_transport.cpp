@@ -1,19 +1,12 @@
 #include "core/utils/network_transport.h"
 
-namespace {
-using TransportEntry = NetworkTransport* (*)();
-}  // namespace
-
 ModuleLibrary& NetworkTransport::library() {
   static ModuleLibrary module(ModuleLibrary::besideApp(QString::fromLatin1(moduleFileName)));
   return module;
 }
 
 NetworkTransport* NetworkTransport::module() {
-  static NetworkTransport* const transport = [] {
-    const auto entry = reinterpret_cast<TransportEntry>(library().resolve("kestrivaneNetworkTransport"));
-    return entry ? entry() : nullptr;
-  }();
+  static NetworkTransport* const transport = library().entry<NetworkTransport>("kestrivaneNetworkTransport");
   return transport;
 }
 

@@ -14,7 +14,6 @@
 #include "services/remote_manager/remote_client.h"
 #include "services/remote_manager/remote_connection.h"
 #include "services/remote_manager/remote_server.h"
-#include "services/remote_manager/remote_transport.h"
 #include "translations/app_translations.h"
 
 namespace {
@@ -219,7 +218,7 @@ QCoro::Task<std::pair<QString, RemoteResult>> RemoteManagerService::getId() {
   }
   if (address.isEmpty()) {
     // Without the network module no interface could be listed: that is the reason to give.
-    if (!RemoteTransport::module())
+    if (!NetworkTransport::module())
       co_return std::pair<QString, RemoteResult>{QString(), RemoteError{NetworkTransport::unavailableText(), false}};
     co_return std::pair<QString, RemoteResult>{QString(), translated("remoteErrorWifiIpNotAvailable")};
   }

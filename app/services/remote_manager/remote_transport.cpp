@@ -2,14 +2,7 @@
 
 #include "core/utils/network_transport.h"
 
-namespace {
-using TransportEntry = RemoteTransport* (*)();
-}  // namespace
-
 RemoteTransport* RemoteTransport::module() {
-  static RemoteTransport* const transport = [] {
-    const auto entry = reinterpret_cast<TransportEntry>(NetworkTransport::library().resolve("kestrivaneRemoteTransport"));
-    return entry ? entry() : nullptr;
-  }();
+  static RemoteTransport* const transport = NetworkTransport::library().entry<RemoteTransport>("kestrivaneRemoteTransport");
   return transport;
 }

@@ -1,19 +1,16 @@
 #include "modules/splash/widgets/svg_logo_view.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include "core/utils/misc_helper.h"
 
 SvgLogoView::SvgLogoView(const QString& resourcePath, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   QFile file(resourcePath);
   if (file.open(QIODevice::ReadOnly)) _bytes = file.readAll();
-  QBuffer buffer(&_bytes);
-  QImageReader reader(&buffer, "svg");
-  if (reader.canRead()) _natural = reader.size();
+  _natural = MiscHelper::svgSize(_bytes);
 }
 
 void SvgLogoView::setLogoWidth(double width) {
@@ -34,10 +31,7 @@ void SvgLogoView::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   const QSize pixels(std::max(1, int(std::lround(drawW * ratio))), std::max(1, int(std::lround(h * ratio))));
   if (_drawn.size() != pixels) {
-    QBuffer buffer(&_bytes);
-    QImageReader reader(&buffer, "svg");
-    reader.setScaledSize(pixels);
-    _drawn = reader.read();
+    _drawn = MiscHelper::drawSvg(_bytes, pixels);
     _drawn.setDevicePixelRatio(ratio);
   }
   if (_drawn.isNull()) return;

@@ -1,6 +1,6 @@
 #pragma once
-// An SVG picture drawn at a given width, keeping its aspect ratio, centred in its space. Qt's SVG
-// image plugin draws it, so the SVG library is loaded only once the picture is first painted.
+// An SVG picture drawn at a given width, keeping its aspect ratio, centred in its space (drawn as
+// MiscHelper::drawSvg draws, so the SVG library is loaded only once the picture is first painted).
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
