@@ -28,12 +28,36 @@ QByteArray ImportFile::readNow(const QString& location, qint64 maxBytes) {
   return bytes;
 }
 
+namespace {
+// Characters that end a line in a script besides the line feed itself; a CR is one unless a line
+// feed follows it (the pair ends one line).
+bool isOtherLineEnd(char16_t c) { return c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85 || c == 0x0B; }
+bool isDroppedControl(char16_t c) { return (c < 0x20 && c != '\t' && c != '\n' && !isOtherLineEnd(c)) || c == 0x7F; }
+}  // namespace
+
+QString ImportFile::scriptText(QString text) {
+  const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = begin + text.size();
+  const char16_t* c = begin;
+  while (c < end && !isOtherLineEnd(*c) && !isDroppedControl(*c)) ++c;
+  if (c == end) return text;  // the usual case: nothing to change, no copy
+  QString out(text.size(), Qt::Uninitialized);
+  char16_t* p = std::copy(begin, c, reinterpret_cast<char16_t*>(out.data()));
+  for (; c < end; ++c) {
+    if (*c == '\r' && c + 1 < end && c[1] == '\n') continue;  // the pair's line feed follows
+    if (isOtherLineEnd(*c)) *p++ = '\n';
+    else if (!isDroppedControl(*c)) *p++ = *c;
+  }
+  out.truncate(p - reinterpret_cast<const char16_t*>(out.constData()));
+  return out;
+}
+
 qint64 ImportFile::lineCount(const QString& text) {
   qint64 lines = 1;
   const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
   const char16_t* const end = begin + text.size();
   for (const char16_t* c = begin; c < end; ++c)
-    if (*c == '\n' || (*c == '\r' && (c + 1 == end || c[1] != '\n'))) ++lines;
+    if (*c == '\n' || (isOtherLineEnd(*c) && !(*c == '\r' && c + 1 < end && c[1] == '\n'))) ++lines;
   return lines;
 }
 

@@ -18,7 +18,11 @@ class APP_EXPORT ImportFile {
   static QCoro::Task<QByteArray> read(QString location, qint64 maxBytes);
   // The same, synchronous, for work off the UI thread.
   static QByteArray readNow(const QString& location, qint64 maxBytes);
-  // Lines as the script will hold them: a line feed, a CR LF pair or a lone CR ends one.
+  // Text as a script holds it, whatever wrote it: every line end (CR LF, a lone CR, a line or
+  // paragraph separator, a next-line or vertical-tab character) becomes a line feed, and control
+  // characters other than the tab are dropped. Readers and paste both go through it.
+  static QString scriptText(QString text);
+  // Lines as the script will hold them: each of the line ends scriptText turns into a line feed ends one.
   static qint64 lineCount(const QString& text);
   // Throws LoadError when lines is over maxLines.
   static void checkLineCount(qint64 lines);
