@@ -10,12 +10,12 @@
 #include <QHash>
 #include <QLockFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <qcoro/qcorosignal.h>
 #include <stdexcept>
 #include "core/app_context.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/file_helper.h"
 
 namespace {
@@ -36,6 +36,10 @@ std::optional<Json> decodeObject(const QByteArray& bytes, bool nullIsEmpty) {
   return std::nullopt;
 }
 
+struct UnreadableFile : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 std::optional<QByteArray> readAll(const QString& path) {
   QFile file(path);
   if (!file.exists()) return QByteArray();
@@ -43,13 +47,7 @@ std::optional<QByteArray> readAll(const QString& path) {
   return file.readAll();
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-}
+void writeAtomically(const QString& path, const QByteArray& bytes) { AtomicFile::writeOrThrow(path, bytes); }
 }  // namespace
 
 KeyValueStore::KeyValueStore(QString folder, QString name, QObject* parent)
@@ -83,24 +81,54 @@ void KeyValueStore::load() {
   _timer.stop();
   _awaitWorker();
   _map = Json::object();
+  _recovery.reset();
+  _loadWriteError.reset();
   if (!QDir().mkpath(_folder)) throw std::runtime_error("Cannot create the folder " + _folder.toStdString());
   _removeCutShortWrites();
+  try {
+    _loadFiles();
+  } catch (const UnreadableFile&) {
+    throw;  // nothing may be written over a file that could be neither read nor put aside
+  } catch (const std::runtime_error& e) {
+    // What could be read stays in memory, and the run goes on with it.
+    _loadWriteError = QString::fromUtf8(e.what());
+    _logWriteFailure(*_loadWriteError);
+  }
+}
 
+void KeyValueStore::_loadFiles() {
   const std::optional<QByteArray> mainBytes = readAll(mainPath());
+  std::optional<Json> failedCheck;
   if (mainBytes && !mainBytes->isEmpty()) {
     if (std::optional<Json> decoded = decodeObject(*mainBytes, false)) {
-      _map = std::move(*decoded);
+      if (!_check || _check(*decoded)) {
+        _map = std::move(*decoded);
+        _onDisk = *mainBytes;
+        _writtenRevision = _revision;
+        // A write cut short between the two files leaves the backup one change behind, and each
+        // further cut would leave it one more: it catches up before anything else is written.
+        if (readAll(backupPath()) != mainBytes) {
+          try {
+            _writeBackup(*mainBytes);
+          } catch (const std::exception& e) {
+            qWarning().noquote() << e.what();
+          }
+        }
+        return;
+      }
+      failedCheck = std::move(decoded);
+    }
+  }
+  const std::optional<QByteArray> backupBytes = readAll(backupPath());
+  std::optional<Json> backup;
+  if (backupBytes && !backupBytes->trimmed().isEmpty()) backup = decodeObject(*backupBytes, true);
+  if (failedCheck) {
+    // Valid JSON whose values cannot be read: only a backup that can be read does better, and
+    // nothing is written before it is known to.
+    if (!backup || !_check(*backup)) {
+      _map = std::move(*failedCheck);
       _onDisk = *mainBytes;
       _writtenRevision = _revision;
-      // A write cut short between the two files leaves the backup one change behind, and each
-      // further cut would leave it one more: it catches up before anything else is written.
-      if (readAll(backupPath()) != mainBytes) {
-        try {
-          _writeBackup(*mainBytes);
-        } catch (const std::exception& e) {
-          qWarning().noquote() << e.what();
-        }
-      }
       return;
     }
   }
@@ -109,28 +137,26 @@ void KeyValueStore::load() {
   // Whatever the backup holds, the damaged main file is put aside before anything is written,
   // so what it held can still be looked at.
   if (mainDamaged) {
-    if (mainBytes) _keepUnreadableCopy(mainPath(), *mainBytes);
-    else _moveUnreadableAside(mainPath());
+    _recovery = Recovery{};
+    _recovery->keptCopy = mainBytes ? _keepUnreadableCopy(mainPath(), *mainBytes) : _moveUnreadableAside(mainPath());
   }
 
   // An empty main file may be a write cut short, so a good backup is preferred over starting afresh.
-  const std::optional<QByteArray> backupBytes = readAll(backupPath());
-  if (backupBytes && !backupBytes->trimmed().isEmpty()) {
-    if (std::optional<Json> decoded = decodeObject(*backupBytes, true)) {
-      const bool wasNull = decoded->empty() && !backupBytes->trimmed().startsWith('{');
-      _map = std::move(*decoded);
-      // The main file becomes the backup's exact bytes; the backup already holds them.
-      if (wasNull) {
-        flush();
-      } else {
-        _writeFiles(*backupBytes, *backupBytes);
-        _onDisk = *backupBytes;
-        _writtenRevision = _revision;
-      }
-      return;
+  if (backup) {
+    const bool wasNull = backup->empty() && !backupBytes->trimmed().startsWith('{');
+    _map = std::move(*backup);
+    if (_recovery) _recovery->fromBackup = true;
+    // The main file becomes the backup's exact bytes; the backup already holds them.
+    if (wasNull) {
+      flush();
+    } else {
+      _writeFiles(*backupBytes, *backupBytes);
+      _onDisk = *backupBytes;
+      _writtenRevision = _revision;
     }
-    _keepUnreadableCopy(backupPath(), *backupBytes);
+    return;
   }
+  if (backupBytes && !backupBytes->trimmed().isEmpty()) _keepUnreadableCopy(backupPath(), *backupBytes);
   if (mainDamaged) qWarning().noquote() << "Can not recover Corrupted box";
   flush();
 }
@@ -140,23 +166,26 @@ QString KeyValueStore::_keptName(const QString& path) {
   return path + QStringLiteral(".unreadable-") + stamp;
 }
 
-void KeyValueStore::_moveUnreadableAside(const QString& path) {
+QString KeyValueStore::_moveUnreadableAside(const QString& path) {
   // A file that cannot even be read cannot be copied: it is renamed, and nothing is written over it
   // when that fails too.
   const QString kept = _keptName(path);
   if (!QFile::rename(path, kept))
-    throw std::runtime_error("Cannot read the store file " + path.toStdString() + " nor put it aside");
+    throw UnreadableFile("Cannot read the store file " + path.toStdString() + " nor put it aside");
   qWarning().noquote() << "Kept the unreadable store file as" << kept;
+  return kept;
 }
 
-void KeyValueStore::_keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
+QString KeyValueStore::_keepUnreadableCopy(const QString& path, const QByteArray& bytes) {
   const QString copy = _keptName(path);
   try {
     writeAtomically(copy, bytes);
     qWarning().noquote() << "Kept the unreadable store file as" << copy;
+    return copy;
   } catch (const std::exception& e) {
     qWarning().noquote() << e.what();
   }
+  return QString();
 }
 
 bool KeyValueStore::contains(const QString& key) const { return _map.contains(toStd(key)); }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -30,7 +31,22 @@ class APP_EXPORT KeyValueStore : public QObject {
   // A fresh store, or one that could not be recovered, is written as "{}" at once; a backup that
   // differs from a good main file is brought up to date, and copies that writes cut short by a
   // crash left behind are removed.
+  // A write that load() cannot make (a folder that cannot be written to) leaves the store working in
+  // memory: loadWriteError() says why.
   void load();
+
+  // A check of what the main file holds beyond being a JSON object, set before load(): contents
+  // that fail it count as damaged, so a backup that passes takes their place.
+  using ContentCheck = std::function<bool(const Json&)>;
+  void setContentCheck(ContentCheck check) { _check = std::move(check); }
+  // What load() did about a damaged main file: the copy of what could not be read, and whether the
+  // backup took its place (else the store started empty). None when the main file was sound.
+  struct Recovery {
+    bool fromBackup = false;
+    QString keptCopy;  // empty: no copy could be kept
+  };
+  const std::optional<Recovery>& recovery() const { return _recovery; }
+  const std::optional<QString>& loadWriteError() const { return _loadWriteError; }
 
   bool contains(const QString& key) const;
   std::optional<Json> read(const QString& key) const;
@@ -82,8 +98,9 @@ class APP_EXPORT KeyValueStore : public QObject {
   void _writeBackup(const QByteArray& bytes);
   std::unique_ptr<QLockFile> _lock() const;
   void _removeCutShortWrites();
-  void _keepUnreadableCopy(const QString& path, const QByteArray& bytes);
-  void _moveUnreadableAside(const QString& path);
+  QString _keepUnreadableCopy(const QString& path, const QByteArray& bytes);
+  QString _moveUnreadableAside(const QString& path);
+  void _loadFiles();
   static QString _keptName(const QString& path);
 
   QString _folder;
@@ -97,4 +114,7 @@ class APP_EXPORT KeyValueStore : public QObject {
   bool _writing = false;
   int _waiters = 0;
   QByteArray _onDisk;  // what the main file holds, as far as this store knows
+  ContentCheck _check;
+  std::optional<Recovery> _recovery;
+  std::optional<QString> _loadWriteError;
 };

@@ -7,6 +7,13 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <vector>
 #include "translations/app_translations.h"
 
 namespace TestSupport {
@@ -59,6 +66,49 @@ bool ReadOnlyFolder::holds() const {
   if (!probe.open(QIODevice::WriteOnly)) return true;
   probe.remove();
   return false;
+}
+
+namespace {
+const char privateMountsVariable[] = "KESTRIVANE_TEST_PRIVATE_MOUNTS";
+}
+
+void rerunInPrivateMountNamespace(int argc, char** argv) {
+  if (!qEnvironmentVariableIsEmpty(privateMountsVariable) || ::geteuid() != 0) return;
+  ::setenv(privateMountsVariable, "1", 1);
+  std::vector<char*> arguments{const_cast<char*>("unshare"), const_cast<char*>("-m"),
+                               const_cast<char*>("--propagation"), const_cast<char*>("private")};
+  for (int i = 0; i < argc; ++i) arguments.push_back(argv[i]);
+  arguments.push_back(nullptr);
+  ::execvp("unshare", arguments.data());
+  // No unshare here: the program runs on without a namespace of its own.
+  ::unsetenv(privateMountsVariable);
+}
+
+std::optional<QString> mountSmallFilesystem(const QString& folder, qint64 bytes) {
+  if (qEnvironmentVariableIsEmpty(privateMountsVariable))
+    return QStringLiteral("not in a private mount namespace (needs root and unshare)");
+  const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+  if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+    return QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
+  return std::nullopt;
+}
+
+bool fillFilesystem(const QString& folder, qint64 leftBytes) {
+  const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("filler")));
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  const QByteArray block(4096, 'f');
+  qint64 size = 0;
+  while (true) {
+    const ssize_t written = ::write(fd, block.constData(), block.size());
+    if (written <= 0) break;
+    size += written;
+  }
+  const bool ok = ::ftruncate(fd, std::max<qint64>(0, size - leftBytes)) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  struct statvfs facts {};
+  if (!ok || ::statvfs(QFile::encodeName(folder).constData(), &facts) != 0) return false;
+  return qint64(facts.f_bavail) * qint64(facts.f_frsize) == leftBytes;
 }
 
 }  // namespace TestSupport

@@ -6,6 +6,7 @@
 #include <QString>
 #include <sys/types.h>
 #include <qcoro/qcorotask.h>
+#include <optional>
 #include <ostream>
 
 // GoogleTest shows texts (and lists of them) as text rather than as bytes.
@@ -24,6 +25,16 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 void useTestPaths();
 // Shows the interface texts in English, as the application does, so pictures show texts, not keys.
 void loadTranslations();
+
+// Called first in main: runs this program again inside a mount namespace of its own (`unshare -m`,
+// mounts private) when it may, so that its tests can mount small filesystems nobody else sees.
+// Returns only in the namespace, or where that is not possible.
+void rerunInPrivateMountNamespace(int argc, char** argv);
+// Mounts a tmpfs of the given size on the folder, or says why it cannot (no private namespace, not root).
+std::optional<QString> mountSmallFilesystem(const QString& folder, qint64 bytes);
+// Fills the filesystem of the folder until exactly leftBytes (a multiple of 4 KiB) can still be
+// written, with one file named filler; false when it cannot.
+bool fillFilesystem(const QString& folder, qint64 leftBytes);
 
 // A folder this process may read but not write while the guard lives, as a documents folder on a
 // read-only disk or with the wrong owner. Root writes anywhere, so a test run as root takes the

@@ -4,14 +4,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "core/app_context.h"
 #include "core/async.h"
 #include "core/background_job.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/file_picker.h"
 #include "core/utils/load_error.h"
 #include "core/utils/misc_helper.h"
@@ -29,34 +34,78 @@ void logError(const QString& text) {
   CoreLog::e(text);
 }
 
-QByteArray readPath(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw LoadError(LoadErrorKind::unreadable,
-                    "Cannot read the file: " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
-  return file.readAll();
-}
-
 [[noreturn]] void tooLarge(const QString& path, qint64 maxBytes) {
-  throw std::runtime_error("The file is larger than " + std::to_string(maxBytes) + " bytes: " + path.toStdString());
+  throw LoadError(LoadErrorKind::tooLarge,
+                  "The file is larger than " + std::to_string(maxBytes) + " bytes: " + path.toStdString(), maxBytes >> 20);
 }
 
-// At most maxBytes of the file, or an error: a file that grows while it is read is cut off there too.
-QByteArray readPathUpTo(const QString& path, qint64 maxBytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Cannot read the file: " + path.toStdString() + " (" + file.errorString().toStdString() + ")");
-  if (file.size() > maxBytes) tooLarge(path, maxBytes);
-  QByteArray bytes = file.read(maxBytes + 1);
-  if (bytes.size() > maxBytes) tooLarge(path, maxBytes);
+[[noreturn]] void unreadable(const QString& path, const QString& why) {
+  throw LoadError(LoadErrorKind::unreadable, "Cannot read the file: " + path.toStdString() + " (" + why.toStdString() + ")");
+}
+
+// The key of the name of a kind of file that is no regular file.
+QString kindKeyOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return QStringLiteral("fileKindFifo");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("fileKindDevice");
+  if (S_ISDIR(mode)) return QStringLiteral("fileKindFolder");
+  if (S_ISSOCK(mode)) return QStringLiteral("fileKindSocket");
+  return QStringLiteral("fileKindOther");
+}
+
+// Opens a regular file only. Without blocking: opening a named pipe would wait for a writer; what
+// the descriptor is, not what the name pointed at a moment before, decides.
+void openRegular(QFile& file, const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    const QString key = kindKeyOf(facts.st_mode);
+    ::close(fd);
+    throw LoadError(LoadErrorKind::notRegularFile, "Not a regular file: " + path.toStdString(), 0, key);
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    unreadable(path, file.errorString());
+  }
+}
+
+// At most maxBytes of the file, read in steps, or an error: a file that grows while it is read is
+// cut off there too.
+QByteArray readPathUpTo(const QString& path, std::optional<qint64> maxBytes) {
+  QFile file;
+  openRegular(file, path);
+  if (maxBytes && file.size() > *maxBytes) tooLarge(path, *maxBytes);
+  constexpr qint64 step = qint64(1) << 20;
+  QByteArray bytes;
+  bytes.reserve(std::min<qint64>(file.size(), maxBytes.value_or(file.size())));
+  while (true) {
+    const QByteArray chunk = file.read(step);
+    if (chunk.isEmpty()) {
+      if (file.error() != QFileDevice::NoError) unreadable(path, file.errorString());
+      break;
+    }
+    bytes += chunk;
+    if (maxBytes && bytes.size() > *maxBytes) tooLarge(path, *maxBytes);
+  }
   return bytes;
 }
 
+QByteArray readPath(const QString& path) { return readPathUpTo(path, std::nullopt); }
+
 // A plain function that hands back the worker's task: g++ 12 destroys the temporary arguments of a
 // call inside a co_await twice, and here there is no co_await around them.
-QCoro::Task<QByteArray> readInWorker(const QString& path, qint64 maxBytes) {
+QCoro::Task<QByteArray> readInWorker(const QString& path, std::optional<qint64> maxBytes) {
   return runInPool<QByteArray>(QThreadPool::globalInstance(), [path, maxBytes] { return readPathUpTo(path, maxBytes); });
 }
+
+// A write the system refused, with its reason, which the user is told.
+class SaveError : public std::runtime_error {
+ public:
+  SaveError(const QString& reason, const QString& location)
+      : std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + reason.toStdString() + ")"),
+        reason(reason) {}
+  QString reason;
+};
 
 QByteArray contentBytes(const std::optional<QString>& text, const std::optional<QByteArray>& bytes) {
   if (text) return text->toUtf8();
@@ -73,6 +122,11 @@ FilePlatform FileHelper::platform() {
 }
 
 void FileHelper::setPlatformForTesting(std::optional<FilePlatform> platform) { platformOverride() = platform; }
+
+QString FileHelper::cacheRemoteDirectoryPath() {
+  const AppContext& context = AppContext::current();
+  return QDir(context.documentsFolder()).filePath(StorageLocation::cacheRemoteFolderName(context.appTitle()));
+}
 
 QString FileHelper::getCacheRemoteDirectory() {
   const AppContext& context = AppContext::current();
@@ -229,16 +283,7 @@ void FileHelper::_write(const QString& location, const std::optional<QString>& t
     return;
   }
   // The old file stays whole until the new content is complete on disk.
-  QSaveFile file(location);
-  if (!file.open(QIODevice::WriteOnly))
-    throw std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + file.errorString().toStdString() + ")");
-  if (file.write(content) != content.size()) {
-    const std::string reason = file.errorString().toStdString();
-    file.cancelWriting();
-    throw std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + reason + ")");
-  }
-  if (!file.commit())
-    throw std::runtime_error("Cannot write the file: " + location.toStdString() + " (" + file.errorString().toStdString() + ")");
+  if (const std::optional<QString> why = AtomicFile::write(location, content)) throw SaveError(*why, location);
 }
 
 QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> stringContent,
@@ -257,7 +302,14 @@ QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> 
     if (postSave) postSave();
   } catch (...) {
     logError(QStringLiteral("FileHelper saveFile: ") + currentExceptionText());
-    MiscHelper::showSnackbar(tr_(QStringLiteral("fileDialogErrorSave")), MiscHelperSnackbarTypes::error);
+    QString message = tr_(QStringLiteral("fileDialogErrorSave"));
+    try {
+      throw;
+    } catch (const SaveError& e) {
+      message = tr_(QStringLiteral("fileDialogErrorSaveBecause"), {e.reason});
+    } catch (...) {
+    }
+    MiscHelper::showSnackbar(message, MiscHelperSnackbarTypes::error);
     co_return false;
   }
   if (announceSaved)

@@ -30,10 +30,16 @@ class APP_EXPORT FileHelper {
   static FilePlatform platform();
   static void setPlatformForTesting(std::optional<FilePlatform> platform);
 
-  // Created (not its parents) when missing.
+  // Created (not its parents) when missing; throws when it cannot be.
   static QString getCacheRemoteDirectory();
+  // Where that folder is, whether or not it exists.
+  static QString cacheRemoteDirectoryPath();
 
-  // Exactly one of the pair is set. Throws LoadError on a missing file or bad UTF-8, and with a limit
+  // The largest native document that is opened: a file of more is refused before it is read.
+  static constexpr qint64 maxNativeDocumentBytes = qint64(64) << 20;
+
+  // Exactly one of the pair is set. Only regular files are opened (a named pipe or a device is
+  // refused with LoadError, naming its kind). Throws LoadError on a missing file or bad UTF-8, and with a limit
   // on a file of more bytes than that, which is then read on a worker thread and never further.
   static QCoro::Task<FileContent> openFile(QString location, bool asBytes, std::optional<qint64> maxBytes = std::nullopt);
   // The file's bytes, synchronous, for work off the UI thread.

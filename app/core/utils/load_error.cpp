@@ -14,6 +14,8 @@ QString LoadError::reasonFor(const QString& fileName) const {
       return tr_(QStringLiteral("editorLoadErrorNotDocument"), {fileName});
     case LoadErrorKind::tooLarge:
       return tr_(QStringLiteral("editorLoadErrorTooLarge"), {fileName, limit});
+    case LoadErrorKind::notRegularFile:
+      return tr_(QStringLiteral("editorLoadErrorNotRegularFile"), {fileName, tr_(_detail)});
     case LoadErrorKind::tooManyLines:
       return tr_(QStringLiteral("editorLoadErrorTooManyLines"), {fileName, limit});
     case LoadErrorKind::damagedRtf:

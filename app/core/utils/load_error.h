@@ -11,6 +11,7 @@ enum class LoadErrorKind {
   notText,       // not UTF-8 text
   notDocument,   // not a document of any kind the editor opens
   tooLarge,      // over a size limit; limit is the size in MiB
+  notRegularFile,  // a named pipe, a device, a folder: detail is the key of its kind's name
   tooManyLines,  // more lines than a script can sensibly hold; limit is the count
   damagedRtf,
   damagedDocx,
@@ -19,8 +20,8 @@ enum class LoadErrorKind {
 
 class APP_EXPORT LoadError : public std::runtime_error {
  public:
-  LoadError(LoadErrorKind kind, const std::string& what, qint64 limit = 0)
-      : std::runtime_error(what), _kind(kind), _limit(limit) {}
+  LoadError(LoadErrorKind kind, const std::string& what, qint64 limit = 0, QString detail = {})
+      : std::runtime_error(what), _kind(kind), _limit(limit), _detail(std::move(detail)) {}
 
   LoadErrorKind kind() const { return _kind; }
   qint64 limit() const { return _limit; }
@@ -31,4 +32,5 @@ class APP_EXPORT LoadError : public std::runtime_error {
  private:
   LoadErrorKind _kind;
   qint64 _limit;
+  QString _detail;
 };

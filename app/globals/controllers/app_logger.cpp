@@ -3,13 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <vector>
+#include <algorithm>
 #include "core/app_context.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
 #include "globals/controllers/app_profile.h"
@@ -50,6 +52,54 @@ void LoggerOutput::_removeCutShortTrims() const {
   for (const QString& file : FileHelper::cutShortCopies(folder.path(), {log.fileName()})) folder.remove(file);
 }
 
+namespace {
+// The end of a log: the bytes from the start of its last maxLines lines (a line end that closes the
+// file begins no further line), read backwards in steps, never more than window bytes. cut: lines
+// before them are left out.
+struct LogTail {
+  QByteArray bytes;
+  bool cut = false;
+  QString error;
+};
+
+LogTail readTail(QFile& file, int maxLines, qint64 window) {
+  constexpr qint64 step = 64 * 1024;
+  const qint64 size = file.size();
+  std::vector<QByteArray> chunks;  // from the end backwards
+  qint64 position = size;
+  qint64 start = -1;
+  int lineEnds = 0;
+  while (position > 0 && size - position < window && start < 0) {
+    const qint64 length = std::min({step, position, window - (size - position)});
+    position -= length;
+    if (!file.seek(position)) return {{}, false, file.errorString()};
+    QByteArray chunk = file.read(length);
+    if (chunk.size() != length) return {{}, false, file.errorString()};
+    for (qint64 i = length - 1; i >= 0; --i) {
+      if (chunk.at(i) != '\n' || position + i == size - 1) continue;
+      if (++lineEnds == maxLines) {
+        start = position + i + 1;
+        break;
+      }
+    }
+    chunks.push_back(std::move(chunk));
+  }
+  LogTail tail;
+  tail.bytes.reserve(size - position);
+  for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) tail.bytes += *it;
+  if (start >= 0) {
+    tail.bytes.remove(0, start - position);
+    tail.cut = true;
+  } else if (position > 0) {
+    // Lines longer than the whole window: what follows the first line end in it, else the window.
+    const qsizetype lineEnd = tail.bytes.indexOf('\n');
+    if (lineEnd >= 0 && lineEnd + 1 < tail.bytes.size()) tail.bytes.remove(0, lineEnd + 1);
+    tail.cut = true;
+  }
+  return tail;
+}
+}  // namespace
+
 void LoggerOutput::initialize() {
   // A documents folder that cannot be written (read-only, a full disk) costs the file, not the
   // start: the entries then go to the console alone, and a log that cannot be trimmed stays whole.
@@ -64,28 +114,33 @@ void LoggerOutput::initialize() {
   }
   QFile in(_path);
   if (!in.open(QIODevice::ReadOnly)) return consoleOnly(QStringLiteral("cannot be read: ") + in.errorString());
-  const QByteArray bytes = in.readAll();
+  // However long the log has grown, only its end is read.
+  const LogTail tail = readTail(in, maxLines, trimWindowBytes);
   in.close();
+  if (!tail.error.isEmpty()) return consoleOnly(QStringLiteral("cannot be read: ") + tail.error);
 
   // Bytes that are not UTF-8 text (a write cut short, a stray NUL) are replaced, and the readable
   // lines around them are kept.
   auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
+  QString text = decoder.decode(tail.bytes);
   const bool repaired = decoder.hasError() || text.contains(QChar(u'\0'));
   if (repaired) text.replace(QChar(u'\0'), QChar::ReplacementCharacter);
 
-  QStringList lines = text.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  if (repaired || lines.size() > maxLines) {
-    QSaveFile out(_path);
-    const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - maxLines));
-    const QByteArray keptBytes = kept.isEmpty() ? QByteArray() : (kept.join(u'\n') + u'\n').toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(keptBytes) != keptBytes.size() || !out.commit())
+  if (repaired || tail.cut) {
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    const QByteArray keptBytes = lines.isEmpty() ? QByteArray() : (lines.join(u'\n') + u'\n').toUtf8();
+    if (const std::optional<QString> why = AtomicFile::write(_path, keptBytes))
       std::fprintf(stderr, "The log file %s was not trimmed, it stays as it was: %s\n", _path.toUtf8().constData(),
-                   out.errorString().toUtf8().constData());
+                   why->toUtf8().constData());
   }
   if (!_logFile.open(QIODevice::WriteOnly | QIODevice::Append))
     consoleOnly(QStringLiteral("cannot be written: ") + _logFile.errorString());
+}
+
+void LoggerOutput::close() {
+  const QMutexLocker locked(&_lock);
+  _logFile.close();
 }
 
 void LoggerOutput::output(const QStringList& lines) {

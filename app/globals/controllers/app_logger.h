@@ -25,8 +25,12 @@ class APP_EXPORT LoggerOutput {
   void initialize();
   // The lines of one entry, together: safe from any thread.
   void output(const QStringList& lines);
+  // Closes the file (at the end of the run); later entries go to the console alone.
+  void close();
 
   static constexpr int maxLines = 500;
+  // The most of a log's end that the trim reads: lines beyond it are left out however few they are.
+  static constexpr qint64 trimWindowBytes = 8 * 1024 * 1024;
   static QString stripColors(const QString& line);
 
   // Lets the user save a copy of the log where they choose (proposed: "<appTitle>.log").

@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTemporaryFile>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "core/clock.h"
 #include "core/key_value_store.h"
 #include "core/set_once.h"
+#include "core/utils/atomic_file.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 
@@ -36,6 +38,7 @@ SetOnce<AppLogger> loggerSlot("appLogger");
 KeyValueStore* storeSlot = nullptr;
 QMetaObject::Connection storeFailures;
 qint64 failureShownAt = 0;  // on the steady clock; 0: never
+QList<GlobalController::Notice> startupNotices;
 GlobalController::ThemeApplier themeApplier;
 
 const QString appSettingsKey = QStringLiteral("appSettings");
@@ -124,21 +127,78 @@ void GlobalController::resetStaticForTesting() {
   profileSlot.resetForTesting();
   setSettingsStore(nullptr);
   failureShownAt = 0;
+  startupNotices.clear();
+}
+
+void GlobalController::addStartupNotice(Notice notice) { startupNotices.append(std::move(notice)); }
+
+QList<GlobalController::Notice> GlobalController::takeStartupNotices() { return std::exchange(startupNotices, {}); }
+
+namespace {
+std::optional<QString> storedSettingsText(const Json& contents) {
+  const auto it = contents.find(toStd(appSettingsKey));
+  if (it == contents.end()) return std::nullopt;
+  return it->is_string() ? fromStd(it->get<std::string>()) : dumpJson(*it);
+}
+
+// Whether a file can be made in the folder: as the system sees this process, not by permission bits.
+bool folderWritable(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
+  return probe.open();
+}
+}  // namespace
+
+bool GlobalController::storedSettingsReadable(const Json& contents) {
+  const std::optional<QString> text = storedSettingsText(contents);
+  if (!text) return true;
+  try {
+    AppSettings::fromJson(parseJson(*text));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 QString GlobalController::documentsFolder() { return AppContext::platformDocumentsFolder(); }
 
 QCoro::Task<> GlobalController::staticInitialize(QStringList arguments) {
   setAppProfile(std::make_unique<AppProfile>(AppProfile::initialize(arguments)));
-  const QString folder = documentsFolder();
+  QString folder;
+  try {
+    folder = documentsFolder();
+  } catch (const std::exception&) {
+    // A documents folder that cannot even be made: the run goes on without files of its own.
+    folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  }
   auto output = std::make_unique<LoggerOutput>(QDir(folder).filePath(appProfile().logName));
   output->initialize();
   setLoggerOutput(std::move(output));
   setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, loggerOutput()));
   appLogger()->d("[CONTROL-START] AppLogger Initialized");
   _registerGoogleFontLicenses();
+  const bool writable = QFileInfo(folder).isDir() && folderWritable(folder);
+  if (!writable) {
+    appLogger()->e(QStringLiteral("The documents folder cannot be written to: ") + folder);
+    addStartupNotice({QStringLiteral("startupErrorFolderNotWritable"), {QDir::toNativeSeparators(folder)}});
+  }
   KeyValueStore* store = KeyValueStore::open(folder, appProfile().storageName);
-  store->load();
+  store->setContentCheck(&GlobalController::storedSettingsReadable);
+  try {
+    store->load();
+  } catch (const std::exception& e) {
+    // A store file that can be neither read nor put aside is never written over: no settings kept.
+    appLogger()->e(QStringLiteral("The settings store cannot be used: ") + QString::fromUtf8(e.what()));
+    if (writable) addStartupNotice({QStringLiteral("startupErrorFolderNotWritable"), {QDir::toNativeSeparators(folder)}});
+    co_return;
+  }
+  if (const auto& recovery = store->recovery()) {
+    const QString copy = recovery->keptCopy.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(recovery->keptCopy);
+    appLogger()->e(QStringLiteral("The settings store could not be read; ") +
+                   (recovery->fromBackup ? QStringLiteral("restored from its backup") : QStringLiteral("started empty")) +
+                   QStringLiteral(". Kept: ") + copy);
+    addStartupNotice({recovery->fromBackup ? QStringLiteral("settingsInfoRecoveredFromBackup") : QStringLiteral("settingsInfoReset"),
+                      {copy}});
+  }
   setSettingsStore(store);
   co_return;
 }
@@ -175,13 +235,12 @@ bool GlobalController::loadAppSettingsFromStore() {
     // A bad stored value must not stop the start: keep it for inspection and run on the defaults.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString copy = store->mainPath() + QStringLiteral(".appSettings-unreadable-") + stamp + QStringLiteral(".json");
-    QFile file(copy);
-    const bool kept = file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
-    file.close();
+    const bool kept = !AtomicFile::write(copy, text.toUtf8());
     logError(QStringLiteral("Stored app settings cannot be read (%1); using the defaults. %2")
                  .arg(QString::fromUtf8(e.what()),
                       kept ? QStringLiteral("The stored text is kept in ") + copy
                            : QStringLiteral("The stored text could not be kept.")));
+    addStartupNotice({QStringLiteral("settingsInfoReset"), {kept ? QDir::toNativeSeparators(copy) : QStringLiteral("-")}});
     appSettings = AppSettings();
     return false;
   }

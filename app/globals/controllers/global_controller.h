@@ -61,8 +61,19 @@ class APP_EXPORT GlobalController : public QObject {
   // The application documents folder (created when missing).
   static QString documentsFolder();
 
-  // Profile, documents folder, log, font licences, settings store; in that order.
+  // Profile, documents folder, log, font licences, settings store; in that order. A documents
+  // folder that cannot be written leaves the run without kept settings, and a notice says so.
   static QCoro::Task<> staticInitialize(QStringList arguments);
+  // What the start found that the user must hear of (a folder that cannot be written, settings
+  // restored from their backup): translation keys and their values, shown once the first screen is up.
+  struct Notice {
+    QString key;
+    QStringList values;
+  };
+  static void addStartupNotice(Notice notice);
+  static QList<Notice> takeStartupNotices();
+  // Whether the settings in a store's contents can be read (no settings at all can).
+  static bool storedSettingsReadable(const Json& contents);
   // One licence entry per offered font family, its text read when first asked for.
   static void _registerGoogleFontLicenses();
 

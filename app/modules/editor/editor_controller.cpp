@@ -47,7 +47,18 @@ void EditorController::onInit() {
   if (!_global) _global = registry.tryFind<GlobalController>();
   if (!_remote) _remote = registry.tryFind<RemoteManagerService>();
   if (!_link) _link = new RemoteServiceLink(_remote, this);
-  _cacheRemoteDirectory = FileHelper::getCacheRemoteDirectory();
+  try {
+    _cacheRemoteDirectory = FileHelper::getCacheRemoteDirectory();
+  } catch (const std::exception& e) {
+    // The editor works without it; only documents sent from other devices cannot be received
+    // (the start has told the user why).
+    try {
+      _cacheRemoteDirectory = FileHelper::cacheRemoteDirectoryPath();
+    } catch (const std::exception&) {
+      _cacheRemoteDirectory.clear();  // no documents folder at all: nothing is inside it
+    }
+    _logError(QStringLiteral("EditorController onInit: ") + QString::fromUtf8(e.what()));
+  }
 }
 
 void EditorController::onClose() { _resetActiveDocument(std::nullopt, nullptr, std::nullopt, std::nullopt, false); }
@@ -160,7 +171,7 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
       document->addScript(std::move(imported.document), std::move(imported.operations));
       document->activeScriptIndex = 0;
     } else {
-      if (path) content = (co_await FileHelper::openFile(*path, false)).text;
+      if (path) content = (co_await FileHelper::openFile(*path, false, FileHelper::maxNativeDocumentBytes)).text;
       if (!self) co_return false;
       try {
         document = UniversalDocument::fromText(*content);

@@ -74,7 +74,18 @@ QCoro::Task<> SplashController::onAnimationEnd() {
 
 QCoro::Task<> SplashController::afterFirstScreen() {
   auto* global = ServiceRegistry::instance().tryFind<GlobalController>();
-  if (global && global->appSettings.eulaAccepted != true) spawn(showLicenceAgreement());
+  const bool licence = global && global->appSettings.eulaAccepted != true;
+  // What the start had to tell (a folder that cannot be written, settings restored) comes first,
+  // in the interface's language, each read before the next.
+  const QList<GlobalController::Notice> notices = GlobalController::takeStartupNotices();
+  auto noticesThenLicence = [](QList<GlobalController::Notice> notices, bool licence) -> QCoro::Task<> {
+    for (const GlobalController::Notice& notice : notices) {
+      co_await MiscHelper::showInfoDialog(tr_(notice.key, notice.values));
+      if (QCoreApplication::closingDown()) co_return;
+    }
+    if (licence) co_await showLicenceAgreement();
+  };
+  if (licence || !notices.isEmpty()) spawn(noticesThenLicence(notices, licence));
   // Right away, without waiting for the agreement: the permission explanation may stand above it.
   if (auto* media = ServiceRegistry::instance().tryFind<MediaEventService>()) co_await media->isAvailable();
 }

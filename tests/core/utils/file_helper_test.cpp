@@ -2,6 +2,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <sys/stat.h>
+#include "core/utils/load_error.h"
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/file_helper.h"
@@ -170,9 +175,11 @@ TEST_F(FileHelperTest, OpenPickerChecksExtensionAndExistence) {
 }
 
 TEST_F(FileHelperTest, FailedSaveIsReportedAndKeepsTheOldFile) {
-  // The atomic writer needs a sibling temporary name; at the longest allowed name it has none.
-  const QString target = dir.filePath(QString(250, QLatin1Char('n')) + QStringLiteral(".kvnd"));
+  // A folder that cannot be written: no temporary can be made beside the file.
+  const QString target = dir.filePath(QStringLiteral("talk.kvnd"));
   writeAll(target, "old content");
+  TestSupport::ReadOnlyFolder readOnly(dir.path());
+  ASSERT_TRUE(readOnly.holds());
   bool postSaveRan = false;
   EXPECT_FALSE(QCoro::waitFor(FileHelper::saveFile(target, QStringLiteral("new"), std::nullopt, std::nullopt,
                                                    [&] { postSaveRan = true; })));
@@ -180,8 +187,16 @@ TEST_F(FileHelperTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(readAll(target), QByteArray("old content"));
   EXPECT_FALSE(QCoro::waitFor(FileHelper::saveFile(dir.filePath("empty.txt"), std::nullopt)));
   EXPECT_FALSE(QFile::exists(dir.filePath("empty.txt")));
-  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSave", "fileDialogErrorSave"}));
+  // The reason is part of the message; with no content there is nothing the system refused.
+  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSaveBecause", "fileDialogErrorSave"}));
+  AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  QCoro::waitFor(FileHelper::saveFile(target, QStringLiteral("new")));
+  EXPECT_EQ(snackbarTexts().last(), QStringLiteral("Error while saving the file: Permission denied"));
+  AppTranslations::setCurrentLocale(std::nullopt);
+}
 
+TEST_F(FileHelperTest, SucceededSaveRunsPostSaveAndSaysSo) {
+  bool postSaveRan = false;
   EXPECT_TRUE(QCoro::waitFor(FileHelper::saveFile(dir.filePath("ok.txt"), QStringLiteral("h\u00e9"), std::nullopt, std::nullopt,
                                                   [&] { postSaveRan = true; })));
   EXPECT_TRUE(postSaveRan);
@@ -259,4 +274,76 @@ TEST(FileHelperCutShortCopies, FindsOnlyTheCopiesOfTheBaseNames) {
   expected.sort();
   EXPECT_EQ(found, expected);
   EXPECT_TRUE(FileHelper::cutShortCopies(dir.filePath(QStringLiteral("missing")), {QStringLiteral("log.txt")}).isEmpty());
+}
+
+TEST_F(FileHelperTest, NamesUpToTheFilesystemsLimitSaveAgainAndAgain) {
+  // 250 bytes: the temporary name beside it must be shorter than the name itself plus its suffix.
+  const QString ascii = QString(245, QLatin1Char('n')) + QStringLiteral(".kvnd");
+  const QString accented = QString(122, QChar(0xe9)) + QStringLiteral("n.kvnd");
+  for (const QString& name : {ascii, accented}) {
+    ASSERT_EQ(name.toUtf8().size(), 250);
+    const QString target = dir.filePath(name);
+    for (const QByteArray& content : {QByteArray("first"), QByteArray("second")}) {
+      EXPECT_TRUE(QCoro::waitFor(FileHelper::saveFile(target, QString::fromUtf8(content))));
+      EXPECT_EQ(readAll(target), content);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QFile::remove(target);
+  }
+  EXPECT_EQ(snackbarTexts().count(QStringLiteral("fileDialogInfoSaved")), 4);
+}
+
+TEST_F(FileHelperTest, OnlyRegularFilesAreOpenedAndOthersAreNamedAtOnce) {
+  TestSupport::loadTranslations();
+  const QString fifo = dir.filePath(QStringLiteral("x.kvnd"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath(QStringLiteral("zero.kvnd"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  const QString folder = dir.filePath(QStringLiteral("folder.kvnd"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::pair<QString, QString> cases[] = {{fifo, "a named pipe"}, {zero, "a device"}, {folder, "a folder"}};
+  for (const auto& [path, kind] : cases) {
+    SCOPED_TRACE(path.toStdString());
+    for (const std::optional<qint64> limit : {std::optional<qint64>(), std::optional<qint64>(FileHelper::maxNativeDocumentBytes)}) {
+      // On a worker, so that a read that blocks fails the test instead of holding it.
+      std::optional<QString> reason;
+      std::atomic<bool> done = false;
+      QThread* reader = QThread::create([&, path = path] {
+        try {
+          QCoro::waitFor(FileHelper::openFile(path, true, limit));
+        } catch (const LoadError& e) {
+          if (e.kind() == LoadErrorKind::notRegularFile) reason = e.reasonFor(QStringLiteral("x"));
+        } catch (...) {
+        }
+        done = true;
+      });
+      reader->start();
+      const bool finished = QTest::qWaitFor([&] { return done.load(); }, 5000);
+      if (!finished) {
+        QFile writer(fifo);  // lets a reader stuck in open() go
+        writer.open(QIODevice::WriteOnly);
+      }
+      reader->wait();
+      delete reader;
+      EXPECT_TRUE(finished);
+      ASSERT_TRUE(reason);
+      EXPECT_EQ(*reason, QStringLiteral("The file: x cannot be opened, it is ") + kind);
+    }
+  }
+  AppTranslations::setCurrentLocale(std::nullopt);
+}
+
+TEST_F(FileHelperTest, ANativeDocumentOverTheCeilingIsRefusedUnread) {
+  const QString big = dir.filePath(QStringLiteral("big.kvnd"));
+  QFile file(big);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.resize(FileHelper::maxNativeDocumentBytes + 1));  // sparse: nothing written
+  file.close();
+  try {
+    QCoro::waitFor(FileHelper::openFile(big, false, FileHelper::maxNativeDocumentBytes));
+    ADD_FAILURE() << "opened";
+  } catch (const LoadError& e) {
+    EXPECT_EQ(e.kind(), LoadErrorKind::tooLarge);
+    EXPECT_EQ(e.limit(), 64);
+  }
 }

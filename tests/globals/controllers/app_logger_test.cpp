@@ -155,3 +155,27 @@ TEST(LoggerPrinter, ColoursTheLabelOnTheConsoleOnly) {
            {"a\x1b[3x1mb", "a\x1b[3x1mb"}, {"\x1b", "\x1b"}, {"x\x1b]0;titlem", "x\x1b]0;titlem"}})
     EXPECT_EQ(LoggerOutput::stripColors(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
+
+TEST(LoggerOutput, AHugeLogIsTrimmedFromItsEndWithoutReadingTheRest) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("huge.log");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  // Far more than the trim reads: a long start that is never looked at, then lines of 20 KiB,
+  // whose last 500 do not fit in the part read.
+  ASSERT_TRUE(f.resize(LoggerOutput::trimWindowBytes * 4));
+  ASSERT_TRUE(f.seek(f.size()));
+  const QByteArray filler(20 * 1024, 'x');
+  for (int i = 1; i <= 600; ++i) f.write("line " + QByteArray::number(i) + " " + filler + "\n");
+  f.close();
+  LoggerOutput output(path);
+  output.initialize();
+  output.close();
+  const QByteArray kept = readAll(path);
+  EXPECT_LE(kept.size(), LoggerOutput::trimWindowBytes);
+  const QList<QByteArray> lines = kept.split('\n');
+  ASSERT_GT(lines.size(), 300);
+  EXPECT_TRUE(lines.first().startsWith("line ")) << "whole lines only";
+  EXPECT_TRUE(lines.at(lines.size() - 2).startsWith("line 600 "));
+  EXPECT_TRUE(lines.last().isEmpty());
+}

@@ -1,0 +1,63 @@
+// Trimming a long log at start: the time, and the memory the trim itself takes at its peak, for a
+// log of 200 MB (what weeks of a chatty run leave when nothing trimmed it).
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include "bench_memory.h"
+#include "globals/controllers/app_logger.h"
+
+namespace {
+// The process's peak resident memory since the last reset, in MB.
+double peakMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+void resetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+void BM_TrimLongLog(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral(".kestrivane.log"));
+  const QByteArray line = "[D] 2026-01-01T00:00:00.000 - [CONTROL-CHECK] a line of the kind a long run writes\n";
+  const qint64 bytes = state.range(0) << 20;
+  double peak = 0, before = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      QFile out(path);
+      out.open(QIODevice::WriteOnly);
+      QByteArray block;
+      while (block.size() < (1 << 20)) block += line;
+      for (qint64 written = 0; written < bytes; written += block.size()) out.write(block);
+    }
+    before = residentMb();
+    resetPeak();
+    state.ResumeTiming();
+    LoggerOutput output(path);
+    output.initialize();
+    output.close();
+    state.PauseTiming();
+    peak = std::max(peak, peakMb() - before);
+    state.ResumeTiming();
+  }
+  state.counters["log_mb"] = double(bytes >> 20);
+  state.counters["trim_peak_mb"] = peak;
+}
+}  // namespace
+
+BENCHMARK(BM_TrimLongLog)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
