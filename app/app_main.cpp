@@ -178,6 +178,19 @@ QCoro::Task<> startUp(QPointer<QWidget> window, QStringList arguments) {
 }
 }  // namespace
 
+void appQuitWithoutAsking(const QString& reason) {
+  if (AppLogger* logger = GlobalController::appLogger()) {
+    logger->d(QStringLiteral("[CONTROL-END] Quitting: ") + reason);
+    auto* editor = ServiceRegistry::instance().tryFind<EditorController>();
+    if (editor && editor->activeDocumentDirty())
+      logger->w(QStringLiteral("The open document (%1) had unsaved changes; they were not saved: %2")
+                    .arg(editor->documentPath().value_or(QStringLiteral("never saved")), reason));
+  }
+  // exit(), not quit(): a window asked to close would ask about the unsaved changes, and nobody is
+  // there to answer. The settings store writes what is pending when the loop ends.
+  QCoreApplication::exit(0);
+}
+
 int appMain(AppApplication& application, QWidget* window, const QStringList& arguments) {
   setAsyncErrorHandler(&unhandledAsyncError);
   setUnhandledErrorHandler(&unhandledError);
@@ -195,5 +208,7 @@ int appMain(AppApplication& application, QWidget* window, const QStringList& arg
   };
   spawn(start());
   if (failed) return 1;
-  return application.exec();
+  const int status = application.exec();
+  if (LoggerOutput* output = GlobalController::loggerOutput()) output->close();
+  return status;
 }

@@ -25,5 +25,10 @@ APP_EXPORT void unhandledError(const QString& details, const QString& stackTrace
 // going to the console as before.
 APP_EXPORT void installQtMessageHandler();
 
-// Runs the start-up on the host's hidden window and then the event loop.
+// Ends the run as a quit would, without asking (a logout, a shutdown): settings still waiting are
+// written and the log is closed. A document with unsaved changes cannot be asked about then, so the
+// log says that it was not saved.
+APP_EXPORT void appQuitWithoutAsking(const QString& reason);
+
+// Runs the start-up on the host's hidden window and then the event loop; the log is closed after it.
 APP_EXPORT int appMain(AppApplication& application, QWidget* window, const QStringList& arguments);
