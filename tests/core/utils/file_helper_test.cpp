@@ -2,9 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QThread>
-#include <atomic>
 #include <sys/stat.h>
 #include "core/utils/load_error.h"
 #include "core/fake_prompts.h"
@@ -19,6 +16,19 @@ namespace {
 using TestSupport::readFile;
 QByteArray readAll(const QString& path) { return readFile(path); }
 void writeAll(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(TestSupport::writeFile(path, bytes)); }
+
+// The LoadError the task ends with (QCoro::waitFor would lose it), or none.
+std::optional<LoadError> loadErrorOf(QCoro::Task<FileContent> task) {
+  auto probe = [](QCoro::Task<FileContent> inner) -> QCoro::Task<std::optional<LoadError>> {
+    try {
+      co_await std::move(inner);
+    } catch (const LoadError& e) {
+      co_return e;
+    }
+    co_return std::nullopt;
+  };
+  return QCoro::waitFor(probe(std::move(task)));
+}
 
 template <typename T>
 bool throws(QCoro::Task<T> task) { return TestSupport::failsWith<std::exception>(std::move(task)); }
@@ -304,30 +314,12 @@ TEST_F(FileHelperTest, OnlyRegularFilesAreOpenedAndOthersAreNamedAtOnce) {
   const std::pair<QString, QString> cases[] = {{fifo, "a named pipe"}, {zero, "a device"}, {folder, "a folder"}};
   for (const auto& [path, kind] : cases) {
     SCOPED_TRACE(path.toStdString());
+    // Read at once and on a worker: opening a named pipe would wait for a writer that never comes.
     for (const std::optional<qint64> limit : {std::optional<qint64>(), std::optional<qint64>(FileHelper::maxNativeDocumentBytes)}) {
-      // On a worker, so that a read that blocks fails the test instead of holding it.
-      std::optional<QString> reason;
-      std::atomic<bool> done = false;
-      QThread* reader = QThread::create([&, path = path] {
-        try {
-          QCoro::waitFor(FileHelper::openFile(path, true, limit));
-        } catch (const LoadError& e) {
-          if (e.kind() == LoadErrorKind::notRegularFile) reason = e.reasonFor(QStringLiteral("x"));
-        } catch (...) {
-        }
-        done = true;
-      });
-      reader->start();
-      const bool finished = QTest::qWaitFor([&] { return done.load(); }, 5000);
-      if (!finished) {
-        QFile writer(fifo);  // lets a reader stuck in open() go
-        writer.open(QIODevice::WriteOnly);
-      }
-      reader->wait();
-      delete reader;
-      EXPECT_TRUE(finished);
-      ASSERT_TRUE(reason);
-      EXPECT_EQ(*reason, QStringLiteral("The file: x cannot be opened, it is ") + kind);
+      const std::optional<LoadError> error = loadErrorOf(FileHelper::openFile(path, true, limit));
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->kind(), LoadErrorKind::notRegularFile);
+      EXPECT_EQ(error->reasonFor(QStringLiteral("x")), QStringLiteral("The file: x cannot be opened, it is ") + kind);
     }
   }
   AppTranslations::setCurrentLocale(std::nullopt);
@@ -339,11 +331,8 @@ TEST_F(FileHelperTest, ANativeDocumentOverTheCeilingIsRefusedUnread) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_TRUE(file.resize(FileHelper::maxNativeDocumentBytes + 1));  // sparse: nothing written
   file.close();
-  try {
-    QCoro::waitFor(FileHelper::openFile(big, false, FileHelper::maxNativeDocumentBytes));
-    ADD_FAILURE() << "opened";
-  } catch (const LoadError& e) {
-    EXPECT_EQ(e.kind(), LoadErrorKind::tooLarge);
-    EXPECT_EQ(e.limit(), 64);
-  }
+  const std::optional<LoadError> error = loadErrorOf(FileHelper::openFile(big, false, FileHelper::maxNativeDocumentBytes));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), LoadErrorKind::tooLarge);
+  EXPECT_EQ(error->limit(), 64);
 }
