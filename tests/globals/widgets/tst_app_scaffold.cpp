@@ -376,7 +376,7 @@ class TstAppScaffold : public QObject {
 
     picker.answer(_dir.filePath(QStringLiteral("no/such/folder/copy.log")));
     QCoro::waitFor(_log->exportLog());
-    QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogErrorSave"));
+    QCOMPARE(_fake.snackbars().back().message, tr_("fileDialogErrorSaveBecause", {QStringLiteral("No such file or directory")}));
     QCOMPARE(_fake.snackbars().back().type, MiscHelperSnackbarTypes::error);
 
     // Cancelled: nothing written, nothing said.

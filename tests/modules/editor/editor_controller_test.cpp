@@ -241,14 +241,17 @@ TEST_F(EditorControllerTest, SavedNativeFileReadsBackByteForByteAndSaveThenAsksN
 }
 
 TEST_F(EditorControllerTest, FailedWriteIsReportedAndLeavesTheOldFile) {
-  const QString path = file(QString(250, QLatin1Char('d')) + QStringLiteral(".kvnd"),
-                            readAll(TestSupport::fixture("documents/hand_written.kvnd")));
+  const QString path = file(QStringLiteral("talk.kvnd"), readAll(TestSupport::fixture("documents/hand_written.kvnd")));
   const QByteArray old = readAll(path);
   open(path);
   ASSERT_NE(controller->activeDocument(), nullptr);
   controller->setDocumentDirty(true);
-  QCoro::waitFor(controller->saveDocument());
-  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSave"}));
+  {
+    TestSupport::ReadOnlyFolder readOnly(dir.path());
+    ASSERT_TRUE(readOnly.holds());
+    QCoro::waitFor(controller->saveDocument());
+  }
+  EXPECT_EQ(snackbarTexts(), QStringList({"fileDialogErrorSaveBecause"}));
   EXPECT_EQ(readAll(path), old);
   EXPECT_TRUE(controller->activeDocumentDirty());
 }

@@ -130,7 +130,7 @@ TEST_F(RemoteSaveBackTest, OnItsLinkTheHostWritesOnlyADocumentOverANativeFileWho
   const QString lost = send(QStringLiteral("gone/lost.kvnd"), original);
   ASSERT_TRUE(QDir(gone).removeRecursively());
   rogue.sendSaveRequest(lost, edited);
-  ASSERT_TRUE(waitUntil([&] { return !prompts.snackbars().empty() && prompts.snackbars().back().message == QStringLiteral("Error while saving the file"); }));
+  ASSERT_TRUE(waitUntil([&] { return !prompts.snackbars().empty() && prompts.snackbars().back().message.startsWith(QStringLiteral("Error while saving the file")); }));
   EXPECT_EQ(savedMessages(), 1);
   EXPECT_FALSE(QFileInfo::exists(gone));
 }
