@@ -38,7 +38,7 @@ SetOnce<AppLogger> loggerSlot("appLogger");
 KeyValueStore* storeSlot = nullptr;
 QMetaObject::Connection storeFailures;
 qint64 failureShownAt = 0;  // on the steady clock; 0: never
-QList<GlobalController::Notice> startupNotices;
+QList<GlobalController::StartupNotice> startupNotices;
 GlobalController::ThemeApplier themeApplier;
 
 const QString appSettingsKey = QStringLiteral("appSettings");
@@ -130,9 +130,9 @@ void GlobalController::resetStaticForTesting() {
   startupNotices.clear();
 }
 
-void GlobalController::addStartupNotice(Notice notice) { startupNotices.append(std::move(notice)); }
+void GlobalController::addStartupNotice(StartupNotice notice) { startupNotices.append(std::move(notice)); }
 
-QList<GlobalController::Notice> GlobalController::takeStartupNotices() { return std::exchange(startupNotices, {}); }
+QList<GlobalController::StartupNotice> GlobalController::takeStartupNotices() { return std::exchange(startupNotices, {}); }
 
 namespace {
 std::optional<QString> storedSettingsText(const Json& contents) {

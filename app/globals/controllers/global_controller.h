@@ -66,12 +66,12 @@ class APP_EXPORT GlobalController : public QObject {
   static QCoro::Task<> staticInitialize(QStringList arguments);
   // What the start found that the user must hear of (a folder that cannot be written, settings
   // restored from their backup): translation keys and their values, shown once the first screen is up.
-  struct Notice {
+  struct StartupNotice {
     QString key;
     QStringList values;
   };
-  static void addStartupNotice(Notice notice);
-  static QList<Notice> takeStartupNotices();
+  static void addStartupNotice(StartupNotice notice);
+  static QList<StartupNotice> takeStartupNotices();
   // Whether the settings in a store's contents can be read (no settings at all can).
   static bool storedSettingsReadable(const Json& contents);
   // One licence entry per offered font family, its text read when first asked for.

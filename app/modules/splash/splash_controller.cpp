@@ -77,9 +77,9 @@ QCoro::Task<> SplashController::afterFirstScreen() {
   const bool licence = global && global->appSettings.eulaAccepted != true;
   // What the start had to tell (a folder that cannot be written, settings restored) comes first,
   // in the interface's language, each read before the next.
-  const QList<GlobalController::Notice> notices = GlobalController::takeStartupNotices();
-  auto noticesThenLicence = [](QList<GlobalController::Notice> notices, bool licence) -> QCoro::Task<> {
-    for (const GlobalController::Notice& notice : notices) {
+  const QList<GlobalController::StartupNotice> notices = GlobalController::takeStartupNotices();
+  auto noticesThenLicence = [](QList<GlobalController::StartupNotice> notices, bool licence) -> QCoro::Task<> {
+    for (const GlobalController::StartupNotice& notice : notices) {
       co_await MiscHelper::showInfoDialog(tr_(notice.key, notice.values));
       if (QCoreApplication::closingDown()) co_return;
     }
