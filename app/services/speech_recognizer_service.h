@@ -110,6 +110,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   void amplitudeChanged(double dbfs);  // every 500 ms while recording
   void scriptResult(ScriptRecognitionResult result);
   void audioStreamEnded();
+  // The microphone stopped by itself while recording, with its English reason (see shownReason).
+  void microphoneEnded(const QString& reason);
 
  private:
   bool _prepareFolders();
