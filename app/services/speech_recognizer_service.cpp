@@ -115,7 +115,15 @@ QCoro::Task<> SpeechRecognizerService::initialize() {
     if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) co_await global->persistAppSettings();
   }
   if (!recorder()) setRecorder(std::make_unique<QtAudioRecorder>());
-  loadSpeechEngine();
+  // Only the edition with voice scroll opens the speech library at start; the others never use it
+  // but through a paired device, and open it then. Without it voice scroll is off, which the one
+  // log line of loadSpeechEngine says.
+  const bool voice = !GlobalController::hasAppProfile() || GlobalController::appProfile().profileMode == ProfileModes::voice;
+  if (!voice) co_return;
+  try {
+    loadSpeechEngine();
+  } catch (const std::exception&) {
+  }
 }
 
 void SpeechRecognizerService::loadSpeechEngine() {
@@ -124,7 +132,8 @@ void SpeechRecognizerService::loadSpeechEngine() {
     _vosk = &VoskBridge::instance();
   } catch (const std::exception& e) {
     _unavailableReason = QString::fromUtf8(e.what());
-    _logError(QStringLiteral("Voice scroll is unavailable: ") + _unavailableReason);
+    // A copy without the library is how it was installed, not a fault: one line, no stack.
+    if (_logger) _logger->w(QStringLiteral("[SRS] Voice scroll is unavailable: ") + _unavailableReason);
     throw;
   }
   _unavailableReason.clear();
