@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <QTimer>
 #include "services/speech_recognizer/qt_audio_recorder.h"
 
 namespace {
@@ -27,16 +28,39 @@ QtAudioSourceRecorder::~QtAudioSourceRecorder() {
 
 QMediaDevices* QtAudioSourceRecorder::_devices() const {
   if (!_mediaDevices && QtAudioRecorder::soundServerReachable()) {
+    _server = QtAudioRecorder::soundServerIdentity();
     _mediaDevices = std::make_unique<QMediaDevices>();
-    _hasInput = !QMediaDevices::audioInputs().isEmpty();
-    // A microphone plugged in or removed later, or a server that restarts, changes the list.
-    connect(_mediaDevices.get(), &QMediaDevices::audioInputsChanged, this,
-            [this] { _hasInput = !QMediaDevices::audioInputs().isEmpty(); });
+    // A change Qt announces comes from the server it is connected to.
+    connect(_mediaDevices.get(), &QMediaDevices::audioInputsChanged, this, [this] {
+      _server = QtAudioRecorder::soundServerIdentity();
+      _lost = false;
+    });
   }
   return _mediaDevices.get();
 }
 
-bool QtAudioSourceRecorder::hasInputDevice() const { return _devices() && _hasInput; }
+bool QtAudioSourceRecorder::hasInputDevice() const { return _devices() && !QMediaDevices::audioInputs().isEmpty(); }
+
+bool QtAudioSourceRecorder::_probe() const {
+  const QAudioDevice device = QMediaDevices::defaultAudioInput();
+  if (device.isNull()) return true;  // nothing to open: the device check speaks
+  QAudioSource probe(device, speechFormat());
+  const bool opened = probe.start() != nullptr;
+  probe.stop();
+  return opened;
+}
+
+bool QtAudioSourceRecorder::soundServerLost() {
+  if (!_mediaDevices) return false;  // never connected: the device check speaks
+  if (_state != State::stopped) return false;  // it records: the server is there
+  const QString now = QtAudioRecorder::soundServerIdentity();
+  if (now.isEmpty()) return _lost = true;
+  if (!_lost && now == _server) return false;
+  // Another server answers now, or the last one failed us: Qt may or may not have followed.
+  _lost = !_probe();
+  if (!_lost) _server = now;
+  return _lost;
+}
 
 bool QtAudioSourceRecorder::supportsPcm16() const {
   // Without a device there is nothing to ask; the device check reports that case.
@@ -48,6 +72,7 @@ bool QtAudioSourceRecorder::supportsPcm16() const {
 
 void QtAudioSourceRecorder::start() {
   if (_state != State::stopped) return;
+  ++_starts;
   const QAudioDevice device = _devices() ? QMediaDevices::defaultAudioInput() : QAudioDevice();
   if (device.isNull()) {
     Q_EMIT failed(QString::fromLatin1(MicrophoneReasons::noInputDevice));
@@ -60,10 +85,17 @@ void QtAudioSourceRecorder::start() {
   _stopping = false;
   _device = _source->start();
   if (!_device) {
-    Q_EMIT failed(QStringLiteral("The microphone could not be opened"));
+    // Qt's connection to the server is dead once the server went: a start fails at once.
+    const QAudio::Error error = _source ? _source->error() : QAudio::FatalError;
+    const bool lost = error == QAudio::FatalError || QtAudioRecorder::soundServerIdentity() != _server;
+    _lost = _lost || lost;
+    Q_EMIT failed(lost ? QString::fromLatin1(MicrophoneReasons::soundServerGone)
+                       : QStringLiteral("The microphone could not be opened"));
     _source.reset();
     return;
   }
+  _lost = false;
+  _server = QtAudioRecorder::soundServerIdentity();
   connect(_device, &QIODevice::readyRead, this, [this] {
     if (!_device) return;
     const QByteArray bytes = _device->readAll();
@@ -90,12 +122,28 @@ void QtAudioSourceRecorder::_onSourceState() {
       // The source goes only once its signal has returned.
       _source.release()->deleteLater();
       _setState(State::stopped);
-      if (byItself)
-        Q_EMIT failed(error == QAudio::NoError ? QStringLiteral("The microphone stopped")
-                                               : QStringLiteral("The microphone failed (error %1)").arg(int(error)));
+      if (!byItself) break;
+      if (error == QAudio::NoError) Q_EMIT failed(QStringLiteral("The microphone stopped"));
+      else _reportFailure(int(error), _starts, 0);
       break;
     }
   }
+}
+
+// A server that goes drops its streams a moment before its socket: the reason waits a little for
+// the socket to go, unless another start came first.
+void QtAudioSourceRecorder::_reportFailure(int error, quint64 start, int waited) {
+  if (start != _starts) return;
+  if (QtAudioRecorder::soundServerIdentity() != _server) {
+    _lost = true;
+    Q_EMIT failed(QString::fromLatin1(MicrophoneReasons::soundServerGone));
+    return;
+  }
+  if (waited >= 10) {
+    Q_EMIT failed(QStringLiteral("The microphone failed (error %1)").arg(error));
+    return;
+  }
+  QTimer::singleShot(100, this, [this, error, start, waited] { _reportFailure(error, start, waited + 1); });
 }
 
 void QtAudioSourceRecorder::_setState(State state) {

@@ -49,9 +49,11 @@ SpeechRecognizerService::SpeechRecognizerService(AppLogger* logger, QObject* par
     if (_run && !(_run->heedsMute() && _muted)) _run->push(pcm);
   });
   connect(_microphone, &Microphone::endedByItself, this, [this](const QString& reason) {
-    _logError(QStringLiteral("Microphone: ") + reason);
+    // A device that goes is no fault of ours: one line, no stack.
+    if (_logger) _logger->w(QStringLiteral("[SRS] Microphone: ") + reason);
     // The stream ended by itself: the run learns it, then its queue runs dry.
     if (_run) _run->endOfStream();
+    Q_EMIT microphoneEnded(reason);
   });
 }
 
@@ -113,7 +115,15 @@ QCoro::Task<> SpeechRecognizerService::initialize() {
     if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) co_await global->persistAppSettings();
   }
   if (!recorder()) setRecorder(std::make_unique<QtAudioRecorder>());
-  loadSpeechEngine();
+  // Only the edition with voice scroll opens the speech library at start; the others never use it
+  // but through a paired device, and open it then. Without it voice scroll is off, which the one
+  // log line of loadSpeechEngine says.
+  const bool voice = !GlobalController::hasAppProfile() || GlobalController::appProfile().profileMode == ProfileModes::voice;
+  if (!voice) co_return;
+  try {
+    loadSpeechEngine();
+  } catch (const std::exception&) {
+  }
 }
 
 void SpeechRecognizerService::loadSpeechEngine() {
@@ -122,7 +132,8 @@ void SpeechRecognizerService::loadSpeechEngine() {
     _vosk = &VoskBridge::instance();
   } catch (const std::exception& e) {
     _unavailableReason = QString::fromUtf8(e.what());
-    _logError(QStringLiteral("Voice scroll is unavailable: ") + _unavailableReason);
+    // A copy without the library is how it was installed, not a fault: one line, no stack.
+    if (_logger) _logger->w(QStringLiteral("[SRS] Voice scroll is unavailable: ") + _unavailableReason);
     throw;
   }
   _unavailableReason.clear();
@@ -271,7 +282,15 @@ bool SpeechRecognizerService::isModelLoaded(const QString& modelPath) const { re
 QCoro::Task<QString> SpeechRecognizerService::loadVoiceLanguage(QString modelId) {
   // The id only names an entry of this device's own list; it never becomes a path itself.
   const std::optional<VoiceLanguage> language = _store->find(modelId);
-  if (!language || !language->path) fail(QStringLiteral("Unable to find the downloaded Voice Language files"));
+  if (!language || !language->path) {
+    // Its folder went while it was active: it is active no more, and every view of it says so.
+    if (clearVanishedActiveLanguage()) {
+      QPointer<SpeechRecognizerService> self(this);
+      if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) co_await global->persistAppSettings(true);
+      if (!self) fail(QStringLiteral("The speech recognizer has closed"));
+    }
+    fail(QStringLiteral("Unable to find the downloaded Voice Language files"));
+  }
   const QString modelPath = QDir(*language->path).filePath(QStringLiteral("model"));
   VoskBridge* bridge = _engineBridge();  // a missing engine says so itself
   bool failed = false;
@@ -322,6 +341,7 @@ QString SpeechRecognizerService::shownReason(const QString& reason) {
       {QString::fromLatin1(MicrophoneReasons::noPermission), QStringLiteral("voiceScrollNoPermission")},
       {QString::fromLatin1(MicrophoneReasons::noPcm16), QStringLiteral("voiceScrollNoPcmEncoder")},
       {QString::fromLatin1(MicrophoneReasons::noInputDevice), QStringLiteral("voiceScrollNoInputDevice")},
+      {QString::fromLatin1(MicrophoneReasons::soundServerGone), QStringLiteral("voiceScrollSoundServerGone")},
   };
   const auto key = keys.constFind(reason);
   return key == keys.constEnd() ? reason : tr_(*key);

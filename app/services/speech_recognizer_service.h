@@ -38,8 +38,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   explicit SpeechRecognizerService(AppLogger* logger, QObject* parent = nullptr);
   ~SpeechRecognizerService() override;
 
-  // Folders, stored settings and the engine. Throws where the system has no speech engine; the
-  // service then stays unavailable but answers every other call.
+  // Folders, stored settings and, in the edition with voice scroll, the engine. Without a speech
+  // engine it logs one line and the service stays unavailable but answers every other call.
   QCoro::Task<> initialize();
   QCoro::Task<> deinitialize();
   // The one place the speech library is opened; every use of the engine comes through it, so it
@@ -110,6 +110,8 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   void amplitudeChanged(double dbfs);  // every 500 ms while recording
   void scriptResult(ScriptRecognitionResult result);
   void audioStreamEnded();
+  // The microphone stopped by itself while recording, with its English reason (see shownReason).
+  void microphoneEnded(const QString& reason);
 
  private:
   bool _prepareFolders();

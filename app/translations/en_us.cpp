@@ -362,6 +362,12 @@ const TranslationTable& AppTranslations::enUs() {
       {"voiceScrollNoPermission", "No Permission"},
       {"voiceScrollNoPcmEncoder", "PCM 16 bit Encoder is not supported"},
       {"voiceScrollNoInputDevice", "Cannot detect any Audio Input Device"},
+      {"voiceScrollSoundServerGone", "The microphone stopped: the sound server went away. Restart the application to record again."},
+      // The microphone test, and the voice languages by name.
+      {"voiceScrollRecognitionTestStopped", "Stopped"},
+      {"voiceLanguageName_en", "English"},
+      {"voiceLanguageName_fr", "French"},
+      {"voiceLanguageName_es", "Spanish"},
       // Remote control on real networks: refusals that say why, a host that stops or does not answer.
       {"remoteErrorPairingHeldOff", "The Host holds this device off for {} s after too many wrong codes: wait, then try again"},
       {"remoteErrorPairingCodeMissing", "Enter the code shown on the Host after the \"/\" of the Host ID"},

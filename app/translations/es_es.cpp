@@ -362,6 +362,12 @@ const TranslationTable& AppTranslations::esES() {
       {"voiceScrollNoPermission", "Sin permiso"},
       {"voiceScrollNoPcmEncoder", "El codificador PCM de 16 bits no es compatible"},
       {"voiceScrollNoInputDevice", "No se detecta ningún dispositivo de entrada de audio"},
+      {"voiceScrollSoundServerGone", "El micrófono se detuvo: el servidor de sonido desapareció. Reinicie la aplicación para grabar de nuevo."},
+      // The microphone test, and the voice languages by name.
+      {"voiceScrollRecognitionTestStopped", "Detenido"},
+      {"voiceLanguageName_en", "Inglés"},
+      {"voiceLanguageName_fr", "Francés"},
+      {"voiceLanguageName_es", "Español"},
       // Remote control on real networks: refusals that say why, a host that stops or does not answer.
       {"remoteErrorPairingHeldOff", "El host mantiene este dispositivo a la espera durante {} s tras demasiados códigos erróneos: espere y vuelva a intentarlo"},
       {"remoteErrorPairingCodeMissing", "Introduzca el código que muestra el host después de la «/» del ID del host"},

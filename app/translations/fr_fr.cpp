@@ -362,6 +362,12 @@ const TranslationTable& AppTranslations::frFR() {
       {"voiceScrollNoPermission", "Autorisation refusée"},
       {"voiceScrollNoPcmEncoder", "L'encodeur PCM 16 bits n'est pas pris en charge"},
       {"voiceScrollNoInputDevice", "Aucun périphérique d'entrée audio n'a été détecté"},
+      {"voiceScrollSoundServerGone", "Le microphone s'est arrêté : le serveur de son a disparu. Redémarrez l'application pour enregistrer à nouveau."},
+      // The microphone test, and the voice languages by name.
+      {"voiceScrollRecognitionTestStopped", "Arrêté"},
+      {"voiceLanguageName_en", "Anglais"},
+      {"voiceLanguageName_fr", "Français"},
+      {"voiceLanguageName_es", "Espagnol"},
       // Remote control on real networks: refusals that say why, a host that stops or does not answer.
       {"remoteErrorPairingHeldOff", "L'hôte tient cet appareil à l'écart pendant {} s après trop de codes erronés : patientez, puis réessayez"},
       {"remoteErrorPairingCodeMissing", "Saisissez le code affiché sur l'hôte après le « / » de l'ID de l'hôte"},

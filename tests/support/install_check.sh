@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a throw-away staging folder (DESTDIR, as a package is made) and checks that
 # a Linux desktop finds every profile there: the command on the search path, its libraries, its desktop
-# entry and icon, the microphone's module and the speech library beside them as pinned; then starts
-# each installed program, far from the build tree, and checks that it opened the speech library
-# installed with it. Without that copy the program must not reach back into the build tree for one.
+# entry and its icon at the usual sizes, the microphone's module, and in the voice edition alone the
+# speech library beside them as pinned; then starts each installed program, far from the build tree,
+# and checks that the voice edition opened the speech library installed with it. Without that copy
+# the program must not reach back into the build tree for one.
 set -uo pipefail
 build="$1"; startup_check="$2"; shift 2
 # The speech library the build opens, which the installed tree must hold as it stands (cmake --install
@@ -27,8 +28,13 @@ for pair in "$@"; do
   done
   grep -qE '^Name=Kestrivane' "$entry" || fail "$id.desktop has no name"
   grep -qE '^Categories=.*AudioVideo;' "$entry" || fail "$id.desktop is in no menu category"
-  icon="$root/share/icons/hicolor/512x512/apps/$id.png"
-  [ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG icon for $id"
+  for size in 16 24 32 48 64 128 256 512; do
+    icon="$root/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    [ "$(head -c 8 "$icon" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "no PNG icon for $id at $size"
+    # The PNG header's width and height, big-endian at bytes 16 and 20.
+    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" = "0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] \
+      || fail "the $size icon of $id is not ${size}x${size}"
+  done
   [ -x "$root/bin/$id" ] || fail "no command $prefix/bin/$id"
   # The command is a link; the program finds its libraries beside where the link leads.
   program=$(readlink -f "$root/bin/$id")
@@ -44,14 +50,17 @@ for pair in "$@"; do
     missing=$(ldd "$file" | grep "not found") && fail "the $module module of $id cannot find: $missing"
   done
   speech="$root/lib/$id/libvosk.so"
-  if [ -n "$vosk_sha256" ]; then
+  if [ "$profile" != voice ]; then
+    [ ! -e "$speech" ] || fail "$id carries the speech library, which only the voice edition uses"
+    "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
+  elif [ -n "$vosk_sha256" ]; then
     [ "$(sha256sum "$speech" 2>/dev/null | cut -d' ' -f1)" = "$vosk_sha256" ] || fail "$id: no speech library at $speech"
     "$startup_check" "$root/bin/$id" "$profile" "[SRS] Speech engine ready: $(readlink -f "$speech")" \
       || fail "the installed $id does not start with its speech library"
+    voice_id="$id"
   else
     "$startup_check" "$root/bin/$id" "$profile" || fail "the installed $id does not start"
   fi
-  last_id="$id"; last_profile="$profile"
 done
 # The document type, once for all editions; the desktop's database builds from it.
 package="$root/share/mime/packages/kestrivane.xml"
@@ -60,10 +69,10 @@ if command -v update-mime-database >/dev/null; then
   update-mime-database "$root/share/mime" || fail "update-mime-database refuses $package"
   grep -qxF 'application/kvnd:*.kvnd' "$root/share/mime/globs" || fail "the database has no application/kvnd for *.kvnd"
 fi
-if [ -n "$vosk_sha256" ]; then
-  speech="$root/lib/$last_id/libvosk.so"
+if [ -n "${voice_id:-}" ]; then
+  speech="$root/lib/$voice_id/libvosk.so"
   rm -f "$speech"
-  "$startup_check" "$root/bin/$last_id" "$last_profile" "[SRS] Voice scroll is unavailable: $(readlink -f "$root/lib/$last_id")/libvosk.so" \
-    || fail "without its speech library the installed $last_id still found one"
+  "$startup_check" "$root/bin/$voice_id" voice "[SRS] Voice scroll is unavailable: $(readlink -f "$root/lib/$voice_id")/libvosk.so" \
+    || fail "without its speech library the installed $voice_id still found one"
 fi
 echo "install: ${*%%:*} ok"

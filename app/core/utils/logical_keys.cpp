@@ -1,6 +1,8 @@
 #include "core/utils/logical_keys.h"
 
 #include <QHash>
+#include <QKeyEvent>
+#include <optional>
 
 namespace {
 // Keys that are not characters; order is the order in which labels are searched after the printable keys.
@@ -163,6 +165,18 @@ const Index& index() {
   return instance;
 }
 
+// The digit row by where the key lies, whatever it types: X11 and Wayland key codes 10 to 18 are
+// the digits 1 to 9, 19 is 0.
+std::optional<qint64> digitRowKey(quint32 nativeScanCode) {
+#if defined(Q_OS_LINUX)
+  if (nativeScanCode >= 10 && nativeScanCode <= 18) return qint64('1' + (nativeScanCode - 10));
+  if (nativeScanCode == 19) return qint64('0');
+#else
+  Q_UNUSED(nativeScanCode);
+#endif
+  return std::nullopt;
+}
+
 qint64 lowerCodePoint(char32_t code) { return static_cast<qint64>(QChar::toLower(static_cast<char32_t>(code))); }
 }  // namespace
 
@@ -199,6 +213,11 @@ qint64 LogicalKeys::fromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, const 
 }
 
 qint64 LogicalKeys::fromKeyEvent(const QKeyEvent& event) {
+  // A key of the digit row is its digit with Shift as without, as a letter is its lower case: Qt
+  // names Shift+1 by the "!" it types, which would tie a stored assignment to one keyboard layout.
+  if (event.modifiers().testFlag(Qt::ShiftModifier) && !event.modifiers().testFlag(Qt::KeypadModifier)) {
+    if (const std::optional<qint64> digit = digitRowKey(event.nativeScanCode())) return *digit;
+  }
   return fromQtKey(event.key(), event.modifiers(), event.text(), event.nativeVirtualKey());
 }
 

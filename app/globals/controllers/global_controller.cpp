@@ -268,6 +268,8 @@ QCoro::Task<bool> GlobalController::saveAppSettingsNow() {
 
 QCoro::Task<> GlobalController::resetAppSettings() {
   appSettings = AppSettings();
+  // The default language speaks from the next text on, as the start-up applies it.
+  AppTranslations::setCurrentLocale(interfaceLocale(appSettings.locale));
   co_await persistAppSettings();
   co_await changeTheme(appSettings.themeName, appSettings.themeMode, false);
 }

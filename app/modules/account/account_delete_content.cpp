@@ -11,6 +11,7 @@
 #include "core/values/app_themes.h"
 #include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/app_drawer.h"
+#include "globals/widgets/settings_header.h"
 #include "services/sign_in/sign_in_service.h"
 #include "translations/app_translations.h"
 
@@ -39,13 +40,9 @@ AccountDeleteContent::AccountDeleteContent(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
   QWidget* body = _texts;
-  // A form's main header: the title unchanged in the large title style, no divider.
-  auto* header = new QLabel(tr_(QStringLiteral("accountDeleteInfoHeader")), body);
+  // The sheet's own title: the settings forms' main header, the title unchanged, no divider.
+  auto* header = new SettingsHeader(tr_(QStringLiteral("accountDeleteInfoHeader")), {}, true, {}, false, body);
   header->setObjectName(QStringLiteral("accountDeleteInfoHeader"));
-  header->setWordWrap(true);
-  QFont title = header->font();
-  title.setPixelSize(22);
-  header->setFont(title);
   layout->addWidget(header);
   layout->addWidget(paragraph(QStringLiteral("accountDeleteInfoBody1"), body));
   layout->addWidget(paragraph(QStringLiteral("accountDeleteInfoBody2"), body));

@@ -12,6 +12,7 @@ inline constexpr char busy[] = "Recognizer is currently active";
 inline constexpr char noPermission[] = "No Permission";
 inline constexpr char noPcm16[] = "PCM 16 bit Encoder is not supported";
 inline constexpr char noInputDevice[] = "Cannot detect any Audio Input Device";
+inline constexpr char soundServerGone[] = "The microphone stopped: the sound server went away";
 }  // namespace MicrophoneReasons
 
 class APP_EXPORT AudioRecorder : public QObject {
@@ -23,6 +24,9 @@ class APP_EXPORT AudioRecorder : public QObject {
   virtual bool hasPermission() = 0;  // asks for it where the system does that
   virtual bool supportsPcm16() const = 0;
   virtual bool hasInputDevice() const = 0;
+  // Whether the sound server this recorder talked to went away and it cannot record through it any
+  // more (a restarted server is a new one). It may try the server once to find out.
+  virtual bool soundServerLost() { return false; }
   // Records from the default input device; chunks and state changes arrive as signals. A recorder
   // that cannot start reports failed and stays stopped.
   virtual void start() = 0;

@@ -52,10 +52,12 @@ void Microphone::setRecorder(std::unique_ptr<AudioRecorder> recorder) {
   _onRecorderState();
 }
 
-std::optional<QString> Microphone::check() const {
+std::optional<QString> Microphone::check() {
   if (!_recorder) return QString::fromLatin1(MicrophoneReasons::noInputDevice);
   if (!_recorder->hasPermission()) return QString::fromLatin1(MicrophoneReasons::noPermission);
   if (!_recorder->supportsPcm16()) return QString::fromLatin1(MicrophoneReasons::noPcm16);
+  // A device list kept from a server that went away would pass the next check.
+  if (_recorder->soundServerLost()) return QString::fromLatin1(MicrophoneReasons::soundServerGone);
   if (!_recorder->hasInputDevice()) return QString::fromLatin1(MicrophoneReasons::noInputDevice);
   return std::nullopt;
 }

@@ -27,8 +27,9 @@ class APP_EXPORT Microphone : public QObject {
   AudioRecorder* recorder() const { return _recorder.get(); }
   SpeechRecognizerActiveState state() const { return _state; }
   bool isStarting() const { return _starting; }
-  // None when a recording can start, else the English reason (permission, format, device).
-  std::optional<QString> check() const;
+  // None when a recording can start, else the English reason (permission, format, a sound server
+  // that went away, device).
+  std::optional<QString> check();
 
   // Records, or throws the recorder's reason; a stop that comes first makes it throw as well.
   QCoro::Task<> start(std::chrono::milliseconds limit);

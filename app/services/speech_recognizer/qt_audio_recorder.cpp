@@ -1,8 +1,9 @@
 #include "services/speech_recognizer/qt_audio_recorder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <algorithm>
+#include <sys/stat.h>
 #include "core/utils/module_library.h"
 
 namespace {
@@ -46,6 +47,11 @@ bool QtAudioRecorder::hasInputDevice() const {
   return recorder && recorder->hasInputDevice();
 }
 
+bool QtAudioRecorder::soundServerLost() {
+  AudioRecorder* recorder = _recorder();
+  return recorder && recorder->soundServerLost();
+}
+
 void QtAudioRecorder::start() {
   if (AudioRecorder* recorder = _recorder()) {
     recorder->start();
@@ -60,17 +66,32 @@ void QtAudioRecorder::stop() {
 
 AudioRecorder::State QtAudioRecorder::state() const { return _loaded ? _loaded->state() : State::stopped; }
 
-bool QtAudioRecorder::soundServerReachable() {
+namespace {
 #if defined(Q_OS_LINUX)
-  // Qt's audio on Linux is a PulseAudio client (a PipeWire server answers as one): an address set
-  // for the client, or the server's socket where clients look for it.
-  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
+// Where Qt's PulseAudio client looks for the server (a PipeWire server answers as one).
+QStringList serverSockets() {
   QStringList sockets;
   if (!qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH")) sockets << QDir(qEnvironmentVariable("PULSE_RUNTIME_PATH")).filePath(QStringLiteral("native"));
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) sockets << QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("pulse/native"));
   sockets << QStringLiteral("/run/pulse/native") << QStringLiteral("/var/run/pulse/native");
-  return std::any_of(sockets.cbegin(), sockets.cend(), [](const QString& socket) { return QFileInfo::exists(socket); });
+  return sockets;
+}
+#endif
+}  // namespace
+
+bool QtAudioRecorder::soundServerReachable() { return !soundServerIdentity().isEmpty(); }
+
+QString QtAudioRecorder::soundServerIdentity() {
+#if defined(Q_OS_LINUX)
+  // An address set for the client names a server elsewhere, whose restarts cannot be seen from here.
+  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return qEnvironmentVariable("PULSE_SERVER");
+  for (const QString& socket : serverSockets()) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(socket).constData(), &info) == 0 && S_ISSOCK(info.st_mode))
+      return QStringLiteral("%1:%2:%3").arg(socket).arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+  }
+  return {};
 #else
-  return true;
+  return QStringLiteral("system");
 #endif
 }

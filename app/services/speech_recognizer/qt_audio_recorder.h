@@ -5,6 +5,7 @@
 // A module that cannot be opened leaves a microphone with no input device, whose start fails with
 // the loader's reason.
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include "services/speech_recognizer/audio_recorder.h"
 
@@ -19,12 +20,16 @@ class APP_EXPORT QtAudioRecorder : public AudioRecorder {
   bool hasPermission() override { return true; }  // desktop systems do not gate the microphone here
   bool supportsPcm16() const override;
   bool hasInputDevice() const override;
+  bool soundServerLost() override;
   void start() override;
   void stop() override;
   State state() const override;
 
   // Whether a sound server answers where Qt will look for it (always on systems without one).
   static bool soundServerReachable();
+  // Which server answers now, so that one that went away and came back is told from the one before
+  // (its socket is made anew); empty when none does. Where a system has no server, always the same.
+  static QString soundServerIdentity();
   // The module beside this library.
   static QString defaultModulePath();
 

@@ -1,6 +1,7 @@
 #include "core/utils/logical_keys.h"
 
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 #include <QSet>
 
 // Files and peers carry these numbers: they must never change.
@@ -48,4 +49,31 @@ TEST(LogicalKeys, LabelsOfPrintableKeys) {
   for (qint64 ignored : {LogicalKeyIds::control, LogicalKeyIds::shift, LogicalKeyIds::alt, LogicalKeyIds::meta,
                          LogicalKeyIds::fn, LogicalKeyIds::metaRight})
     EXPECT_FALSE(LogicalKeys::label(ignored).startsWith(QStringLiteral("Key 0x")));
+}
+
+// A digit key's id is the digit's with Shift held as without, so that an assignment made on one
+// keyboard matches on another; the keys Qt names by the shifted character keep their meaning
+// elsewhere. (X11 and Wayland key codes: 10 is the 1 key, 19 the 0 key, 38 the A key.)
+TEST(LogicalKeys, ADigitKeyIsTheDigitWithOrWithoutShift) {
+  const struct {
+    const char* name;
+    int qtKey;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    const char* text;
+    qint64 id;
+  } cases[] = {
+      {"1", Qt::Key_1, Qt::NoModifier, 10, "1", '1'},
+      {"Shift+1", Qt::Key_Exclam, Qt::ShiftModifier, 10, "!", '1'},
+      {"Shift+9", Qt::Key_ParenLeft, Qt::ShiftModifier, 18, "(", '9'},
+      {"Shift+0", Qt::Key_ParenRight, Qt::ShiftModifier, 19, ")", '0'},
+      {"Control+Shift+2", Qt::Key_At, Qt::ShiftModifier | Qt::ControlModifier, 11, "", '2'},
+      {"Shift+A", Qt::Key_A, Qt::ShiftModifier, 38, "A", 'a'},
+      {"! without Shift", Qt::Key_Exclam, Qt::NoModifier, 61, "!", '!'},
+      {"keypad Shift+1", Qt::Key_End, Qt::ShiftModifier | Qt::KeypadModifier, 87, "", 0x100000305},
+  };
+  for (const auto& c : cases) {
+    const QKeyEvent event(QEvent::KeyPress, c.qtKey, c.modifiers, c.scanCode, 0, 0, QString::fromLatin1(c.text));
+    EXPECT_EQ(LogicalKeys::fromKeyEvent(event), c.id) << c.name;
+  }
 }

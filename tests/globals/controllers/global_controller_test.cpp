@@ -12,6 +12,7 @@
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/models/rich_text_codec.h"
+#include "translations/app_translations.h"
 
 namespace {
 class GlobalControllerTest : public ::testing::Test {
@@ -89,6 +90,20 @@ TEST_F(GlobalControllerTest, PersistAndResetWriteTheWholeSettings) {
   EXPECT_EQ(applied, QStringLiteral("blue light"));
   EXPECT_EQ(storedSettings(), AppSettings().toJsonText().toStdString());
   GlobalController::setThemeApplier(nullptr);
+}
+
+// After an account deletion the settings go back to their defaults, and the interface speaks their
+// language again at once, not only after the next start.
+TEST_F(GlobalControllerTest, AResetAppliesTheDefaultInterfaceLanguageAgain) {
+  start(ProfileModes::main, std::nullopt);
+  GlobalController controller;
+  controller.appSettings.locale = SettingsLocale::fromString(QStringLiteral("fr_FR"));
+  AppTranslations::setCurrentLocale(GlobalController::interfaceLocale(controller.appSettings.locale));
+  ASSERT_EQ(tr_(QStringLiteral("cancel")), QStringLiteral("Annuler"));
+  QCoro::waitFor(controller.resetAppSettings());
+  EXPECT_EQ(AppTranslations::currentLocale(), GlobalController::interfaceLocale(AppSettings().locale));
+  EXPECT_EQ(tr_(QStringLiteral("cancel")), QStringLiteral("Cancel"));
+  AppTranslations::setCurrentLocale(std::nullopt);
 }
 
 TEST_F(GlobalControllerTest, SetOnceValuesAndLists) {

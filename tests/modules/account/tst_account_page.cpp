@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include "globals/widgets/settings_header.h"
 #include "core/key_value_store.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
@@ -229,8 +230,12 @@ class TstAccountPage : public QObject {
     _show(QStringLiteral("/account"), 1000);
     AccountDeleteContent* sheet = _openSheet();
     QVERIFY(sheet);
-    QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("accountDeleteInfoHeader"))->text(),
-             QStringLiteral("Account Deletion Information"));
+    // The sheet's title is the settings forms' main header.
+    auto* header = sheet->findChild<SettingsHeader*>(QStringLiteral("accountDeleteInfoHeader"));
+    QVERIFY(header);
+    QVERIFY(header->isMainHeader());
+    QCOMPARE(header->shownText(), QStringLiteral("Account Deletion Information"));
+    QVERIFY(!header->divider());
     _save(QStringLiteral("account-delete-sheet.png"));
 
     HttpReply failure;

@@ -236,6 +236,8 @@ TEST_F(StartupTest, AcceptingTheLicenceAgreementIsRemembered) {
   EXPECT_TRUE(storeFile(".gs").contains(R"(\"eulaAccepted\":true)")) << storeFile(".gs").constData();
 }
 
+// Every profile starts without the speech library; only the voice edition looks for it at start,
+// and says in one line, without a stack, that voice scroll is unavailable.
 TEST_F(StartupTest, WithoutASpeechLibraryEveryProfileStartsWithVoiceUnavailable) {
   VoskBridge::setLibraryPathForTesting(QString());
   for (ProfileModes mode : {ProfileModes::main, ProfileModes::remote, ProfileModes::voice}) {
@@ -245,8 +247,10 @@ TEST_F(StartupTest, WithoutASpeechLibraryEveryProfileStartsWithVoiceUnavailable)
     EXPECT_TRUE(QCoro::waitFor(controller->initialize(progress.callback()))) << profileModeName(mode).toStdString();
     EXPECT_EQ(progress.texts.last(), "Applying Interface Language...");
     EXPECT_FALSE(ServiceRegistry::instance().find<SpeechRecognizerService>()->isAvailable());
-    EXPECT_TRUE(QString::fromUtf8(TestSupport::readFile(GlobalController::loggerOutput()->path()))
-                    .contains("[SRS] Voice scroll is unavailable: Platform linux is not supported"));
+    const QString log = QString::fromUtf8(TestSupport::readFile(GlobalController::loggerOutput()->path()));
+    const QString line = QStringLiteral("[SRS] Voice scroll is unavailable: Platform linux is not supported");
+    EXPECT_EQ(log.count(line), mode == ProfileModes::voice ? 1 : 0) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("SpeechRecognizerService.initialize"))) << log.toStdString();
   }
   VoskBridge::setLibraryPathForTesting(std::nullopt);
   start(ProfileModes::voice);

@@ -1,11 +1,14 @@
 // The recognition runs end to end over the stand-in engine: loop, skips, log lines, grammar, mute,
 // end of stream, stop; the models, the device check and start-up.
+#include <QSignalSpy>
 #include <QTimer>
 #include "core/async.h"
 #include "services/speech_recognizer/qt_audio_recorder.h"
 #include "services/speech_recognizer/similarity_ratio.h"
 #include "speech_test_support.h"
+#include "translations/app_translations.h"
 
+using SpeechTest::failureOf;
 using SpeechTest::FakeRecorder;
 using SpeechTest::ServiceFixture;
 using SpeechTest::standInReport;
@@ -18,18 +21,6 @@ struct Call {
   QList<int> recognized;
   TokenPosition position;
 };
-
-std::string failureOf(QCoro::Task<> task) {
-  auto probe = [](QCoro::Task<> inner) -> QCoro::Task<std::string> {
-    try {
-      co_await std::move(inner);
-    } catch (const std::exception& e) {
-      co_return e.what();
-    }
-    co_return "<no failure>";
-  };
-  return QCoro::waitFor(probe(std::move(task)));
-}
 
 class ScriptRunTest : public ServiceFixture {
  protected:
@@ -354,15 +345,65 @@ TEST_F(ServiceTest, StartUpClearsLeftoversAndAnActiveLanguageWhoseFolderIsGone) 
   EXPECT_EQ(global->appSettings.voiceScroll.modelId, "SRSModel-fr-1.0");
 }
 
-TEST_F(ServiceTest, WithoutASpeechLibraryStartUpFailsButTheServiceStillAnswers) {
+// A copy without the speech library is how it was installed, not a fault of the program: the
+// start says so in one line, with no stack, and goes on.
+TEST_F(ServiceTest, WithoutASpeechLibraryStartUpSaysSoInOneLineAndTheServiceStillAnswers) {
   VoskBridge::setLibraryPathForTesting(QString());
-  EXPECT_EQ(failureOf(service->initialize()), "Platform linux is not supported");
+  EXPECT_EQ(failureOf(service->initialize()), "<no failure>");
   EXPECT_FALSE(service->isAvailable());
   EXPECT_EQ(service->unavailableReason(), "Platform linux is not supported");
   EXPECT_TRUE(QFileInfo(service->basePath()).isDir());
   EXPECT_EQ(service->checkInputDevices(), std::nullopt);
+  const QStringList log = QString::fromUtf8(TestSupport::readFile(GlobalController::loggerOutput()->path())).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(log.size(), 1) << log.join('\n').toStdString();
+  EXPECT_EQ(srsLog(), QStringList({"[W] [SRS] Voice scroll is unavailable: Platform linux is not supported"}));
   EXPECT_EQ(failureOf(service->createModel(makeLanguage("SRSModel-en-1.0"), "en")), "Platform linux is not supported");
-  EXPECT_TRUE(srsLog().contains("[E] [SRS] Voice scroll is unavailable: Platform linux is not supported"));
+}
+
+// The editions without voice scroll leave the speech library alone at start; it opens at its first use.
+TEST_F(ServiceTest, OnlyTheVoiceEditionOpensTheSpeechLibraryAtStart) {
+  for (ProfileModes mode : {ProfileModes::main, ProfileModes::remote}) {
+    GlobalController::resetStaticForTesting();
+    AppProfile::Inputs in;
+    in.profileSetting = profileModeName(mode);
+    GlobalController::setAppProfile(std::make_unique<AppProfile>(AppProfile::build(in, {})));
+    VoskBridge::setLibraryPathForTesting(SpeechTest::standIn());
+    auto other = std::make_unique<SpeechRecognizerService>(nullptr);
+    other->setRecorder(std::make_unique<FakeRecorder>());
+    EXPECT_EQ(failureOf(other->initialize()), "<no failure>");
+    EXPECT_FALSE(other->isAvailable()) << profileModeName(mode).toStdString();
+    const QString model = QDir(home.path()).filePath("model");
+    QDir().mkpath(model);
+    TestSupport::writeFile(QDir(model).filePath("standin-model"), "");
+    QCoro::waitFor(other->createModel(model, "en"));
+    EXPECT_TRUE(other->isAvailable());
+  }
+}
+
+// Its folder went while the application ran: the first use that finds it gone clears it, saves the
+// settings and tells their views; the message names the language in the interface's language.
+TEST_F(ServiceTest, AnActiveLanguageFoundGoneWhenItIsLoadedIsClearedSavedAndShown) {
+  initialize();
+  makeLanguage("SRSModel-fr-1.0");
+  global->appSettings.voiceScroll.modelId = "SRSModel-fr-1.0";
+  auto load = [this]() -> QCoro::Task<> { co_await service->loadVoiceLanguage(QStringLiteral("SRSModel-fr-1.0")); };
+  ASSERT_EQ(failureOf(load()), "<no failure>");
+  QDir(QDir(service->basePath()).filePath("SRSModel-fr-1.0")).removeRecursively();
+  QSignalSpy updated(global, &GlobalController::updated);
+  EXPECT_EQ(failureOf(load()), "Unable to find the downloaded Voice Language files");
+  EXPECT_EQ(global->appSettings.voiceScroll.modelId, std::nullopt);
+  EXPECT_EQ(updated.count(), 1);
+  EXPECT_TRUE(srsLog().contains("[D] [SRS] The active Voice Language has gone: SRSModel-fr-1.0"));
+
+  const struct {
+    const char* locale;
+    const char* name;
+  } names[] = {{"en_US", "French - (v1.0)"}, {"fr_FR", "Français - (v1.0)"}, {"es_ES", "Francés - (v1.0)"}};
+  for (const auto& n : names) {
+    AppTranslations::setCurrentLocale(QLocale(QString::fromLatin1(n.locale)));
+    EXPECT_EQ(service->getVoiceLanguageFriendlyName(QStringLiteral("SRSModel-fr-1.0")).toStdString(), n.name);
+  }
+  AppTranslations::setCurrentLocale(std::nullopt);
 }
 
 TEST_F(ServiceTest, TheDeviceCheckTellsTheFirstReasonInOrder) {

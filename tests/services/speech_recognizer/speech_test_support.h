@@ -22,6 +22,19 @@
 
 namespace SpeechTest {
 
+// The message a task fails with, or "<no failure>".
+inline std::string failureOf(QCoro::Task<> task) {
+  auto probe = [](QCoro::Task<> inner) -> QCoro::Task<std::string> {
+    try {
+      co_await std::move(inner);
+    } catch (const std::exception& e) {
+      co_return e.what();
+    }
+    co_return "<no failure>";
+  };
+  return QCoro::waitFor(probe(std::move(task)));
+}
+
 inline QString standIn() { return qEnvironmentVariable("KESTRIVANE_VOSK_STANDIN"); }
 
 // The stand-in engine's account of what it was asked (JSON).

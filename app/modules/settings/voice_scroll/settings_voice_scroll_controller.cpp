@@ -260,6 +260,10 @@ QCoro::Task<> SettingsVoiceScrollController::startMicrophoneCheck() {
     if (shown) shown->setLevel(dbfs);
     Q_EMIT microphoneLevelChanged(dbfs);
   });
+  // A stream that ends by itself leaves the dialog open: it shows the microphone stopped, and why.
+  const QMetaObject::Connection ended = connect(speech, &SpeechRecognizerService::microphoneEnded, this, [shown](const QString& reason) {
+    if (shown) shown->setStopped(SpeechRecognizerService::shownReason(reason));
+  });
   try {
     const QString modelId = *active;
     const QString modelPath = co_await speech->loadVoiceLanguage(modelId);
@@ -274,11 +278,14 @@ QCoro::Task<> SettingsVoiceScrollController::startMicrophoneCheck() {
   }
   if (!failure.isEmpty()) {
     disconnect(level);
+    disconnect(ended);
     delete view;
     if (!self) co_return;
     _micRunning = false;
     logError(QStringLiteral("startMicrophoneCheck"), failure);
     showError(SpeechRecognizerService::shownReason(failure));
+    // A language whose folder went is off the list now.
+    updateDownloadedVoiceLanguages();
     co_return;
   }
   if (!self) {
@@ -291,6 +298,7 @@ QCoro::Task<> SettingsVoiceScrollController::startMicrophoneCheck() {
   // However the dialog closed, recording ends with it.
   if (self) {
     disconnect(level);
+    disconnect(ended);
     _micRunning = false;
   }
   if (speech) {

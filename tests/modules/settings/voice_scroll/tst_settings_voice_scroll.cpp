@@ -349,7 +349,7 @@ class TstSettingsVoiceScroll : public QObject {
         {"a model that does not load", {english}, english, true,
          "The Voice Language English - (v1.0) could not be loaded. Please delete it and download it again.", true},
         {"a model that does not load, in French", {french}, french, true,
-         "La Langue Vocale French - (v1.0) n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau.", true,
+         "La Langue Vocale Français - (v1.0) n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau.", true,
          "fr_FR"},
     };
     for (const Case& c : cases) {
@@ -374,6 +374,49 @@ class TstSettingsVoiceScroll : public QObject {
     QCOMPARE(_rowLabels(), QStringList({"French - (v1.0)"}));
     QVERIFY(!_settings().modelId);
     QTRY_COMPARE(_stored()["modelId"], Json(nullptr));
+  }
+
+  // The folder of the active language goes while the screen is open: the microphone test that finds
+  // it gone clears it, so the list, the switch and the stored settings all agree.
+  void anActiveLanguageFoundGoneByTheMicrophoneTestIsCleared() {
+    _open({english}, english);
+    _recorder->device = true;
+    QCOMPARE(_rowLabels(), QStringList({"English - (v1.0) [bold]"}));
+    QDir(QDir(_speech->basePath()).filePath(english)).removeRecursively();
+    QTest::mouseClick(_page()->microphoneCheckButton(), Qt::LeftButton);
+    QTRY_COMPARE(_snackbars(), QStringList({"Unable to find the downloaded Voice Language files"}));
+    QVERIFY(_fake->prompts().empty());
+    QVERIFY(!_settings().modelId);
+    QTRY_COMPARE(_stored()["modelId"], Json(nullptr));
+    QTRY_COMPARE(_rowLabels(), QStringList());
+  }
+
+  // The microphone's stream ends by itself during the test: the meter stops and says so, with the
+  // reason below, and a late level changes nothing.
+  void theMicrophoneTestShowsAStreamThatEndedByItself() {
+    _open({english}, english, false);
+    _recorder->device = true;
+    QTest::mouseClick(_page()->microphoneCheckButton(), Qt::LeftButton);
+    MicrophoneCheckView* view = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (view = _window->findChild<MicrophoneCheckView*>()) != nullptr; }));
+    QTRY_COMPARE(_recorder->state(), AudioRecorder::State::recording);
+    _recorder->say("partial:hello");
+    QTRY_VERIFY_WITH_TIMEOUT(view->meter()->level().has_value(), 2000);
+    QVERIFY(view->meter()->fill() > 0);
+    _recorder->endStream();
+    QTRY_VERIFY(view->meter()->isStopped());
+    QCOMPARE(view->meter()->text(), QStringLiteral("Stopped"));
+    QCOMPARE(view->meter()->fill(), 0.0);
+    QCOMPARE(view->stoppedReason(), QStringLiteral("The microphone stopped"));
+    view->setLevel(-3);
+    QCOMPARE(view->meter()->fill(), 0.0);
+    _save(QStringLiteral("voice-microphone-test-stopped.png"));
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : _windowPrompts->topPanel()->findChildren<QPushButton*>())
+      if (b->text() == tr_(QStringLiteral("ok"))) ok = b;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(!_controller()->isMicrophoneCheckRunning());
   }
 
   // Without a vendor service in the build nothing is asked, and the user learns why.

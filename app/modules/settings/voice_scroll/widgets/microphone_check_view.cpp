@@ -37,7 +37,23 @@ MicrophoneCheckView::MicrophoneCheckView(QWidget* parent) : QWidget(parent) {
   _meter = new VoiceLevelMeter(this);
   row->addWidget(_meter);
   column->addLayout(row);
+
+  _reason = new QLabel(this);
+  _reason->setObjectName(QStringLiteral("microphoneCheckStopped"));
+  _reason->setTextFormat(Qt::PlainText);
+  _reason->setWordWrap(true);
+  _reason->setAlignment(Qt::AlignRight);
+  _reason->hide();
+  column->addWidget(_reason);
 }
+
+void MicrophoneCheckView::setStopped(const QString& reason) {
+  _meter->setStopped();
+  _reason->setText(reason);
+  _reason->setVisible(!reason.isEmpty());
+}
+
+QString MicrophoneCheckView::stoppedReason() const { return _reason->text(); }
 
 void MicrophoneCheckView::setRecognizedText(const QString& text) { _text->setPlainText(text); }
 

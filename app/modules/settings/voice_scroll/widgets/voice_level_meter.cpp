@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include "modules/settings/voice_scroll/settings_voice_scroll_values.h"
+#include "translations/app_translations.h"
 
 namespace V = SettingsVoiceScrollValues;
 
@@ -11,13 +12,22 @@ VoiceLevelMeter::VoiceLevelMeter(QWidget* parent) : QWidget(parent) {
 }
 
 void VoiceLevelMeter::setLevel(double dbfs) {
+  if (_stopped) return;
   _level = dbfs;
   update();
 }
 
-double VoiceLevelMeter::fill() const { return _level ? V::levelFill(*_level) : 0.0; }
+void VoiceLevelMeter::setStopped() {
+  _stopped = true;
+  update();
+}
 
-QString VoiceLevelMeter::text() const { return _level ? V::levelText(*_level) : QStringLiteral("0 dB"); }
+double VoiceLevelMeter::fill() const { return !_stopped && _level ? V::levelFill(*_level) : 0.0; }
+
+QString VoiceLevelMeter::text() const {
+  if (_stopped) return tr_(QStringLiteral("voiceScrollRecognitionTestStopped"));
+  return _level ? V::levelText(*_level) : QStringLiteral("0 dB");
+}
 
 void VoiceLevelMeter::paintEvent(QPaintEvent*) {
   QPainter p(this);
