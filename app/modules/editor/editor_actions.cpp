@@ -134,6 +134,11 @@ void EditorActions::retranslate() {
   label(save, tr_(QStringLiteral("editorSave")));
   label(find, tr_(QStringLiteral("editorFindReplaceFindButton")));
   label(replace, tr_(QStringLiteral("editorFindReplaceReplaceButton")));
+  // Keys without a menu entry: their tooltip is the key itself.
+  for (const char* key : {nextScript, previousScript, nextPane, previousPane}) {
+    QAction* a = action(QString::fromLatin1(key));
+    a->setToolTip(a->shortcut().toString(QKeySequence::NativeText));
+  }
 }
 
 QString EditorActions::withShortcut(const QString& text, const QAction* action) {

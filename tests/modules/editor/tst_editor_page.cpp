@@ -683,6 +683,7 @@ class TestEditorPage : public QObject {
   void tablesWithinTablesComeApartToo() {
     _show();
     _open({{QStringLiteral("Show"), lines(QString())}});
+    _focusText();
     auto* html = new QMimeData;
     html->setHtml(QStringLiteral("<table><tr><td colspan=\"2\">Wide</td></tr><tr><td>A</td><td>"
                                  "<table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>"));
