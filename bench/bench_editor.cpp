@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -228,6 +230,50 @@ void BM_EditorKeystrokeInLongParagraph(benchmark::State& state) {
   state.counters["worstMs"] = longKeyWorstMs;
 }
 BENCHMARK(BM_EditorKeystrokeInLongParagraph)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// A document of 100,000 scripts, more than any tab bar shows: opened from its file to the painted
+// screen with its tabs, then saved after one change. Figures printed against the goal.
+void BM_EditorManyScriptsOpenAndSave(benchmark::State& state) {
+  constexpr int scripts = 100000;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("many.kvnd"));
+  {
+    auto document = UniversalDocument::empty(Properties::defaults());
+    const QString line = QStringLiteral(R"([{"insert":"A line of the script\n"}])");
+    for (int i = 0; i < scripts; ++i) document->addScript(line, QStringLiteral("Part %1").arg(i));
+    document->activeScriptIndex = 0;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(document->toText());
+  }
+  std::vector<double> opens, saves;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto editor = std::make_unique<OpenEditor>();
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    editor->open(path);
+    opens.push_back(double(clock.nsecsElapsed()) / 1e6);
+    const UniversalDocument* open = editor->controller.activeDocument();
+    if (!open || int(open->scripts.size()) != scripts) state.SkipWithError("the document did not open");
+    editor->page->textEdit()->insertPlainText(QStringLiteral("x"));
+    settle();
+    clock.restart();
+    QCoro::waitFor(editor->controller.saveDocument());
+    settle();
+    editor->page->repaint();
+    saves.push_back(double(clock.nsecsElapsed()) / 1e6);
+    state.PauseTiming();
+    editor.reset();
+    state.ResumeTiming();
+  }
+  state.counters["openMs"] = median(opens);
+  state.counters["saveMs"] = median(saves);
+  std::printf("a document of %d scripts (%lld bytes): opened in %.0f ms, saved in %.0f ms (medians), goal under 1000 ms each\n",
+              scripts, static_cast<long long>(QFileInfo(path).size()), median(opens), median(saves));
+}
+BENCHMARK(BM_EditorManyScriptsOpenAndSave)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -222,6 +222,7 @@ QCoro::Task<> EditorController::startPrompterOnHost() {
   // A host that never answers did not answer: it may well have a document open.
   auto* guard = new ProgressGuard(_link, progressTimeoutMs, tr_(QStringLiteral("editorErrorHostDocumentNotConnected")),
                                   tr_(QStringLiteral("editorErrorHostDidNotAnswer")), this);
+  guard->setClosesOtherOverlays(true);
   QPointer<EditorRemoteLink> link(_link);
   connect(guard, &ProgressGuard::abandoned, this, [link, guard] {
     if (link) link->clearListeners();

@@ -1,7 +1,10 @@
 #include "modules/editor/editor_page.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "core/async.h"
+#include "core/prompts.h"
 #include "core/utils/file_helper.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
@@ -31,11 +35,13 @@
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
+#include "modules/editor/editor_actions.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_remote_link.h"
 #include "modules/editor/editor_tab_controller.h"
 #include "modules/editor/widgets/editor_document.h"
 #include "modules/editor/widgets/popup_form_find_replace.h"
+#include "modules/editor/widgets/popup_menu_button_bookmark.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
 #include "translations/app_translations.h"
 
@@ -67,7 +73,8 @@ class ScriptTabBar : public QTabBar {
     setUsesScrollButtons(true);
     setDrawBase(false);
     setElideMode(Qt::ElideNone);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by F6 (the arrows then switch tabs), never taken by a click.
+    setFocusPolicy(Qt::TabFocus);
     restyle();
   }
   void restyle() {
@@ -79,7 +86,8 @@ class ScriptTabBar : public QTabBar {
     setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0px 16px; height: %3px;"
                                  " border: none; border-top-left-radius: 8px; border-top-right-radius: 8px; font-weight: 600; }"
                                  "QTabBar::tab:selected { background: %2; color: %4; }"
-                                 "QTabBar::tab:hover:!selected { background: rgba(127,127,127,40); }")
+                                 "QTabBar::tab:hover:!selected { background: rgba(127,127,127,40); }"
+                                 "QTabBar::tab:selected:focus { border: 2px solid %4; }")
                       .arg(muted.name(QColor::HexArgb), fill.name(QColor::HexArgb))
                       .arg(EditorPage::tabBarHeight)
                       .arg(ink.name(QColor::HexArgb)));
@@ -104,16 +112,47 @@ class ClickFilter : public QObject {
   std::function<void()> _onClick;
 };
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearLayout(inner);
-    delete item;
+// A link in the text opens in the desktop's browser on Ctrl+click (a plain click places the caret,
+// as in any text). A script comes from anywhere, so only web and mail links are opened.
+class LinkOpener : public QObject {
+ public:
+  explicit LinkOpener(QTextEdit* edit) : QObject(edit), _edit(edit) { edit->viewport()->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ControlModifier)) return false;
+    const QUrl url(_edit->anchorAt(mouse->position().toPoint()), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || !(scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")))
+      return false;
+    QDesktopServices::openUrl(url);
+    return false;  // the text still ends its click as usual
   }
-}
+
+ private:
+  QTextEdit* _edit;
+};
+
+// The find panel stands 48 below the top of the scripts so that the toolbar stays free: the strip of
+// the panel above its card is cut away, so clicks there reach the toolbar under it.
+class CutTop : public QObject {
+ public:
+  CutTop(QWidget* target, int top) : QObject(target), _top(top) { target->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      auto* w = static_cast<QWidget*>(watched);
+      w->setMask(QRegion(w->rect().adjusted(0, _top, 0, 0)));
+    }
+    return false;
+  }
+
+ private:
+  int _top;
+};
 
 QLabel* bigIcon(const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -132,6 +171,11 @@ EditorPage::EditorPage(EditorController* controller, QWidget* parent) : QWidget(
   auto* slotLayout = new QHBoxLayout(_titleSlot);
   slotLayout->setContentsMargins(0, 0, 0, 0);
   slotLayout->setSpacing(8);
+  _actions = new EditorActions(controller, this);
+  _actions->later = [this](std::function<void()> run) { _later(std::move(run)); };
+  connect(_actions, &EditorActions::findRequested, this, &EditorPage::_openFind);
+  connect(_actions, &EditorActions::paneRequested, this, &EditorPage::_cyclePane);
+  connect(_actions, &EditorActions::scriptRequested, this, &EditorPage::_stepScript);
   _build();
   if (controller) {
     connect(controller, &EditorController::documentClosing, this, [this] { _dropViews(); });
@@ -159,6 +203,14 @@ QWidget* EditorPage::createFramed(EditorController* controller) {
   options.titleAlignment = Qt::Alignment();
   options.body = page;
   return new AppScaffold(std::move(options));
+}
+
+QString EditorPage::shownName(const QString& name, int length) {
+  if (name.size() <= length) return name;
+  // Cut between characters, never inside a pair that makes one.
+  int cut = length - 1;
+  if (cut > 0 && name.at(cut - 1).isHighSurrogate()) --cut;
+  return name.left(cut) + QChar(0x2026);
 }
 
 void EditorPage::_build() {
@@ -201,7 +253,7 @@ void EditorPage::_build() {
   column->addWidget(_scriptBar);
   connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
     if (_rebuilding || !_controller || !_controller->tabController() || index < 0) return;
-    _controller->tabController()->animateTo(index);
+    _controller->tabController()->animateTo(_tabOffset + index);
   });
 
   _scriptsArea = new QWidget(_documentBody);
@@ -225,12 +277,17 @@ void EditorPage::_build() {
   find.elevation = 4;
   find.key = QString::fromLatin1(findPanelKey);
   _findPanel = new SlidePanel({_findForm}, find, _scriptsArea);
+  // Its shadow keeps a few pixels above the card.
+  new CutTop(_findPanel, find.margin.top() - 4);
   // Out of view the form takes no focus: neither Tab nor a page switch may land in it.
   _findForm->setEnabled(false);
   connect(_findPanel, &SlidePanel::statusChanged, this, [this](SlidePanelAnimation::Status status) {
     const bool shown = status != SlidePanelAnimation::Status::outOfView;
     _findForm->setEnabled(shown);
-    if (status == SlidePanelAnimation::Status::opening) _findForm->findField()->setFocus(Qt::OtherFocusReason);
+    if (status == SlidePanelAnimation::Status::opening) {
+      (_findWantsReplace ? _findForm->replaceField() : _findForm->findField())->setFocus(Qt::OtherFocusReason);
+      _findWantsReplace = false;
+    }
     if (status == SlidePanelAnimation::Status::closing || !shown)
       for (const auto& view : std::as_const(_views))
         if (view) view->textEdit()->setTopClearance(0);
@@ -269,6 +326,7 @@ void EditorPage::_build() {
   _scriptPanel = new SlidePanel({properties, gap, start}, scripts, _scriptsArea);
 
   _bodies->addWidget(_documentBody);
+  _buildBars();
   _built = true;
 }
 
@@ -356,27 +414,49 @@ QWidget* EditorPage::_buildTitleRow(bool narrow, QWidget* parent) {
       layout->addWidget(indicator);
       layout->addSpacing(8);
     }
-  auto* title = new AppElidedLabel(_titleText(), row);
+  auto* title = new AppElidedLabel(QString(), row);
   title->setObjectName(QStringLiteral("editorDocumentTitle"));
   QFont f = title->font();
   f.setPixelSize(14);
   title->setFont(f);
-  title->setColor(primaryText());
-  const QString location = _locationText();
-  title->setToolTip(location);
   title->setCursor(Qt::PointingHandCursor);
-  new ClickFilter(title, [location] { MiscHelper::showSnackbar(location, MiscHelperSnackbarTypes::info); });
+  // Read when clicked: the document may have been saved elsewhere since the row was made.
+  new ClickFilter(title, [this] { MiscHelper::showSnackbar(_locationText(), MiscHelperSnackbarTypes::info); });
   layout->addWidget(title);
+  _titles << title;
   auto* dirty = new QLabel(row);
   dirty->setObjectName(QStringLiteral("editorDocumentDirty"));
   dirty->setFixedSize(24, 24);
   dirty->setAlignment(Qt::AlignCenter);
-  dirty->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit_note"), 16, primaryText(), devicePixelRatioF()));
-  dirty->setToolTip(tr_(QStringLiteral("editorDocumentDirtyTooltip")));
   layout->addWidget(dirty);
   layout->addStretch(1);
   _dirtyMarks << dirty;
   return row;
+}
+
+QMenu* EditorPage::_buildDocumentMenu(bool narrow) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("editorDocumentMenu"));
+  auto add = [&](const char* key) { menu->addAction(_actions->action(QString::fromLatin1(key))); };
+  add(EditorActions::create);
+  add(EditorActions::open);
+  add(EditorActions::openHost);
+  menu->addSeparator();
+  add(EditorActions::saveAs);
+  add(EditorActions::exportTxt);
+  add(EditorActions::exportRtf);
+  add(EditorActions::exportWord);
+  menu->addSeparator();
+  add(EditorActions::loadDemo);
+  if (narrow) {
+    menu->addSeparator();
+    add(EditorActions::documentProperties);
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    _syncDeveloperEntries(menu);
+    _applyLook();
+  });
+  return menu;
 }
 
 QWidget* EditorPage::_buildActions(bool narrow, QWidget* parent) {
@@ -385,66 +465,54 @@ QWidget* EditorPage::_buildActions(bool narrow, QWidget* parent) {
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(narrow ? 0 : 8);
-  QPointer<EditorController> c(_controller);
-  auto* menu = new QMenu(box);
-  menu->setObjectName(QStringLiteral("editorDocumentMenu"));
-  connect(menu, &QMenu::aboutToShow, this, [this, menu, narrow] { _fillDocumentMenu(menu, narrow); });
-  _fillDocumentMenu(menu, narrow);
-  _menu = menu;
+  auto trigger = [this](QAbstractButton* button, const char* key) {
+    connect(button, &QAbstractButton::clicked, this, [this, key] { _actions->action(QString::fromLatin1(key))->trigger(); });
+  };
+  QMenu* menu = _buildDocumentMenu(narrow);
+  (narrow ? _narrowMenu : _wideMenu) = menu;
   if (narrow) {
-    auto icon = [&](const QString& name, const QString& glyph, const QString& tip) {
-      auto* b = new ToolbarIconButton(glyph, 22, tr_(tip), box);
+    auto icon = [&](const QString& name, const QString& glyph) {
+      auto* b = new ToolbarIconButton(glyph, 22, QString(), box);
       b->setObjectName(name);
       b->setFixedSize(36, 36);
-      b->setIconColor(primaryText());
       layout->addWidget(b);
       return b;
     };
-    connect(icon(QStringLiteral("editorClose"), QStringLiteral("close"), QStringLiteral("editorCloseTooltip")),
-            &QToolButton::clicked, this, [c] { if (c) spawn(c->closeDocument()); });
-    connect(icon(QStringLiteral("editorSave"), QStringLiteral("check"), QStringLiteral("editorSaveTooltip")),
-            &QToolButton::clicked, this, [c] { if (c) spawn(c->saveDocument()); });
-    ToolbarIconButton* more = icon(QStringLiteral("editorMenu"), QStringLiteral("more_vert"), QStringLiteral("labelShowMenu"));
+    trigger(icon(QStringLiteral("editorClose"), QStringLiteral("close")), EditorActions::close);
+    trigger(icon(QStringLiteral("editorSave"), QStringLiteral("check")), EditorActions::save);
+    ToolbarIconButton* more = icon(QStringLiteral("editorMenu"), QStringLiteral("more_vert"));
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
-    _menuButton = more;
     return box;
   }
   auto* properties = new QPushButton(box);
   properties->setObjectName(QStringLiteral("editorDocumentProperties"));
-  properties->setToolTip(tr_(QStringLiteral("editorDocumentPropertiesTooltip")));
-  properties->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("list"), 18, AppThemes::currentTheme().onPrimary,
-                                                  devicePixelRatioF())));
   properties->setIconSize(QSize(18, 18));
   properties->setStyleSheet(QStringLiteral("QPushButton { min-width: 0px; padding-left: 10px; padding-right: 10px; }"));
   properties->setCursor(Qt::PointingHandCursor);
-  connect(properties, &QPushButton::clicked, this, [c] { if (c) spawn(c->documentProperties()); });
+  connect(properties, &QPushButton::clicked, this, [this] { if (_controller) spawn(_controller->documentProperties()); });
   layout->addWidget(properties);
-  QPushButton* close = raisedButton(QStringLiteral("editorClose"), QStringLiteral("close"), tr_(QStringLiteral("editorClose")),
-                                    tr_(QStringLiteral("editorCloseTooltip")), box);
-  connect(close, &QPushButton::clicked, this, [c] { if (c) spawn(c->closeDocument()); });
+  QPushButton* close = raisedButton(QStringLiteral("editorClose"), QStringLiteral("close"), QString(), QString(), box);
+  trigger(close, EditorActions::close);
   layout->addWidget(close);
-  QPushButton* save = raisedButton(QStringLiteral("editorSave"), QStringLiteral("check"), tr_(QStringLiteral("editorSave")),
-                                   tr_(QStringLiteral("editorSaveTooltip")), box);
-  connect(save, &QPushButton::clicked, this, [c] { if (c) spawn(c->saveDocument()); });
+  QPushButton* save = raisedButton(QStringLiteral("editorSave"), QStringLiteral("check"), QString(), QString(), box);
+  trigger(save, EditorActions::save);
   layout->addWidget(save);
+  // A click on the bar leaves the keyboard where it was; after Save it is in the text.
+  for (QPushButton* b : {properties, close, save}) b->setFocusPolicy(Qt::TabFocus);
+  connect(save, &QPushButton::clicked, this, [this, save] {
+    QTextEdit* edit = textEdit();
+    if (edit && !save->hasFocus() && Prompts::instance().openCount() == 0) edit->setFocus(Qt::OtherFocusReason);
+  });
   // The menu tab: a small raised tab in the primary colour.
   auto* more = new QToolButton(box);
   more->setObjectName(QStringLiteral("editorMenu"));
-  more->setToolTip(tr_(QStringLiteral("labelShowMenu")));
-  more->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("more_horiz"), 20, AppThemes::currentTheme().onPrimary,
-                                            devicePixelRatioF())));
   more->setIconSize(QSize(20, 20));
   more->setMenu(menu);
   more->setPopupMode(QToolButton::InstantPopup);
   more->setCursor(Qt::PointingHandCursor);
-  more->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; padding: 6px 8px; }"
-                                     "QToolButton:hover { background: %2; }"
-                                     "QToolButton::menu-indicator { image: none; width: 0px; }")
-                          .arg(AppThemes::currentTheme().primary.name(), AppThemes::currentTheme().primarySwatch.shade(700).name()));
   layout->addWidget(more);
-  _menuButton = more;
   return box;
 }
 
@@ -453,24 +521,18 @@ QWidget* EditorPage::_buildScriptActions(bool narrow, QWidget* parent) {
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  QPointer<EditorController> c(_controller);
-  const UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
-  const bool active = document && document->activeScriptIndex.has_value();
   if (narrow) {
     auto* more = new ToolbarIconButton(QStringLiteral("more_horiz"), 22, QString(), box);
     more->setObjectName(QStringLiteral("editorScriptMenu"));
     more->setFixedSize(36, 36);
-    more->setIconColor(primaryText());
     auto* menu = new QMenu(more);
-    auto entry = [&](const QString& key, std::function<QCoro::Task<>()> run) {
-      QAction* a = menu->addAction(tr_(key));
-      a->setObjectName(key);
-      connect(a, &QAction::triggered, this, [this, run, c] { _later([run, c] { if (c) spawn(run()); }); });
-    };
-    entry(QStringLiteral("editorAddScript"), [c] { return c->addScript(); });
-    if (active) {
-      entry(QStringLiteral("editorRenameScript"), [c] { return c->renameScript(); });
-      entry(QStringLiteral("editorRemoveScript"), [c] { return c->removeScript(); });
+    // The menu's entries start once it has closed, as the document menu's do.
+    for (const char* key : {EditorActions::addScript, EditorActions::renameScript, EditorActions::removeScript}) {
+      QAction* a = menu->addAction(QString());
+      a->setObjectName(QString::fromLatin1(key));
+      connect(a, &QAction::triggered, this, [this, key] {
+        _later([this, key] { _actions->action(QString::fromLatin1(key))->trigger(); });
+      });
     }
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);
@@ -478,21 +540,143 @@ QWidget* EditorPage::_buildScriptActions(bool narrow, QWidget* parent) {
     layout->addWidget(more);
     return box;
   }
-  auto outlined = [&](const QString& key, const QString& icon, std::function<QCoro::Task<>()> run) {
-    auto* b = new ToolbarIconButton(icon, 20, tr_(key), box);
-    b->setObjectName(key);
+  const QList<std::pair<const char*, QString>> buttons{{EditorActions::addScript, QStringLiteral("add")},
+                                                       {EditorActions::renameScript, QStringLiteral("edit")},
+                                                       {EditorActions::removeScript, QStringLiteral("delete")}};
+  for (const auto& [key, icon] : buttons) {
+    auto* b = new ToolbarIconButton(icon, 20, QString(), box);
+    b->setObjectName(QString::fromLatin1(key));
     b->setFixedSize(34, 34);
     b->setOutlined(true);
-    b->setIconColor(primaryText());
-    connect(b, &QToolButton::clicked, this, [run, c] { if (c) spawn(run()); });
+    connect(b, &QToolButton::clicked, this, [this, key = key] { _actions->action(QString::fromLatin1(key))->trigger(); });
     layout->addWidget(b);
-  };
-  outlined(QStringLiteral("editorAddScript"), QStringLiteral("add"), [c] { return c->addScript(); });
-  if (active) {
-    outlined(QStringLiteral("editorRenameScript"), QStringLiteral("edit"), [c] { return c->renameScript(); });
-    outlined(QStringLiteral("editorRemoveScript"), QStringLiteral("delete"), [c] { return c->removeScript(); });
   }
   return box;
+}
+
+void EditorPage::_buildBars() {
+  auto* slot = static_cast<QHBoxLayout*>(_titleSlot->layout());
+  _centredTitle = new QWidget(_titleSlot);
+  auto* centred = new QHBoxLayout(_centredTitle);
+  centred->setContentsMargins(0, 0, 0, 0);
+  centred->addStretch(1);
+  centred->addWidget(AppScaffold::defaultTitle(tr_(isRemoteProfile() ? QStringLiteral("document") : QStringLiteral("editor")),
+                                               _centredTitle));
+  centred->addStretch(1);
+  slot->addWidget(_centredTitle, 1);
+  _narrowRow = _buildTitleRow(true, _titleSlot);
+  slot->addWidget(_narrowRow, 1);
+  _narrowActions = _buildActions(true, _titleSlot);
+  slot->addWidget(_narrowActions);
+
+  auto* bar = static_cast<QHBoxLayout*>(_documentBar->layout());
+  _wideRow = _buildTitleRow(false, _documentBar);
+  bar->addWidget(_wideRow, 1);
+  _wideActions = _buildActions(false, _documentBar);
+  bar->addWidget(_wideActions);
+
+  _wideScriptActions = _buildScriptActions(false, _scriptActions);
+  _narrowScriptActions = _buildScriptActions(true, _scriptActions);
+  _scriptActions->layout()->addWidget(_wideScriptActions);
+  _scriptActions->layout()->addWidget(_narrowScriptActions);
+  _makeDeveloperEntries();
+  _applyLook();
+}
+
+void EditorPage::_refreshBars() {
+  if (!_titleSlot) return;  // the frame is going
+  const UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
+  const bool remote = isRemoteProfile();
+  const bool shown = document && !remote;
+  _centredTitle->setVisible(!shown || _wide);
+  _narrowRow->setVisible(shown && !_wide);
+  _narrowActions->setVisible(shown && !_wide);
+  _documentBar->setVisible(shown && _wide);
+  _scriptActions->setVisible(bool(document));
+  _wideScriptActions->setVisible(_wide);
+  _narrowScriptActions->setVisible(!_wide);
+  _menu = _wide ? _wideMenu : _narrowMenu;
+  _menuButton = (_wide ? _wideActions : _narrowActions)->findChild<QToolButton*>(QStringLiteral("editorMenu"));
+  _actions->refresh();
+  _actions->retranslate();
+  const QString title = _titleText();
+  const QString location = _locationText();
+  for (AppElidedLabel* label : std::as_const(_titles)) {
+    label->setText(title);
+    label->setToolTip(location);
+  }
+  // Buttons show their action's state; rename and remove are there only while a script is active.
+  const bool active = document && document->activeScriptIndex.has_value();
+  for (QWidget* box : {_wideScriptActions, _narrowScriptActions}) {
+    for (const char* key : {EditorActions::renameScript, EditorActions::removeScript})
+      if (auto* b = box->findChild<QWidget*>(QString::fromLatin1(key))) b->setVisible(active);
+  }
+  if (QToolButton* more = _narrowScriptActions->findChild<QToolButton*>(QStringLiteral("editorScriptMenu")))
+    for (QAction* a : more->menu()->actions()) {
+      a->setText(tr_(a->objectName()));
+      a->setVisible(a->objectName() == QLatin1String(EditorActions::addScript) || active);
+    }
+  auto tip = [this](QWidget* root, const QString& name, const char* key, const QString& text) {
+    for (QWidget* w : root->findChildren<QWidget*>(name))
+      w->setToolTip(EditorActions::withShortcut(text, _actions->action(QString::fromLatin1(key))));
+  };
+  for (QWidget* root : {_wideActions, _narrowActions}) {
+    tip(root, QStringLiteral("editorClose"), EditorActions::close, tr_(QStringLiteral("editorCloseTooltip")));
+    tip(root, QStringLiteral("editorSave"), EditorActions::save, tr_(QStringLiteral("editorSaveTooltip")));
+    if (auto* more = root->findChild<QWidget*>(QStringLiteral("editorMenu"))) more->setToolTip(tr_(QStringLiteral("labelShowMenu")));
+  }
+  for (QWidget* root : {_wideScriptActions})
+    for (const char* key : {EditorActions::addScript, EditorActions::renameScript, EditorActions::removeScript})
+      tip(root, QString::fromLatin1(key), key, tr_(QString::fromLatin1(key)));
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorDocumentProperties")))
+    b->setToolTip(tr_(QStringLiteral("editorDocumentPropertiesTooltip")));
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorClose"))) b->setText(tr_(QStringLiteral("editorClose")));
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorSave"))) b->setText(tr_(QStringLiteral("editorSave")));
+  _refreshDirty();
+}
+
+void EditorPage::_applyLook() {
+  const AppThemeData& theme = AppThemes::currentTheme();
+  const qreal ratio = devicePixelRatioF();
+  const QColor ink = primaryText();
+  auto onPrimary = [&](const QString& icon, int size) { return QIcon(MaterialIcons::pixmap(icon, size, theme.onPrimary, ratio)); };
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorDocumentProperties")))
+    b->setIcon(onPrimary(QStringLiteral("list"), 18));
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorClose"))) b->setIcon(onPrimary(QStringLiteral("close"), 18));
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorSave"))) b->setIcon(onPrimary(QStringLiteral("check"), 18));
+  if (auto* more = _wideActions->findChild<QToolButton*>(QStringLiteral("editorMenu"))) {
+    more->setIcon(onPrimary(QStringLiteral("more_horiz"), 20));
+    more->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 4px; padding: 6px 8px; }"
+                                       "QToolButton:hover { background: %2; }"
+                                       "QToolButton::menu-indicator { image: none; width: 0px; }")
+                            .arg(theme.primary.name(), theme.primarySwatch.shade(700).name()));
+  }
+  for (QWidget* root : {_narrowActions, _wideScriptActions, _narrowScriptActions})
+    for (ToolbarIconButton* b : root->findChildren<ToolbarIconButton*>()) b->setIconColor(ink);
+  for (QLabel* dirty : _titleSlot->findChildren<QLabel*>(QStringLiteral("editorDocumentDirty")) +
+                           _documentBar->findChildren<QLabel*>(QStringLiteral("editorDocumentDirty")))
+    dirty->setPixmap(MaterialIcons::pixmap(QStringLiteral("edit_note"), 16, ink, ratio));
+  for (AppElidedLabel* label : std::as_const(_titles)) label->setColor(ink);
+  // The menus' icons, in the colour that reads on a menu.
+  const QColor menuInk = AppThemes::getInvertPrimaryTextColor();
+  const bool connected = _controller && _controller->remoteLink() && _controller->remoteLink()->isConnected();
+  const QList<std::pair<const char*, QString>> icons{
+      {EditorActions::create, QStringLiteral("add")},
+      {EditorActions::open, QStringLiteral("folder_open")},
+      {EditorActions::openHost, connected ? QStringLiteral("file_download") : QStringLiteral("file_download_off")},
+      {EditorActions::saveAs, QStringLiteral("save_as")},
+      {EditorActions::exportTxt, QStringLiteral("save")},
+      {EditorActions::exportRtf, QStringLiteral("save")},
+      {EditorActions::exportWord, QStringLiteral("save")},
+      {EditorActions::loadDemo, QStringLiteral("auto_fix_high")},
+      {EditorActions::documentProperties, QStringLiteral("list")}};
+  for (const auto& [key, icon] : icons)
+    _actions->action(QString::fromLatin1(key))->setIcon(QIcon(MaterialIcons::pixmap(icon, 20, menuInk, ratio)));
+  const QIcon debug(MaterialIcons::pixmap(QStringLiteral("bug_report"), 20, menuInk, ratio));
+  for (QAction* a : std::as_const(_developerActions))
+    if (!a->isSeparator()) a->setIcon(debug);
+  for (QMenu* menu : {_wideMenu, _narrowMenu})
+    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 32px 14px 12px; } QMenu::icon { padding-left: 12px; }"));
 }
 
 void EditorPage::_later(std::function<void()> operation) {
@@ -532,7 +716,7 @@ void EditorPage::_applyWidth() {
   const bool wide = width > wideWidth;
   if (wide == _wide) return;
   _wide = wide;
-  _rebuildBars();
+  _refreshBars();
 }
 
 void EditorPage::resizeEvent(QResizeEvent* event) {
@@ -545,44 +729,17 @@ void EditorPage::changeEvent(QEvent* event) {
   // A theme change: every colour and icon is drawn again.
   if (event->type() == QEvent::PaletteChange && _built && !_rebuilding) {
     static_cast<ScriptTabBar*>(_tabs)->restyle();
-    QTimer::singleShot(0, this, &EditorPage::_rebuild);
+    QTimer::singleShot(0, this, [this] {
+      _applyLook();
+      _rebuild();
+    });
   }
 }
 
 void EditorPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The text takes the keyboard when asked (a click, Tab, F6), not because the page came back.
   _applyWidth();
-  // Shown again when a page above it closes (the prompter): the next keystroke lands in the text.
-  // A window coming back from the task bar keeps whatever had the focus in it.
-  if (!event->spontaneous())
-    if (QTextEdit* edit = textEdit()) edit->setFocus(Qt::OtherFocusReason);
-}
-
-void EditorPage::_rebuildBars() {
-  if (!_titleSlot) return;  // the frame is going
-  clearLayout(_titleSlot->layout());
-  clearLayout(_documentBar->layout());
-  clearLayout(_scriptActions->layout());
-  _dirtyMarks.clear();
-  const UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
-  auto* slot = static_cast<QHBoxLayout*>(_titleSlot->layout());
-  const bool remote = isRemoteProfile();
-  if (!document || remote || _wide) {
-    slot->addStretch(1);
-    slot->addWidget(AppScaffold::defaultTitle(tr_(remote ? QStringLiteral("document") : QStringLiteral("editor")), _titleSlot));
-    slot->addStretch(1);
-  } else {
-    slot->addWidget(_buildTitleRow(true, _titleSlot), 1);
-    slot->addWidget(_buildActions(true, _titleSlot));
-  }
-  _documentBar->setVisible(document && _wide && !remote);
-  if (document && _wide && !remote) {
-    auto* bar = static_cast<QHBoxLayout*>(_documentBar->layout());
-    bar->addWidget(_buildTitleRow(false, _documentBar), 1);
-    bar->addWidget(_buildActions(false, _documentBar));
-  }
-  if (document) _scriptActions->layout()->addWidget(_buildScriptActions(!_wide, _scriptActions));
-  _refreshDirty();
 }
 
 void EditorPage::_rebuild() {
@@ -597,33 +754,35 @@ void EditorPage::_rebuild() {
       host->setIcon(QIcon(MaterialIcons::pixmap(connected ? QStringLiteral("file_download") : QStringLiteral("file_download_off"),
                                                 18, AppThemes::currentTheme().onPrimary, devicePixelRatioF())));
     }
-  _rebuildBars();
-  if (!document) _shownDocument = nullptr;
+  _refreshBars();
   if (document && !remote) {
-    _rebuildTabs();
+    _syncTabs();
     for (const auto& view : std::as_const(_views))
       if (view) view->restyle();
     _followScriptBackground();
   }
+  _actions->setView(activeDocumentView());
   _rebuilding = false;
   _refreshDirty();
 }
 
-void EditorPage::_rebuildTabs() {
+void EditorPage::_syncTabs() {
   UniversalDocument* document = _controller->activeDocument();
   ScriptTabController* tabs = _controller->tabController();
   if (_connectedTabs != tabs) {
     if (_connectedTabs) disconnect(_connectedTabs, nullptr, this, nullptr);
     _connectedTabs = tabs;
-    if (tabs) connect(tabs, &ScriptTabController::indexChanged, this, [this](int index) { _showTab(index, true); });
+    if (tabs) {
+      connect(tabs, &ScriptTabController::indexChanged, this, [this](int index) { _showTab(index); });
+      connect(tabs, &ScriptTabController::animationChanged, this, &EditorPage::_slide);
+    }
   }
-  while (_tabs->count() > 0) _tabs->removeTab(0);
-  for (const auto& script : document->scripts) _tabs->addTab(script->name);
   const bool empty = document->scripts.empty();
   _tabs->setVisible(!empty);
   _tabStrip->setVisible(empty);
   // Every view knows its script's place again, and registers its editor under it.
   QHash<QString, int> indexes;
+  indexes.reserve(qsizetype(document->scripts.size()));
   for (size_t i = 0; i < document->scripts.size(); ++i) indexes.insert(document->scripts[i]->id, int(i));
   for (auto it = _views.begin(); it != _views.end();) {
     if (!it.value() || !indexes.contains(it.key())) {
@@ -635,14 +794,45 @@ void EditorPage::_rebuildTabs() {
     ++it;
   }
   if (empty) {
+    const QSignalBlocker block(_tabs);
+    while (_tabs->count() > 0) _tabs->removeTab(_tabs->count() - 1);
+    _tabOffset = 0;
     _scripts->setCurrentWidget(_emptyBody);
-    _shownDocument = document;
     return;
   }
-  // A document just opened takes the keyboard: the first keystroke after New lands in its text.
-  const bool opened = _shownDocument != document;
-  _shownDocument = document;
-  _showTab(tabs ? tabs->index() : 0, opened);
+  _showTab(tabs ? tabs->index() : 0);
+}
+
+void EditorPage::_placeTabs(int index) {
+  // The tabs are the same widgets from one update to the next: only their number and the names
+  // that changed are touched. A document of more scripts than a bar can show gets a window of
+  // tabs around the current script, which moves along when the current script nears its edge.
+  const UniversalDocument* document = _controller->activeDocument();
+  const int total = int(document->scripts.size());
+  const int shown = std::min(total, int(maxShownTabs));
+  int offset = _tabOffset;
+  const bool inside = index >= offset && index < offset + shown;
+  const bool atEdge = (index == offset && offset > 0) || (index == offset + shown - 1 && offset + shown < total);
+  if (!inside || atEdge) offset = index - shown / 2;
+  _tabOffset = offset = std::clamp(offset, 0, total - shown);
+  const QSignalBlocker block(_tabs);
+  int changed = std::abs(_tabs->count() - shown);
+  for (int i = 0; i < shown && changed < 2; ++i)
+    if (i >= _tabs->count() || _tabs->tabText(i) != shownName(document->scripts[size_t(offset + i)]->name)) ++changed;
+  // A bar on screen lays all its tabs out again for every tab changed; out of view it waits.
+  const bool batch = changed > 1 && _tabs->isVisible() && !_tabs->hasFocus();
+  if (batch) _tabs->hide();
+  while (_tabs->count() > shown) _tabs->removeTab(_tabs->count() - 1);
+  while (_tabs->count() < shown) _tabs->addTab(QString());
+  for (int i = 0; i < shown; ++i) {
+    const QString& name = document->scripts[size_t(offset + i)]->name;
+    const QString label = shownName(name);
+    if (_tabs->tabText(i) == label) continue;
+    _tabs->setTabText(i, label);
+    _tabs->setTabToolTip(i, label == name ? QString() : shownName(name, 400));
+  }
+  if (_tabs->currentIndex() != index - offset) _tabs->setCurrentIndex(index - offset);
+  if (batch) _tabs->show();
 }
 
 void EditorPage::_followScriptBackground() {
@@ -659,27 +849,110 @@ void EditorPage::_followScriptBackground() {
   }
 }
 
-void EditorPage::_showTab(int index, bool focus) {
+void EditorPage::_showTab(int index) {
   UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
   if (!document || index < 0 || index >= int(document->scripts.size())) return;
-  {
-    const QSignalBlocker block(_tabs);
-    if (_tabs->currentIndex() != index) _tabs->setCurrentIndex(index);
-  }
+  _placeTabs(index);
   const std::shared_ptr<UniversalScript>& script = document->scripts[size_t(index)];
   QPointer<EditorDocument> view = _views.value(script->id);
   if (!view) {
     // Made when its tab is first shown; from then on it keeps cursor, scroll and undo.
     view = new EditorDocument(index, _controller, script, _scripts);
     view->onToggleFind = [this] { _toggleFindPanel(); };
+    // The toolbar tells the keys of its buttons.
+    for (const auto& [name, key] : {std::pair{"bold", EditorActions::bold}, std::pair{"italic", EditorActions::italic},
+                                    std::pair{"underline", EditorActions::underline}, std::pair{"findReplace", EditorActions::find}}) {
+      if (ToolbarIconButton* b = view->toolbarButton(QString::fromLatin1(name))) {
+        QAction* a = _actions->action(QString::fromLatin1(key));
+        const QString text = b->toolTip().isEmpty() ? a->text() : b->toolTip();
+        b->setToolTip(EditorActions::withShortcut(text, a));
+      }
+    }
+    _fitView(view);
     _scripts->addWidget(view);
     _views.insert(script->id, view);
   }
+  QWidget* before = _scripts->currentWidget();
+  if (before && before != view) before->move(0, 0);
+  // The keyboard stays in the text when it was there: the next script's text takes it over.
+  const bool textHadFocus = before && before != view && before->isAncestorOf(QApplication::focusWidget());
   _scripts->setCurrentWidget(view);
+  _actions->setView(view);
   _followScriptBackground();
-  // A tab chosen is a script to write in; the find form keeps the keyboard while it searches.
-  if (focus && !(_findForm && _findForm->isAncestorOf(QApplication::focusWidget())))
-    view->textEdit()->setFocus(Qt::OtherFocusReason);
+  if (textHadFocus) view->textEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorPage::_fitView(EditorDocument* view) {
+  // The text keeps the inner margin the page's other text has (the tabs' labels), on the view:
+  // the document's own margin is part of its undo history.
+  ScriptTextEdit* edit = view->textEdit();
+  edit->setSideMargin(textMargin);
+  // A toolbar click hands the keyboard back to the text, caret and selection as they were, also
+  // when the find panel had it; a button the keyboard reached keeps it.
+  for (QAbstractButton* button : view->toolbar()->findChildren<QAbstractButton*>()) {
+    if (button->objectName() == QLatin1String("findReplace") || button == view->bookmarkButton())
+      continue;
+    connect(button, &QAbstractButton::clicked, edit, [button, edit] {
+      if (!button->hasFocus() && Prompts::instance().openCount() == 0) edit->setFocus(Qt::OtherFocusReason);
+    });
+  }
+  new LinkOpener(edit);
+}
+
+void EditorPage::_slide(double value) {
+  // The new script comes in from the side of the tab it follows, over the width of one page
+  // however many tabs the change jumps.
+  ScriptTabController* tabs = _controller ? _controller->tabController() : nullptr;
+  QWidget* view = _scripts->currentWidget();
+  if (!tabs || !view || view == _emptyBody) return;
+  const int from = tabs->previousIndex(), to = tabs->index();
+  const double left = from == to ? 0.0 : std::clamp((to - value) / double(to - from), 0.0, 1.0);
+  const int direction = to > from ? 1 : -1;
+  view->move(int(std::lround(direction * left * _scripts->width())), 0);
+}
+
+void EditorPage::_stepScript(int step) {
+  const UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
+  ScriptTabController* tabs = _controller ? _controller->tabController() : nullptr;
+  if (!document || !tabs || tabs->length() < 2) return;
+  const int n = tabs->length();
+  tabs->animateTo(((tabs->index() + step) % n + n) % n);
+}
+
+void EditorPage::_cyclePane(bool forward) {
+  EditorDocument* view = activeDocumentView();
+  if (!view) return;
+  // The panes in order: the text, its toolbar, the tabs.
+  QWidget* toolbarStop = nullptr;
+  for (QWidget* w : view->toolbar()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(view->toolbar()) && w->isEnabled()) {
+      toolbarStop = w;
+      break;
+    }
+  QList<QWidget*> panes{view->textEdit()};
+  if (toolbarStop) panes << toolbarStop;
+  if (_tabs->isVisible()) panes << _tabs;
+  QWidget* focus = QApplication::focusWidget();
+  int at = -1;
+  if (focus == view->textEdit() || view->textEdit()->isAncestorOf(focus)) at = 0;
+  else if (view->toolbar()->isAncestorOf(focus)) at = panes.indexOf(toolbarStop);
+  else if (focus == _tabs) at = int(panes.indexOf(_tabs));
+  const int n = int(panes.size());
+  const int next = at < 0 ? 0 : ((at + (forward ? 1 : -1)) % n + n) % n;
+  panes[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void EditorPage::_openFind(bool replace) {
+  if (!_findPanel || !activeDocumentView()) return;
+  _findWantsReplace = replace;
+  const SlidePanelAnimation::Status status = _findPanel->status();
+  if (status == SlidePanelAnimation::Status::outOfView || status == SlidePanelAnimation::Status::closing) {
+    _findPanel->togglePanelVisible();
+    return;  // the opening panel hands the keyboard to the field
+  }
+  QLineEdit* field = replace ? _findForm->replaceField() : _findForm->findField();
+  field->setFocus(Qt::ShortcutFocusReason);
+  field->selectAll();
 }
 
 void EditorPage::_dropViews(const QString& scriptId) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include "app_export.h"
 
+class AppElidedLabel;
+class EditorActions;
 class EditorController;
 class EditorDocument;
 class PopupFormFindReplace;
@@ -29,6 +31,14 @@ class APP_EXPORT EditorPage : public QWidget {
   static constexpr int tabBarHeight = 38;
   static constexpr const char* findPanelKey = "editorFindReplacePanel";
   static constexpr const char* scriptPanelKey = "editorScriptPanel";
+  // The tab bar holds a window of this many tabs around the current script; a script name is shown
+  // cut to nameLength characters.
+  static constexpr int maxShownTabs = 100;
+  static constexpr int nameLength = 40;
+  // Room between the page's edge and its text, as the tabs' labels have.
+  static constexpr int textMargin = 16;
+  // A name as a tab shows it.
+  static QString shownName(const QString& name, int length = nameLength);
 
   explicit EditorPage(EditorController* controller, QWidget* parent = nullptr);
   ~EditorPage() override;
@@ -40,6 +50,9 @@ class APP_EXPORT EditorPage : public QWidget {
 
   bool isWide() const { return _wide; }
   QTabBar* tabBar() const { return _tabs; }
+  // The script of the tab bar's first tab.
+  int tabOffset() const { return _tabOffset; }
+  EditorActions* actions() const { return _actions; }
   // The view of the active script (built when its tab is first shown), and its editor.
   EditorDocument* activeDocumentView() const;
   EditorDocument* documentView(int scriptIndex) const;
@@ -66,13 +79,22 @@ class APP_EXPORT EditorPage : public QWidget {
   void _rebuild();
   void _refreshDirty();
   void _applyWidth();
-  void _rebuildBars();
-  void _rebuildTabs();
-  void _showTab(int index, bool focus);
+  void _buildBars();
+  void _refreshBars();
+  void _applyLook();
+  void _syncTabs();
+  void _placeTabs(int index);
+  void _showTab(int index);
+  void _slide(double value);
+  void _fitView(EditorDocument* view);
+  void _stepScript(int step);
+  void _cyclePane(bool forward);
+  void _openFind(bool replace);
   void _followScriptBackground();
   void _dropViews(const QString& scriptId = {});
-  void _fillDocumentMenu(QMenu* menu, bool narrow);
-  void _fillDeveloperEntries(QMenu* menu);
+  QMenu* _buildDocumentMenu(bool narrow);
+  void _syncDeveloperEntries(QMenu* menu);
+  void _makeDeveloperEntries();
   QWidget* _buildStartBody(bool remote);
   QWidget* _buildEmptyBody();
   QWidget* _buildTitleRow(bool narrow, QWidget* parent);
@@ -110,6 +132,19 @@ class APP_EXPORT EditorPage : public QWidget {
   QList<QPointer<QWidget>> _dirtyMarks;
   QPointer<QToolButton> _menuButton;
   QPointer<QMenu> _menu;
-  // The document shown at the last rebuild (compared only): a new one gives its editor the keyboard.
-  const void* _shownDocument = nullptr;
+  EditorActions* _actions = nullptr;
+  // Built once: the centred title, and the wide and narrow forms of the title row and the actions.
+  QWidget* _centredTitle = nullptr;
+  QWidget* _narrowRow = nullptr;
+  QWidget* _narrowActions = nullptr;
+  QWidget* _wideRow = nullptr;
+  QWidget* _wideActions = nullptr;
+  QWidget* _wideScriptActions = nullptr;
+  QWidget* _narrowScriptActions = nullptr;
+  QList<AppElidedLabel*> _titles;
+  QMenu* _wideMenu = nullptr;
+  QMenu* _narrowMenu = nullptr;
+  QList<QAction*> _developerActions;
+  int _tabOffset = 0;
+  bool _findWantsReplace = false;
 };

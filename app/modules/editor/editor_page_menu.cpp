@@ -104,55 +104,25 @@ QCoro::Task<> cipherDialog(QString title, bool encrypt) {
 }
 }  // namespace
 
-void EditorPage::_fillDocumentMenu(QMenu* menu, bool narrow) {
-  menu->clear();
-  menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 14px 32px 14px 12px; } QMenu::icon { padding-left: 12px; }"));
-  const QColor ink = AppThemes::getInvertPrimaryTextColor();
-  const qreal ratio = devicePixelRatioF();
-  QPointer<EditorController> c(_controller);
-  auto entry = [&](const QString& key, const QString& icon, bool later, std::function<QCoro::Task<>()> run) {
-    QAction* a = menu->addAction(QIcon(MaterialIcons::pixmap(icon, 20, ink, ratio)), tr_(key));
-    a->setObjectName(key);
-    connect(a, &QAction::triggered, this, [this, later, run, c] {
-      auto go = [run, c] {
-        if (c) spawn(run());
-      };
-      if (later) _later(go);
-      else go();
-    });
-  };
-  const bool connected = c && c->remoteLink() && c->remoteLink()->isConnected();
-  entry(QStringLiteral("editorCreate"), QStringLiteral("add"), true, [c] { return c->newDocument(); });
-  entry(QStringLiteral("editorOpen"), QStringLiteral("folder_open"), true, [c] { return c->openDocument(); });
-  entry(QStringLiteral("editorOpenHost"), connected ? QStringLiteral("file_download") : QStringLiteral("file_download_off"),
-        true, [c] { return c->openHostDocument(); });
-  menu->addSeparator();
-  entry(QStringLiteral("editorSaveAs"), QStringLiteral("save_as"), false, [c] { return c->saveAsDocument(); });
-  entry(QStringLiteral("editorExportAsTXT"), QStringLiteral("save"), false,
-        [c] { return c->exportDocument(QStringLiteral("txt")); });
-  entry(QStringLiteral("editorExportAsRTF"), QStringLiteral("save"), false,
-        [c] { return c->exportDocument(QStringLiteral("rtf")); });
-  entry(QStringLiteral("editorExportAsWord"), QStringLiteral("save"), false,
-        [c] { return c->exportDocument(QStringLiteral("docx")); });
-  menu->addSeparator();
-  entry(QStringLiteral("editorLoadDemo"), QStringLiteral("auto_fix_high"), true, [c] { return c->loadDemoDocument(); });
-  if (narrow) {
-    menu->addSeparator();
-    entry(QStringLiteral("editorDocumentPropertiesTooltip"), QStringLiteral("list"), true,
-          [c] { return c->documentProperties(); });
-  }
-  GlobalController* global = c ? c->globalController() : nullptr;
-  if (global && global->developerMode) _fillDeveloperEntries(menu);
+void EditorPage::_syncDeveloperEntries(QMenu* menu) {
+  // The entries are made once; developer mode only decides whether a menu holds them.
+  GlobalController* global = _controller ? _controller->globalController() : nullptr;
+  const bool wanted = global && global->developerMode;
+  const bool there = !_developerActions.isEmpty() && menu->actions().contains(_developerActions.first());
+  if (wanted && !there) menu->addActions(_developerActions);
+  else if (!wanted && there)
+    for (QAction* a : std::as_const(_developerActions)) menu->removeAction(a);
 }
 
-void EditorPage::_fillDeveloperEntries(QMenu* menu) {
-  menu->addSeparator();
-  const QIcon icon(MaterialIcons::pixmap(QStringLiteral("bug_report"), 20, AppThemes::getInvertPrimaryTextColor(),
-                                         devicePixelRatioF()));
+void EditorPage::_makeDeveloperEntries() {
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  _developerActions << separator;
   QPointer<EditorController> c(_controller);
   auto entry = [&](const QString& label, bool later, std::function<void()> run) {
-    QAction* a = menu->addAction(icon, label);
+    auto* a = new QAction(label, this);
     a->setObjectName(label);
+    _developerActions << a;
     connect(a, &QAction::triggered, this, [this, later, run] {
       if (later) _later(run);
       else run();

@@ -1,6 +1,9 @@
 #include "modules/editor/progress_guard.h"
 
+#include <QApplication>
+#include <QWidget>
 #include "core/async.h"
+#include "core/prompts.h"
 #include "core/utils/misc_helper.h"
 #include "modules/editor/editor_remote_link.h"
 
@@ -30,6 +33,11 @@ ProgressGuard::~ProgressGuard() {
 bool ProgressGuard::finish() {
   if (!_open) return false;
   _close(QString());
+  if (_closesOthers) {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    Prompts& prompts = Prompts::instance();
+    for (int left = prompts.openCount(); left > 0 && prompts.openCount() > 0; --left) prompts.closeTop();
+  }
   return true;
 }
 

@@ -23,6 +23,9 @@ class APP_EXPORT ProgressGuard : public QObject {
   // Closes the dialog with an error message (the request failed before it was sent).
   void fail(const QString& message);
   bool isOpen() const { return _open; }
+  // The answer closes every other overlay too (dialogs, sheets, an open menu): what it brings
+  // takes the whole window.
+  void setClosesOtherOverlays(bool closes) { _closesOthers = closes; }
 
  Q_SIGNALS:
   // Lost link or overdue answer: the listener must be dropped.
@@ -37,4 +40,5 @@ class APP_EXPORT ProgressGuard : public QObject {
   QString _lostMessage;
   QString _overdueMessage;
   bool _open = true;
+  bool _closesOthers = false;
 };

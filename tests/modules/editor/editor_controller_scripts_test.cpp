@@ -9,7 +9,9 @@
 #include <QTextTable>
 #include <QTimer>
 #include <functional>
+#include "core/async.h"
 #include "core/fake_prompts.h"
+#include "core/utils/misc_helper.h"
 #include "core/utils/fake_file_picker.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -241,6 +243,9 @@ TEST_F(EditorScriptsTest, TheHostsDocumentStartsThePrompterWithTheHostsCursor) {
 
   QCoro::waitFor(controller->startPrompterOnHost());
   ASSERT_TRUE(link.documentListener);
+  // The answer closes every overlay, not only its own progress dialog.
+  spawn([]() -> QCoro::Task<> { co_await MiscHelper::showConfirmDialog(QStringLiteral("Another question")); }());
+  ASSERT_EQ(prompts.openCount(), 2);
   link.documentListener(QString::fromUtf8(host->toText()), 4);
   EXPECT_EQ(prompts.openCount(), 0);
   waitUntil([this] { return !started.empty(); });

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,8 +50,10 @@
 #include "globals/widgets/settings_value.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_grabber.h"
+#include "modules/editor/editor_actions.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_page.h"
+#include "modules/editor/editor_tab_controller.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
 #include "modules/editor/widgets/editor_document.h"
 #include "modules/editor/widgets/popup_form_find_replace.h"
@@ -79,6 +82,15 @@ QStringList promptedLines(const UniversalDocument& document) {
   return out;
 }
 }  // namespace
+
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened << url; }
+};
 
 class TestEditorPage : public QObject {
   Q_OBJECT
@@ -157,6 +169,20 @@ class TestEditorPage : public QObject {
     if (key) QTest::keyClick(content->shortcutField()->lineEdit(), *key);
   }
 
+  // The keyboard's way into the text: F6 from wherever the focus is.
+  void _focusText() {
+    QTRY_VERIFY(_page->textEdit());
+    QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : _window;
+    QTest::keyClick(from, Qt::Key_F6);
+    QTRY_VERIFY(_page->textEdit()->hasFocus());
+  }
+  // A click where a person's would land: through the window, on whatever lies on top at that point.
+  void _clickThroughWindow(QWidget* w) {
+    QVERIFY(w && w->isVisible());
+    const QPoint at = w->mapTo(_window, w->rect().center());
+    QTest::mouseClick(_window->windowHandle(), Qt::LeftButton, {}, at);
+  }
+
   // Keys go where a person's would: to the widget that has the keyboard.
   void _type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
   void _pasteFromClipboard(QMimeData* data) {
@@ -230,7 +256,7 @@ class TestEditorPage : public QObject {
     GlobalController::resetStaticForTesting();
   }
 
-  void startBodyOffersNewOpenAndDemoAndNewTakesTheFirstKeystroke() {
+  void startBodyOffersNewOpenAndDemoAndTheKeyboardReachesTheNewText() {
     _show();
     QCOMPARE(_page->bodyName(), QStringLiteral("start"));
     for (const char* key : {"editorCreate", "editorOpen", "editorOpenHost", "editorLoadDemo"})
@@ -239,14 +265,17 @@ class TestEditorPage : public QObject {
     _click(_page->control(QStringLiteral("editorCreate")));
     QTRY_COMPARE(_page->bodyName(), QStringLiteral("document"));
     QCOMPARE(_page->tabBar()->tabText(0), QStringLiteral("MyScript1"));
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    // Not taken by itself: the text is one F6 away.
+    QTRY_VERIFY(_page->textEdit());
+    QVERIFY(!_page->textEdit()->hasFocus());
+    _focusText();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hello"));
     QCOMPARE(_text(), QStringLiteral("Hello\n"));
     QVERIFY(_page->dirtyIndicatorShown());
   }
 
-  // Back from a page above it (the prompter), the editor's text has the keyboard again.
-  void textHasTheFocusAgainWhenAPageAboveCloses() {
+  // Back from a page above it, the page takes no focus by itself; F6 gives the text the keyboard.
+  void theKeyboardReachesTheTextAgainWhenAPageAboveCloses() {
     _controller = std::make_unique<EditorController>(_global.get());
     _controller->onInit();
     QWidget window;
@@ -272,6 +301,9 @@ class TestEditorPage : public QObject {
     above->setFocus();
     QTRY_VERIFY(above->hasFocus());
     navigator.back();
+    QTRY_VERIFY(page->isVisible());
+    if (!page->textEdit()->hasFocus())
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_F6);
     QTRY_VERIFY(page->textEdit()->hasFocus());
     const QString before = page->textEdit()->toPlainText();
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
@@ -585,7 +617,7 @@ class TestEditorPage : public QObject {
     QTRY_COMPARE(_page->tabBar()->count(), 2);
     QCOMPARE(_page->tabBar()->tabText(1), QStringLiteral("Weather"));
     QTRY_COMPARE(_page->tabBar()->currentIndex(), 1);
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    _focusText();
 
     QVERIFY(!_page->action(QStringLiteral("DumpDocument")));
     QCOMPARE(_page->action(QStringLiteral("editorLoadDemo")), _page->menuButton()->menu()->actions().last());
@@ -601,7 +633,7 @@ class TestEditorPage : public QObject {
     _show();
     _show();
     _open({{QStringLiteral("Show"), lines(QStringLiteral("Intro\n"))}});
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    _focusText();
     QTextEdit* edit = _page->textEdit();
     edit->moveCursor(QTextCursor::End);
     auto* html = new QMimeData;
@@ -651,6 +683,7 @@ class TestEditorPage : public QObject {
   void tablesWithinTablesComeApartToo() {
     _show();
     _open({{QStringLiteral("Show"), lines(QString())}});
+    _focusText();
     auto* html = new QMimeData;
     html->setHtml(QStringLiteral("<table><tr><td colspan=\"2\">Wide</td></tr><tr><td>A</td><td>"
                                  "<table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>"));
@@ -665,7 +698,7 @@ class TestEditorPage : public QObject {
   void typingGoesOnAfterEveryToolbarButton() {
     _show();
     _open({{QStringLiteral("Show"), lines(QStringLiteral("Good evening"))}});
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    _focusText();
     EditorDocument* view = _page->activeDocumentView();
     QTextEdit* edit = view->textEdit();
     edit->moveCursor(QTextCursor::End);
@@ -711,7 +744,7 @@ class TestEditorPage : public QObject {
     line.chop(1);
     _show();
     _open({{QStringLiteral("Show"), lines(line)}});
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    _focusText();
     EditorDocument* view = _page->activeDocumentView();
     QTextEdit* edit = view->textEdit();
     QTextDocument* doc = edit->document();
@@ -772,7 +805,7 @@ class TestEditorPage : public QObject {
     }
     _show();
     _open({{QStringLiteral("Show"), ops}});
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    _focusText();
     ScriptTextEdit* edit = _page->activeDocumentView()->textEdit();
     _openFindPanel();
     auto clear = [&] {
@@ -807,7 +840,7 @@ class TestEditorPage : public QObject {
     ops.push_back(Json{{"insert", "\nEnd\n"}});
     _show();
     _open({{QStringLiteral("Show"), ops}, {QStringLiteral("Other"), lines(QStringLiteral("Other"))}});
-    QTRY_VERIFY(_page->textEdit() && _page->textEdit()->hasFocus());
+    _focusText();
     EditorDocument* view = _page->activeDocumentView();
     QTextEdit* edit = view->textEdit();
     QTextCursor line = edit->textCursor();
@@ -845,6 +878,275 @@ class TestEditorPage : public QObject {
     other->moveCursor(QTextCursor::End);
     QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(BookmarkEmbed::formatTitle(_page->activeDocumentView()->bookmarks().value(0).data), QStringLiteral("(W) Weather"));
+  }
+
+  // Every command of the screen has its key, from the text as a person types: the platform's
+  // standard keys, Ctrl+Tab and Ctrl+PgDown between scripts, F5 for the prompter, F6 out of the text.
+  void everyEditorShortcutDoesItsAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("standard");
+    QTest::addColumn<int>("which");  // which of the action's keys is pressed
+    auto row = [](const char* name, const char* action, QKeySequence standard, int which = 0) {
+      QTest::newRow(name) << QString::fromLatin1(action) << standard << which;
+    };
+    row("new", EditorActions::create, QKeySequence(QKeySequence::New));
+    row("open", EditorActions::open, QKeySequence(QKeySequence::Open));
+    row("save", EditorActions::save, QKeySequence(QKeySequence::Save));
+    row("save as", EditorActions::saveAs, QKeySequence(QKeySequence::SaveAs));
+    row("close", EditorActions::close, QKeySequence(QKeySequence::Close));
+    row("find", EditorActions::find, QKeySequence(QKeySequence::Find));
+    row("replace", EditorActions::replace, QKeySequence(QKeySequence::Replace));
+    row("bold", EditorActions::bold, QKeySequence(QKeySequence::Bold));
+    row("italic", EditorActions::italic, QKeySequence(QKeySequence::Italic));
+    row("underline", EditorActions::underline, QKeySequence(QKeySequence::Underline));
+    row("start prompter", EditorActions::startPrompter, QKeySequence(Qt::Key_F5));
+    row("next script", EditorActions::nextScript, QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    row("next script by page down", EditorActions::nextScript, QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+    row("previous script", EditorActions::previousScript, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
+    row("previous script by page up", EditorActions::previousScript, QKeySequence(Qt::CTRL | Qt::Key_PageUp), 2);
+    row("out of the text", EditorActions::nextPane, QKeySequence(Qt::Key_F6));
+  }
+  void everyEditorShortcutDoesItsAction() {
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, standard);
+    QFETCH(int, which);
+    _show();
+    bool prompted = false;
+    _controller->prompterStarter = [&prompted](const UniversalDocument&, int) { prompted = true; };
+    const QString other = _dir.filePath(QStringLiteral("other.kvnd"));
+    {
+      auto document = UniversalDocument::empty(Properties::defaults());
+      document->addScript(dumpJson(lines(QStringLiteral("Elsewhere"))), QStringLiteral("Other"));
+      document->activeScriptIndex = 0;
+      QVERIFY(TestSupport::writeFile(other, document->toText()));
+    }
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))},
+           {QStringLiteral("Sport"), lines(QStringLiteral("Goal"))},
+           {QStringLiteral("Weather"), lines(QStringLiteral("Sun"))}});
+    QAction* a = _page->actions()->action(action);
+    QVERIFY(a);
+    // The platform's own key where it has one, and the key is told in the action's tooltip.
+    if (!standard.isEmpty()) QCOMPARE(a->shortcuts().value(which), standard);
+    const QKeySequence key = a->shortcuts().value(which);
+    QVERIFY(!key.isEmpty());
+    QVERIFY2(a->toolTip().contains(a->shortcut().toString(QKeySequence::NativeText)), qPrintable(a->toolTip()));
+
+    _focusText();
+    QTextEdit* edit = _page->textEdit();
+    QTextCursor word = edit->textCursor();
+    word.setPosition(0);
+    word.setPosition(4, QTextCursor::KeepAnchor);  // "Good"
+    edit->setTextCursor(word);
+    if (action == QLatin1String(EditorActions::save)) {
+      QTest::keyClick(edit, Qt::Key_End);
+      _type(QStringLiteral("!"));
+      QVERIFY(_page->dirtyIndicatorShown());
+    }
+    if (action == QLatin1String(EditorActions::open)) _picker.answer(other);
+    const QString copy = _dir.filePath(QStringLiteral("copy.kvnd"));
+    if (action == QLatin1String(EditorActions::saveAs)) {
+      QFile::remove(copy);
+      _picker.answer(copy);
+    }
+    const UniversalDocument* before = _controller->activeDocument();
+    QTest::keySequence(QApplication::focusWidget(), key);
+
+    auto formatAt = [edit](int position) {
+      QTextCursor at(edit->document());
+      at.setPosition(position);
+      return at.charFormat();
+    };
+    if (action == QLatin1String(EditorActions::create)) {
+      QTRY_VERIFY(_controller->activeDocument() && _controller->activeDocument() != before);
+      QVERIFY(!_controller->documentPath());
+    } else if (action == QLatin1String(EditorActions::open)) {
+      QTRY_COMPARE(_page->tabBar()->tabText(0), QStringLiteral("Other"));
+    } else if (action == QLatin1String(EditorActions::save)) {
+      QTRY_VERIFY(!_page->dirtyIndicatorShown());
+      QVERIFY(TestSupport::readFile(_dir.filePath(QStringLiteral("show.kvnd"))).contains("Good evening!"));
+    } else if (action == QLatin1String(EditorActions::saveAs)) {
+      QTRY_VERIFY(QFile::exists(copy));
+    } else if (action == QLatin1String(EditorActions::close)) {
+      QTRY_VERIFY(!_controller->activeDocument());
+    } else if (action == QLatin1String(EditorActions::find)) {
+      QTRY_VERIFY(_page->findForm()->findField()->hasFocus());
+    } else if (action == QLatin1String(EditorActions::replace)) {
+      QTRY_VERIFY(_page->findForm()->replaceField()->hasFocus());
+    } else if (action == QLatin1String(EditorActions::bold)) {
+      QVERIFY(formatAt(2).fontWeight() >= QFont::Bold);
+    } else if (action == QLatin1String(EditorActions::italic)) {
+      QVERIFY(formatAt(2).fontItalic());
+    } else if (action == QLatin1String(EditorActions::underline)) {
+      QVERIFY(formatAt(2).fontUnderline());
+    } else if (action == QLatin1String(EditorActions::startPrompter)) {
+      QVERIFY(prompted);
+    } else if (action == QLatin1String(EditorActions::nextScript)) {
+      QCOMPARE(_controller->activeDocument()->activeScriptIndex, 1);
+      QCOMPARE(_page->tabBar()->currentIndex(), 1);
+    } else if (action == QLatin1String(EditorActions::previousScript)) {
+      QCOMPARE(_controller->activeDocument()->activeScriptIndex, 2);  // round from the first to the last
+    } else if (action == QLatin1String(EditorActions::nextPane)) {
+      QWidget* toolbar = _page->activeDocumentView()->toolbar();
+      QVERIFY(toolbar->isAncestorOf(QApplication::focusWidget()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(_page->tabBar()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+      QVERIFY(edit->hasFocus());
+      QTest::keyClick(edit, Qt::Key_F6, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(_page->tabBar()));
+    } else {
+      QFAIL("no row");
+    }
+  }
+
+  // Tab is a character of the script; the menus show each entry's key.
+  void tabStaysInTheTextAndTheMenuShowsTheKeys() {
+    _show();
+    _open({{QStringLiteral("Show"), lines(QStringLiteral("Cue"))}});
+    _focusText();
+    QTextEdit* edit = _page->textEdit();
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(_text(), QStringLiteral("Cue\t\n"));
+    QCOMPARE(_page->action(QStringLiteral("editorOpen"))->shortcut(), QKeySequence(QKeySequence::Open));
+    QVERIFY(_page->control(QStringLiteral("editorSave"))->toolTip().contains(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
+    QVERIFY(_page->activeDocumentView()->toolbarButton(QStringLiteral("bold"))->toolTip().contains(
+        QKeySequence(QKeySequence::Bold).toString(QKeySequence::NativeText)));
+  }
+
+  // The bars are made once: an update (a save, an edit) keeps every button, the focused one too.
+  void anUpdateKeepsTheButtonsAndTheFocus() {
+    _show();
+    _open({{QStringLiteral("Show"), lines(QStringLiteral("Cue"))}});
+    QPointer<QWidget> save = _page->control(QStringLiteral("editorSave"));
+    QPointer<QWidget> add = _page->control(QStringLiteral("editorAddScript"));
+    QVERIFY(save && add);
+    add->setFocus(Qt::TabFocusReason);
+    QVERIFY(add->hasFocus());
+    QCoro::waitFor(_controller->saveDocument());
+    QCOMPARE(_page->control(QStringLiteral("editorSave")), save.data());
+    QVERIFY(add && add->hasFocus());
+    QCOMPARE(_page->tabBar()->tabText(0), QStringLiteral("Show"));
+  }
+
+  // More scripts than a tab bar can show: the document opens with a window of tabs around the
+  // current script that follows it, and a name of a megabyte is shown cut.
+  void aDocumentOfAHundredThousandScriptsOpens() {
+    _show();
+    auto document = UniversalDocument::empty(Properties::defaults());
+    const QString op = dumpJson(lines(QStringLiteral("Line")));
+    for (int i = 0; i < 100000; ++i) document->addScript(op, QStringLiteral("Part %1").arg(i));
+    document->scripts[1]->name = QString(1 << 20, QLatin1Char('n'));
+    document->activeScriptIndex = 0;
+    const QString path = _dir.filePath(QStringLiteral("many.kvnd"));
+    QVERIFY(TestSupport::writeFile(path, document->toText()));
+    document.reset();
+    _picker.answer(path);
+    QCoro::waitFor(_controller->openDocument());
+    QVERIFY(_controller->activeDocument());
+    QCOMPARE(int(_controller->activeDocument()->scripts.size()), 100000);
+    QTabBar* tabs = _page->tabBar();
+    QCOMPARE(tabs->count(), int(EditorPage::maxShownTabs));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Part 0"));
+    QCOMPARE(tabs->tabText(1).size(), int(EditorPage::nameLength));
+    QVERIFY(tabs->tabText(1).endsWith(QChar(0x2026)));
+    QVERIFY(tabs->tabToolTip(1).size() < 1000);
+    // Far along, the tabs show the scripts around the current one.
+    _controller->tabController()->animateTo(70000);
+    QCOMPARE(_controller->activeDocument()->activeScriptIndex, 70000);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Part 70000"));
+    QCOMPARE(_page->tabOffset() + tabs->currentIndex(), 70000);
+    QTest::keyClick(_window, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(_controller->activeDocument()->activeScriptIndex, 70001);
+    QCoro::waitFor(_controller->saveDocument());
+    QVERIFY(!_page->dirtyIndicatorShown());
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Part 70001"));
+  }
+
+  // With the find panel open, nothing invisible covers the toolbar: a click on any of its buttons
+  // works, and the keys then reach the text at its caret; the document bar's Save does the same.
+  void theToolbarWorksUnderTheOpenFindPanelAndKeysReachTheText() {
+    _show(960);
+    _open({{QStringLiteral("Show"), lines(QStringLiteral("Good evening"))}});
+    _focusText();
+    EditorDocument* view = _page->activeDocumentView();
+    QTextEdit* edit = view->textEdit();
+    edit->moveCursor(QTextCursor::End);
+    _openFindPanel();
+    for (const char* name : {"bold", "italic", "underline", "clearFormat", "align_center", "align_right", "align_justify",
+                             "align_left"}) {
+      ToolbarIconButton* button = view->toolbarButton(QString::fromLatin1(name));
+      const bool checked = button->isChecked();
+      const int caret = edit->textCursor().position();
+      _clickThroughWindow(button);
+      if (button->isCheckable() && qstrncmp(name, "align_", 6) != 0) QVERIFY2(button->isChecked() != checked, name);
+      QVERIFY2(edit->hasFocus(), name);
+      QCOMPARE(edit->textCursor().position(), caret);
+      _type(QStringLiteral("x"));
+      QVERIFY2(edit->toPlainText().endsWith(QLatin1Char('x')), name);
+    }
+    _clickThroughWindow(_page->control(QStringLiteral("editorSave")));
+    QTRY_VERIFY(!_page->dirtyIndicatorShown());
+    QTRY_VERIFY(edit->hasFocus());
+    _type(QStringLiteral("y"));
+    QVERIFY(edit->toPlainText().endsWith(QLatin1Char('y')));
+  }
+
+  // The tab change slides the new script in; it lands where it belongs.
+  void aTabChangeAnimates() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("One"))}, {QStringLiteral("Sport"), lines(QStringLiteral("Two"))}});
+    QTest::mouseClick(_page->tabBar(), Qt::LeftButton, {}, _page->tabBar()->tabRect(1).center());
+    QCOMPARE(_controller->activeDocument()->activeScriptIndex, 1);
+    ScriptTabController* tabs = _controller->tabController();
+    QVERIFY(tabs->indexIsChanging());
+    QTRY_VERIFY(!tabs->indexIsChanging());
+    QCOMPARE(tabs->animationValue(), 1.0);
+    QCOMPARE(_page->activeDocumentView()->pos(), QPoint(0, 0));
+    QVERIFY(!_page->textEdit()->hasFocus());  // a tab chosen by the mouse does not take the keyboard
+  }
+
+  // A link in the text opens in the browser on Ctrl+click, and only a web or mail link does.
+  void aLinkOpensOnControlClick() {
+    _show();
+    _open({{QStringLiteral("Show"), lines(QString())}});
+    _focusText();
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<a href=\"https://example.org/news\">news</a> and <a href=\"file:///etc/passwd\">file</a>"));
+    _pasteFromClipboard(html);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    QTextEdit* edit = _page->textEdit();
+    auto pointAt = [edit](int position) {
+      QTextCursor at(edit->document());
+      at.setPosition(position);
+      return edit->cursorRect(at).center() + QPoint(2, 0);
+    };
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, pointAt(1));
+    QVERIFY(catcher.opened.isEmpty());
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::ControlModifier, pointAt(1));
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/news"))});
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::ControlModifier, pointAt(11));
+    QCOMPARE(catcher.opened.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  }
+
+  // The text stands clear of the page's left edge at every width, and the room marks nothing unsaved.
+  void theTextHasItsInnerMargin() {
+    for (int width : {600, 1100}) {
+      _show(width);
+      _open({{QStringLiteral("Show"), lines(QStringLiteral("Good evening"))}});
+      QTextEdit* edit = _page->textEdit();
+      QTextCursor first(edit->document());
+      const int x = edit->viewport()->mapTo(_page, edit->cursorRect(first).topLeft()).x();
+      QVERIFY2(x >= EditorPage::textMargin, qPrintable(QString::number(x)));
+      QVERIFY(!_page->dirtyIndicatorShown());
+      delete _frame;
+      _frame = nullptr;
+    }
   }
 };
 

@@ -176,7 +176,12 @@ void ScriptTextEdit::setTopClearance(int pixels) {
   pixels = std::max(0, pixels);
   if (pixels == _topClearance) return;
   _topClearance = pixels;
-  setViewportMargins(0, pixels, 0, 0);
+  setViewportMargins(_sideMargin, pixels, _sideMargin, 0);
+}
+
+void ScriptTextEdit::setSideMargin(int pixels) {
+  _sideMargin = std::max(0, pixels);
+  setViewportMargins(_sideMargin, _topClearance, _sideMargin, 0);
 }
 
 void ScriptTextEdit::focusInEvent(QFocusEvent* event) {

@@ -33,6 +33,9 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
   // Room above the text, so that a line at the very top can stand clear of a panel over it.
   void setTopClearance(int pixels);
   int topClearance() const { return _topClearance; }
+  // Room at the left and right of the text, on the view (the document's own margin is undoable).
+  void setSideMargin(int pixels);
+  int sideMargin() const { return _sideMargin; }
 
  Q_SIGNALS:
   void focusChanged(bool hasFocus);
@@ -47,6 +50,7 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
 
  private:
   int _topClearance = 0;
+  int _sideMargin = 0;
 };
 
 class APP_EXPORT EditorDocument : public QWidget {

@@ -9,7 +9,9 @@ ToolbarIconButton::ToolbarIconButton(const QString& icon, int iconSize, const QS
   setObjectName(icon);
   setToolTip(toolTip);
   setAccessibleName(toolTip);
-  setFocusPolicy(Qt::NoFocus);
+  // Reached by the keyboard (Tab, F6) but not taken by a click: a click leaves the keyboard in the
+  // text, with the caret where it was.
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setAutoRaise(true);
 }
@@ -55,6 +57,14 @@ void ToolbarIconButton::paintEvent(QPaintEvent*) {
     edge.setAlphaF(edge.alphaF() * 0.6f);
     painter.setPen(QPen(edge, 1));
     painter.drawPath(shape);
+  }
+  if (hasFocus()) {
+    // A clear frame, two pixels wide, in the icon's own colour, which reads on the bar it stands on.
+    QColor frame = _color;
+    frame.setAlphaF(1.0f);
+    painter.setPen(QPen(frame, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
   }
   const QRectF box((width() - _iconSize) / 2.0, (height() - _iconSize) / 2.0, _iconSize, _iconSize);
   MaterialIcons::paint(painter, box, _icon, ink);
