@@ -197,7 +197,7 @@ TEST(KeyboardInputCommand, ControlIsThePhysicalControlKeyOnEveryKeyboard) {
                         {Qt::ControlModifier | Qt::MetaModifier, true, true}};
   for (const Case& c : cases)
     EXPECT_EQ(KeyboardInputCommand::controlHeld(c.reported, c.macKeyboard), c.control)
-        << int(c.reported) << (c.macKeyboard ? " on a Mac keyboard" : "");
+        << c.reported.toInt() << (c.macKeyboard ? " on a Mac keyboard" : "");
 #ifndef Q_OS_MACOS
   EXPECT_FALSE(KeyboardInputCommand::isMacKeyboard());
 #endif
