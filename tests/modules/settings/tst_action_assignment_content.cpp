@@ -153,6 +153,10 @@ class TstActionAssignmentContent : public QObject {
   // A key pressed where the focus is, as a keyboard alone would.
   // The focus is in the topmost prompt first, where a keyboard user finds it.
   void _key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (!_window->isActiveWindow()) {
+      _window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(_window));
+    }
     QWidget* panel = _prompts->topPanel();
     QVERIFY(panel);
     QTRY_VERIFY(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
@@ -255,11 +259,13 @@ class TstActionAssignmentContent : public QObject {
     _click("import");
     _press("OK");
     QTRY_VERIFY(_sheet->changed());
+    _sheet->headerButton("close")->setFocus(Qt::TabFocusReason);
     _key(Qt::Key_Escape);
     QTRY_VERIFY(_dialogText().contains("Your changes will not be saved"));
     _key(Qt::Key_Escape);  // the question's own way out: the sheet stays
     QTRY_COMPARE(_prompts->openCount(), 1);
     QVERIFY(_sheet);
+    _sheet->headerButton("close")->setFocus(Qt::TabFocusReason);
     _key(Qt::Key_Escape);
     QTRY_VERIFY(_dialogText().contains("Your changes will not be saved"));
     _key(Qt::Key_Return);
@@ -269,6 +275,8 @@ class TstActionAssignmentContent : public QObject {
 
   // Closing the window with unsaved edits asks Close's question: no keeps both, yes closes both.
   void closingTheWindowWithUnsavedEditsAsksFirst() {
+    const bool quits = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);  // the test's window comes back
     _open();
     _picker.answer(_file(QStringLiteral("close.json"), onlyCloseFile));
     _click("import");
@@ -287,6 +295,7 @@ class TstActionAssignmentContent : public QObject {
     QCOMPARE(_global->appSettings.actionAssignments.size(), 12);
     _window->show();
     QVERIFY(QTest::qWaitForWindowExposed(_window));
+    QGuiApplication::setQuitOnLastWindowClosed(quits);
   }
 
   // The add-keyboard dialog with keys alone, sent where the focus is: Escape is recorded while the

@@ -428,30 +428,22 @@ QCoro::Task<> ActionAssignmentContent::save() {
 }
 
 QCoro::Task<> ActionAssignmentContent::close() {
-  if (_asking) co_return;
   QPointer<ActionAssignmentContent> self(this);
   const PromptHandle handle = _handle;
   if (_changed) {
     const QString question = tr_(QStringLiteral("actionAssignmentContentConfirmNotSaved"));
-    _asking = true;
     const auto agreed = co_await ask(question);
-    if (!self) co_return;
-    _asking = false;
-    if (!agreed.value_or(false)) co_return;
+    if (!self || !agreed.value_or(false)) co_return;
   }
   MiscHelper::closeDialog(handle);
 }
 
 QCoro::Task<> ActionAssignmentContent::_closeWindowAfterAsking() {
-  if (_asking) co_return;
   QPointer<ActionAssignmentContent> self(this);
   const QPointer<QWidget> window(_watchedWindow);
   const QString question = tr_(QStringLiteral("actionAssignmentContentConfirmNotSaved"));
-  _asking = true;
   const auto agreed = co_await ask(question);
-  if (!self) co_return;
-  _asking = false;
-  if (!agreed.value_or(false) || !window) co_return;
+  if (!self || !agreed.value_or(false) || !window) co_return;
   _windowMayClose = true;
   MiscHelper::closeDialog(_handle);
   // On the next turn: a close asked from inside the first one's answer would be refused.

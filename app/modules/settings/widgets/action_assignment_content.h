@@ -83,7 +83,6 @@ class APP_EXPORT ActionAssignmentContent : public QWidget {
   ActionAssignments _edited;
   bool _changed = false;
   bool _saving = false;
-  bool _asking = false;
   bool _windowMayClose = false;
   PromptHandle _handle;
   QVBoxLayout* _layout;
