@@ -95,6 +95,9 @@ void AppTranslations::setCurrentLocale(const std::optional<QLocale>& locale) {
   const bool changed = localeSlot() != locale;
   localeSlot() = locale;
   if (changed) switchQtCatalogue(locale);
+  // Numbers, dates, sizes and the type database's names (a file dialog's list) follow the
+  // interface language too, not only the texts.
+  if (locale) QLocale::setDefault(*locale);
 }
 std::optional<QLocale> AppTranslations::currentLocale() { return localeSlot(); }
 

@@ -341,6 +341,7 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorPairingRefused", "The Host refused the connection: check the code at the end of the Host ID"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "The file: {} is not an Action Assignment file that can be read; nothing has been changed"},
+      {"actionAssignmentImportErrorTooLarge", "The file: {} is too large for an Action Assignment file, the limit is {} KiB; nothing has been changed"},
       // The settings store's own message.
       {"settingsErrorSaveFailed", "The settings could not be saved in {}: check that the folder can be written to and that the disk is not full"},
       // Why a document could not be opened.

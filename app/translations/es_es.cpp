@@ -341,6 +341,7 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorPairingRefused", "El host rechazó la conexión: compruebe el código al final del ID del host"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "El archivo: {} no es un archivo de Asignación de Acciones legible; no se ha cambiado nada"},
+      {"actionAssignmentImportErrorTooLarge", "El archivo: {} es demasiado grande para un archivo de Asignación de Acciones, el límite es {} KiB; no se ha cambiado nada"},
       // The settings store's own message.
       {"settingsErrorSaveFailed", "No se han podido guardar los ajustes en {}: compruebe que se puede escribir en la carpeta y que el disco no está lleno"},
       // Why a document could not be opened.

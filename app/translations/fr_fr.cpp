@@ -341,6 +341,7 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorPairingRefused", "L'hôte a refusé la connexion : vérifiez le code à la fin de l'ID de l'hôte"},
       // The assignment sheet's own message.
       {"actionAssignmentImportErrorInvalidFile", "Le fichier : {} n'est pas un fichier d'Attribution des Actions lisible ; rien n'a été modifié"},
+      {"actionAssignmentImportErrorTooLarge", "Le fichier : {} est trop volumineux pour un fichier d'Attribution des Actions, la limite est de {} Kio ; rien n'a été modifié"},
       // The settings store's own message.
       {"settingsErrorSaveFailed", "Les paramètres n'ont pas pu être enregistrés dans {} : vérifiez que le dossier est accessible en écriture et que le disque n'est pas plein"},
       // Why a document could not be opened.

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -268,6 +269,42 @@ class TstWidgetPrompts : public QObject {
     QVERIFY(!typed.isReady());
     QTest::mouseClick(_button(QStringLiteral("Save")), Qt::LeftButton);
     QTRY_VERIFY(typed.isReady());
+  }
+
+  // Return presses the focused button in any dialog, one with a text view of its own too (the
+  // licence's agreement): the button, not the view, answers.
+  void returnPressesTheFocusedButtonWhateverTheDialogHolds() {
+    const auto agree = [](PromptContext& p) { p.close(QVariant(QStringLiteral("agreed"))); };
+    auto* text = new QTextBrowser;
+    text->setPlainText(QStringLiteral("Terms.\n").repeated(40));
+    auto agreed = MiscHelper::showCustomDialog(text, std::nullopt, false, {}, std::nullopt, QStringLiteral("I Agree"), agree);
+    QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()));
+    // Return in the text is the text's; on the focused button it agrees.
+    QTest::keyClick(text, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!agreed.isReady());
+    _button(QStringLiteral("I Agree"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(agreed.isReady());
+    QCOMPARE(QCoro::waitFor(agreed)->toString(), QStringLiteral("agreed"));
+  }
+
+  // A message shown while a sheet is open stands clear of it, above it.
+  void aSnackbarStandsClearOfAnOpenSheet() {
+    auto* content = new QLabel(QStringLiteral("Sheet rows\n").repeated(12));
+    auto sheet = MiscHelper::showBottomSheet(content, false, false);
+    QWidget* panel = _panel();
+    QTest::qWait(350);  // slid in
+    MiscHelper::showSnackbar(QStringLiteral("The file could not be read."), MiscHelperSnackbarTypes::error);
+    Snackbar* bar = _prompts->currentSnackbar();
+    QVERIFY(bar);
+    QTRY_COMPARE(bar->geometry().bottom(), panel->geometry().top() - 1 - Snackbar::margin);
+    QVERIFY(!bar->geometry().intersects(panel->geometry()));
+    _save(QStringLiteral("snackbar_over_sheet.png"));
+    bar->dismiss();
+    QTRY_VERIFY(!_prompts->currentSnackbar());
+    _prompts->closeTop();
+    QTRY_VERIFY(sheet.isReady());
   }
 
   void bottomSheetClosesOnTapAndDrag() {

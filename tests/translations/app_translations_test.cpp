@@ -128,3 +128,14 @@ TEST_F(AppTranslationsTest, MalformedOrUnofferedLocalesFallBackToEnglish) {
   EXPECT_EQ(AppTranslations::getLanguageName(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("English"));
   EXPECT_EQ(AppTranslations::getLanguageName(QLocale::c()), QStringLiteral("English"));
 }
+
+// Numbers, dates and the type database's names (what a file dialog's list shows) are read in the
+// default locale: it follows the interface language.
+TEST_F(AppTranslationsTest, TheDefaultLocaleFollowsTheInterfaceLanguage) {
+  for (const char* name : {"fr_FR", "es_ES", "en_US"}) {
+    AppTranslations::setCurrentLocale(locale(name));
+    EXPECT_EQ(QLocale().name(), QString::fromLatin1(name));
+  }
+  AppTranslations::setCurrentLocale(locale("fr_FR"));
+  EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), QLocale(QLocale::French, QLocale::France).toString(1234.5, 'f', 1));
+}

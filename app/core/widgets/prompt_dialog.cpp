@@ -104,11 +104,13 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
 
 void PromptDialog::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!_confirmsOnReturn || !enter) {
+  // Return presses the focused button in every dialog, as it does a desktop dialog's default
+  // button; elsewhere it confirms only a dialog without a field or list of its own.
+  const qsizetype focused = _buttons.indexOf(qobject_cast<QPushButton*>(focusWidget()));
+  if (!enter || (focused < 0 && !_confirmsOnReturn)) {
     QFrame::keyPressEvent(event);
     return;
   }
-  const qsizetype focused = _buttons.indexOf(qobject_cast<QPushButton*>(focusWidget()));
   Q_EMIT buttonPressed(int(focused >= 0 ? focused : _buttons.size() - 1));
   event->accept();
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include "core/widgets/bottom_sheet.h"
 
 namespace {
 constexpr int radius = 12;
@@ -90,7 +91,13 @@ QRect Snackbar::_restGeometry() const {
   const QWidget* window = parentWidget();
   const int w = std::min(window->width() - 2 * margin, maxWidth);
   const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
-  return {(window->width() - w) / 2, window->height() - margin - h, w, h};
+  // Clear of an open sheet, whose buttons and rows it would cover for its whole time: above the
+  // sheet where there is room, otherwise at the top of the window.
+  int bottom = window->height() - margin;
+  for (const BottomSheet* sheet : window->findChildren<BottomSheet*>())
+    if (sheet->isVisible()) bottom = std::min(bottom, sheet->mapTo(window, QPoint(0, 0)).y() - margin);
+  const int y = bottom - h >= margin ? bottom - h : margin;
+  return {(window->width() - w) / 2, y, w, h};
 }
 
 void Snackbar::open() {

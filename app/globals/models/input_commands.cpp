@@ -1,5 +1,6 @@
 #include "globals/models/input_commands.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include "core/utils/logical_keys.h"
 
@@ -12,10 +13,24 @@ E enumMember(const Json& json, const char* key, QString (*read)(const Json&, con
 
 // --- keyboard
 
+bool KeyboardInputCommand::isMacKeyboard() {
+#ifdef Q_OS_MACOS
+  return !QCoreApplication::testAttribute(Qt::AA_MacDontSwapCtrlAndMeta);
+#else
+  return false;
+#endif
+}
+
+bool KeyboardInputCommand::controlHeld(Qt::KeyboardModifiers modifiers, bool macKeyboard) {
+  // The application's own shortcuts keep Command where Mac users expect it, so the swap stays on
+  // for them and is undone only here, where the physical Control key is what a shortcut records.
+  return modifiers.testFlag(macKeyboard ? Qt::MetaModifier : Qt::ControlModifier);
+}
+
 KeyboardInputCommand KeyboardInputCommand::fromKeyEvent(const QKeyEvent& event) {
   const Qt::KeyboardModifiers m = event.modifiers();
-  return KeyboardInputCommand(LogicalKeys::fromKeyEvent(event), m.testFlag(Qt::ControlModifier),
-                              m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier));
+  return KeyboardInputCommand(LogicalKeys::fromKeyEvent(event), controlHeld(m), m.testFlag(Qt::ShiftModifier),
+                              m.testFlag(Qt::AltModifier));
 }
 
 Json KeyboardInputCommand::toJson() const {

@@ -8,8 +8,13 @@ class APP_EXPORT KeyboardInputCommand : public BaseCommand {
  public:
   KeyboardInputCommand(qint64 logicalKeyId, bool control = false, bool shift = false, bool alt = false)
       : logicalKeyId(logicalKeyId), control(control), shift(shift), alt(alt) {}
-  // The key of the event and whether a Control, Shift or Alt key is held; Meta and the locks are not recorded.
+  // The key of the event and whether a Control, Shift or Alt key is held; Meta (Command on a Mac
+  // keyboard) and the locks are not recorded.
   static KeyboardInputCommand fromKeyEvent(const QKeyEvent& event);
+  // Whether the Control key itself is held. On a Mac keyboard Qt reports Command as Control and
+  // Control as Meta unless Qt::AA_MacDontSwapCtrlAndMeta is set; macKeyboard says whether to undo that.
+  static bool controlHeld(Qt::KeyboardModifiers modifiers, bool macKeyboard = isMacKeyboard());
+  static bool isMacKeyboard();
 
   CommandTypes type() const override { return CommandTypes::keyboardInput; }
   Json toJson() const override;

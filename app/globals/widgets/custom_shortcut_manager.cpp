@@ -39,10 +39,15 @@ bool CustomShortcutManager::eventFilter(QObject* watched, QEvent* event) {
   auto* receiver = static_cast<QWidget*>(watched);
   if (receiver != _scope && !_scope->isAncestorOf(receiver)) return false;
   if (managerFor(receiver) != this) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (_leftAlone && _leftAlone(*key)) {
+    if (type == QEvent::KeyPress && _onKeyDown) _onKeyDown(_scope, *key);
+    return false;
+  }
   if (type == QEvent::ShortcutOverride) {
     // Accepting the override keeps the shortcut map away; the key press itself follows.
     event->accept();
     return true;
   }
-  return handleKeypress(_scope, static_cast<QKeyEvent*>(event));
+  return handleKeypress(_scope, key);
 }

@@ -20,6 +20,9 @@ class APP_EXPORT CustomShortcutManager : public QObject {
   ~CustomShortcutManager() override;
 
   QWidget* scope() const { return _scope; }
+  // Keys this answers true for (asked before the callback sees them) still reach the callback, and
+  // then go on to the widgets as usual: a field that records keys can let Tab move the focus on.
+  void setLeftAlone(std::function<bool(const QKeyEvent& event)> leftAlone) { _leftAlone = std::move(leftAlone); }
 
   // One key event that reached the scope: a key-down goes to the callback. Every key event,
   // key-up included, is answered handled (true) and marked accepted.
@@ -34,4 +37,5 @@ class APP_EXPORT CustomShortcutManager : public QObject {
  private:
   QPointer<QWidget> _scope;
   KeyDownCallback _onKeyDown;
+  std::function<bool(const QKeyEvent&)> _leftAlone;
 };

@@ -10,6 +10,7 @@
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/widgets/line_limited_label.h"
+#include "core/widgets/prompt_dialog.h"
 #include "globals/widgets/custom_shortcut_manager.h"
 #include "globals/widgets/material_icons.h"
 #include "translations/app_translations.h"
@@ -37,46 +38,111 @@ KeyboardShortcutField::KeyboardShortcutField(KeyboardShortcutFieldOptions option
   _edit = new QLineEdit(this);
   _edit->setObjectName(QStringLiteral("shortcutFieldEdit"));
   _edit->setAlignment(Qt::AlignCenter);
-  _edit->setReadOnly(!_options.useSoftKeyboard);
   _edit->setMinimumHeight(40);
+  // Once a shortcut is in, Return confirms the dialog around the field.
+  _edit->setProperty(PromptDialog::confirmsOnReturnProperty, true);
+  if (!_options.useSoftKeyboard) {
+    // Raw keys only: the field's cursor shows where keys go, but no text is typed, pasted or dropped.
+    _edit->setContextMenuPolicy(Qt::NoContextMenu);
+    _edit->setAcceptDrops(false);
+  }
+  _edit->installEventFilter(this);
   _label->setBuddy(_edit);
   QAction* clearAction = _edit->addAction(
       QIcon(MaterialIcons::pixmap(QStringLiteral("close"), 18, palette().color(QPalette::Text), devicePixelRatioF())),
       QLineEdit::TrailingPosition);
   clearAction->setObjectName(QStringLiteral("shortcutFieldClear"));
-  connect(clearAction, &QAction::triggered, this, &KeyboardShortcutField::clear);
+  connect(clearAction, &QAction::triggered, this, [this] {
+    clear();
+    _edit->setFocus(Qt::MouseFocusReason);
+  });
   layout->addWidget(_edit);
-  _helper = new QLabel(_options.helperText, this);
+  _helper = new LineLimitedLabel(_options.helperText, maxLines, this);
   _helper->setObjectName(QStringLiteral("shortcutFieldHelper"));
-  _helper->setWordWrap(true);
   _helper->setVisible(!_options.helperText.isEmpty());
   layout->addWidget(_helper);
-  _errorLabel = new QLabel(this);
+  _errorLabel = new LineLimitedLabel(QString(), maxLines, this);
   _errorLabel->setObjectName(QStringLiteral("shortcutFieldError"));
-  _errorLabel->setWordWrap(true);
   // The error's room is kept from the start: a dialog holding the field does not grow when one shows.
   _errorLabel->setMinimumHeight(2 * _errorLabel->fontMetrics().lineSpacing());
-  _errorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(_errorLabel);
   _applyColors();
+  _setRecording(true);
 
-  // Every key that reaches the field is its input: no focus move, no dialog button, no shortcut.
-  _manager = new CustomShortcutManager(_edit, [this](QWidget*, const QKeyEvent& event) {
-    const Qt::KeyboardModifiers m = event.modifiers();
-    processLogicalKey(LogicalKeys::fromKeyEvent(event), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::ShiftModifier),
-                      m.testFlag(Qt::AltModifier));
+  // Every key that reaches the field is its input (no dialog button, no shortcut), except the
+  // few that let a keyboard out of it.
+  _manager = new CustomShortcutManager(_edit, [this](QWidget*, const QKeyEvent& event) { _onKeyDown(event); });
+  _manager->setLeftAlone([this](const QKeyEvent& event) { return _leftAlone(event); });
+  connect(_edit, &QLineEdit::textEdited, this, [this](const QString& now) {
+    if (_formatting) return;
+    // Raw keys never type; what came by a paste or an input method is put back.
+    _formatting = true;
+    _setText(_options.useSoftKeyboard ? formatEditUpdate(_shown, now) : _shown);
+    _formatting = false;
   });
-  if (_options.useSoftKeyboard) {
-    connect(_edit, &QLineEdit::textEdited, this, [this](const QString& now) {
-      if (_formatting) return;
-      const QString before = _shortcut ? KeyboardInputCommand::fixKeyLabel(LogicalKeys::label(_shortcut->logicalKeyId))
-                                       : QString();
-      const QString shown = formatEditUpdate(before, now);
-      _formatting = true;
-      _edit->setText(shown);
-      _formatting = false;
-    });
+}
+
+bool KeyboardShortcutField::_leftAlone(const QKeyEvent& event) const {
+  switch (event.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return true;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return !_recording;
+    default: return false;
   }
+}
+
+void KeyboardShortcutField::_onKeyDown(const QKeyEvent& event) {
+  const int key = event.key();
+  const KeyboardInputCommand pressed = KeyboardInputCommand::fromKeyEvent(event);
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    // Never a shortcut: said so while waiting for one, and the focus moves on.
+    if (_recording) processLogicalKey(pressed.logicalKeyId, pressed.control, pressed.shift, pressed.alt);
+    _setRecording(false);
+    return;
+  }
+  if (_leftAlone(event)) return;
+  if (!_recording && (key == Qt::Key_Backspace || key == Qt::Key_Delete) && event.modifiers() == Qt::NoModifier) {
+    clear();
+    return;
+  }
+  if (processLogicalKey(pressed.logicalKeyId, pressed.control, pressed.shift, pressed.alt)) _setRecording(false);
+}
+
+void KeyboardShortcutField::_setRecording(bool on) {
+  _recording = on;
+  if (_options.useSoftKeyboard) return;
+  // The cursor shows while the field waits; no input method stands between the keys and the field.
+  _edit->setReadOnly(!on);
+  _edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void KeyboardShortcutField::_setText(const QString& text) {
+  _shown = text;
+  _edit->setText(text);
+}
+
+bool KeyboardShortcutField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _edit) {
+    switch (event->type()) {
+      case QEvent::FocusIn: {
+        // Opened or clicked, the field waits for any key at once. Reached by Tab it leaves Escape
+        // and Return to the dialog (other keys are still taken) until Backspace or a click.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason) _setRecording(reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason);
+        break;
+      }
+      case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+          _setRecording(false);
+        break;
+      case QEvent::MouseButtonPress: _setRecording(true); break;
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString KeyboardShortcutField::text() const { return _edit->text(); }
@@ -96,7 +162,7 @@ bool KeyboardShortcutField::processLogicalKey(qint64 logicalKeyId, bool control,
   }
   _showError(QString());
   _shortcut = candidate;
-  _edit->setText(candidate.getKeyLabel());
+  _setText(candidate.getKeyLabel());
   if (_options.onShortcutChanged) _options.onShortcutChanged(candidate);
   return true;
 }
@@ -112,7 +178,8 @@ QString KeyboardShortcutField::formatEditUpdate(const QString& oldText, const QS
 void KeyboardShortcutField::clear() {
   // An error already shown stays until the next accepted key.
   _shortcut.reset();
-  _edit->clear();
+  _setText(QString());
+  _setRecording(true);
   if (_options.onShortcutChanged) _options.onShortcutChanged(std::nullopt);
 }
 

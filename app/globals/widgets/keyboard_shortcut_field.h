@@ -2,6 +2,9 @@
 // Captures one keyboard shortcut (a key with the Control, Shift and Alt state) for action
 // assignment and bookmarks. Lone modifiers are ignored; reserved keys and shortcuts already in use
 // are refused with a message under the field, and the shortcut captured before stays.
+// The field waits for a shortcut (its cursor showing) from the moment it is opened or clicked
+// until one is captured; then Escape, Return and Enter do their usual work in the dialog again,
+// Backspace and Delete clear it to wait anew, and Tab always moves the focus on.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,6 +15,7 @@
 #include "globals/models/input_commands.h"
 
 class CustomShortcutManager;
+class LineLimitedLabel;
 class QLabel;
 class QLineEdit;
 
@@ -45,18 +49,28 @@ class APP_EXPORT KeyboardShortcutField : public QWidget {
   QString formatEditUpdate(const QString& oldText, const QString& newText);
   void clear();
 
+  // Waiting for a shortcut: every key but Tab is taken as one.
+  bool isRecording() const { return _recording; }
+
   const std::optional<KeyboardInputCommand>& shortcut() const { return _shortcut; }
   QString text() const;
   QString errorText() const { return _error; }
   const QList<qint64>& reservedKeyboardKeys() const { return _reserved; }
   QLineEdit* lineEdit() const { return _edit; }
+  LineLimitedLabel* helperLabel() const { return _helper; }
+  LineLimitedLabel* errorLabel() const { return _errorLabel; }
   CustomShortcutManager* shortcutManager() const { return _manager; }
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _showError(const QString& text);
+  void _setRecording(bool on);
+  void _setText(const QString& text);
+  void _onKeyDown(const QKeyEvent& event);
+  bool _leftAlone(const QKeyEvent& event) const;
   void _applyColors();
 
   KeyboardShortcutFieldOptions _options;
@@ -65,8 +79,11 @@ class APP_EXPORT KeyboardShortcutField : public QWidget {
   QString _error;
   QLabel* _label = nullptr;
   QLineEdit* _edit = nullptr;
-  QLabel* _helper = nullptr;
-  QLabel* _errorLabel = nullptr;
+  LineLimitedLabel* _helper = nullptr;
+  LineLimitedLabel* _errorLabel = nullptr;
   CustomShortcutManager* _manager = nullptr;
   bool _formatting = false;
+  bool _recording = true;
+  // What the field shows, as this field last set it: the on-screen keyboard's edits start from it.
+  QString _shown;
 };

@@ -29,7 +29,10 @@ QTextBrowser* licenceView(const QString& markdown) {
   view->setFrameShape(QFrame::NoFrame);
   const QWidget* window = WindowManager::instance().window();
   const int windowHeight = window ? window->height() : 720;
-  view->setMinimumSize(520, std::clamp(windowHeight - 260, 200, 640));
+  const int windowWidth = window ? window->width() : 960;
+  // No wider than the dialog's body can be (560 less its margins and scroll bar, and the window's
+  // own margins): a wider text was cut off at its right edge.
+  view->setMinimumSize(std::clamp(windowWidth - 140, 200, 500), std::clamp(windowHeight - 260, 200, 640));
   return view;
 }
 }  // namespace

@@ -181,3 +181,24 @@ TEST(KeyboardInputCommand, FromKeyEventRecordsControlShiftAltOnly) {
   const QKeyEvent shiftA(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier | Qt::AltModifier, QStringLiteral("A"));
   EXPECT_TRUE(KeyboardInputCommand::fromKeyEvent(shiftA) == KeyboardInputCommand('a', false, true, true));
 }
+
+// Qt names Command "Control" and Control "Meta" on a Mac keyboard: the physical Control key is what
+// a shortcut records there, and Command is passed over as Meta is elsewhere.
+TEST(KeyboardInputCommand, ControlIsThePhysicalControlKeyOnEveryKeyboard) {
+  struct Case {
+    Qt::KeyboardModifiers reported;
+    bool macKeyboard;
+    bool control;
+  };
+  const Case cases[] = {{Qt::ControlModifier, false, true},
+                        {Qt::MetaModifier, false, false},
+                        {Qt::ControlModifier, true, false},  // Command
+                        {Qt::MetaModifier, true, true},      // Control
+                        {Qt::ControlModifier | Qt::MetaModifier, true, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(KeyboardInputCommand::controlHeld(c.reported, c.macKeyboard), c.control)
+        << c.reported.toInt() << (c.macKeyboard ? " on a Mac keyboard" : "");
+#ifndef Q_OS_MACOS
+  EXPECT_FALSE(KeyboardInputCommand::isMacKeyboard());
+#endif
+}

@@ -4,12 +4,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <QtTest>
 #include "core/async.h"
 #include "core/utils/logical_keys.h"
 #include "core/utils/misc_helper.h"
 #include "core/widget_prompts.h"
+#include "core/widgets/line_limited_label.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -113,13 +115,114 @@ class TestKeyboardShortcutField : public QObject {
     QCOMPARE(field.shortcut()->logicalKeyId, LogicalKeys::fromQtKey(Qt::Key_B));
   }
 
-  // In a dialog of the window, Tab, Return and an application shortcut all reach the field.
-  void keysReachTheFieldInsideARealDialog() {
+  // What the on-screen keyboard types is read against what the field shows: Space shows as a
+  // blank, and a letter typed after it is that letter.
+  void onScreenTypingStartsFromTheFieldsText() {
+    KeyboardShortcutFieldOptions options;
+    options.useSoftKeyboard = true;
+    options.allowPrompterKeys = true;
+    QWidget window;
+    auto* field = new KeyboardShortcutField(options, &window);
+    (new QVBoxLayout(&window))->addWidget(field);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto type = [field](const QString& text) {
+      QInputMethodEvent event(QString(), {});
+      event.setCommitString(text);
+      QApplication::sendEvent(field->lineEdit(), &event);
+    };
+    type(QStringLiteral(" "));
+    QCOMPARE(field->shortcut()->getKeyLabel(), QStringLiteral("Space"));
+    QCOMPARE(field->text(), QStringLiteral(" "));
+    type(QStringLiteral("a"));
+    QCOMPARE(field->text(), QStringLiteral("A"));
+    QCOMPARE(field->shortcut()->getKeyLabel(), QStringLiteral("A"));
+  }
+
+  void helpAndErrorTextsStopAtEightLines() {
+    KeyboardShortcutFieldOptions options;
+    options.helperText = QStringLiteral("Type in keyboard shortcut keys here. ").repeated(40);
+    KeyboardShortcutField field(options);
+    field.resize(240, field.sizeHint().height());
+    QCOMPARE(field.helperLabel()->lines(240).size(), KeyboardShortcutField::maxLines);
+    QVERIFY(field.helperLabel()->isCut(240));
+    QCOMPARE(field.errorLabel()->maxLines(), KeyboardShortcutField::maxLines);
+    field.processLogicalKey(LogicalKeyIds::tab, true, true, true);
+    QCOMPARE(field.errorLabel()->text(), QStringLiteral("The entered shortcut key: Control-Shift-Alt-Tab is reserved"));
+  }
+
+  // The field shows a cursor while it waits for a shortcut, and none once it has stopped.
+  void theCursorShowsWhileTheFieldWaits() {
+    QGuiApplication::styleHints()->setCursorFlashTime(0);  // no blinking: the cursor is drawn or not
+    FieldWindow w(true);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QLineEdit* edit = w.field->lineEdit();
+    QTRY_VERIFY(edit->hasFocus());
+    auto inkInTheMiddle = [edit] {
+      const QImage image = edit->grab().toImage();
+      const QColor base = image.pixelColor(image.width() / 4, image.height() / 2);
+      int ink = 0;
+      for (int x = image.width() / 2 - 4; x <= image.width() / 2 + 4; ++x)
+        for (int y = image.height() / 3; y < 2 * image.height() / 3; ++y)
+          if (qAbs(qGray(image.pixel(x, y)) - qGray(base.rgb())) > 60) ++ink;
+      return ink;
+    };
+    QVERIFY(w.field->isRecording());
+    QVERIFY(!edit->isReadOnly());
+    QTest::keyClick(edit, Qt::Key_K);
+    QVERIFY(!w.field->isRecording());
+    QTest::keyClick(edit, Qt::Key_Backspace);  // cleared, waiting again
+    QVERIFY(w.field->isRecording());
+    QVERIFY(w.field->text().isEmpty());
+    QVERIFY(!edit->isReadOnly());
+    // Reached by Tab, the empty field leaves Escape and Return to the dialog and shows no cursor.
+    edit->clearFocus();
+    QVERIFY(!w.field->isRecording());
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    QVERIFY(!w.field->isRecording());
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(inkInTheMiddle(), 0);
+  }
+
+  // A real dialog of the window, driven by keys sent where the focus is. While the field waits,
+  // Return and an application shortcut are recorded; once a shortcut is in, Escape leaves.
+  void theDialogIsLeftWithTheKeyboardAlone_data() {
+    QTest::addColumn<QList<Press>>("presses");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("confirmed");
+    // Return is recorded, Control+S too (not the window's Save); then Escape closes.
+    QTest::newRow("Return, Control+S, Escape")
+        << QList<Press>{{Qt::Key_Return}, {Qt::Key_S, Qt::ControlModifier}, {Qt::Key_Escape}} << "Control-S" << ""
+        << false;
+    // Escape is recorded first, then Return confirms.
+    QTest::newRow("Escape, Return") << QList<Press>{{Qt::Key_Escape}, {Qt::Key_Return}} << "Escape" << "" << true;
+    // Tab is no shortcut: it says so and moves on to Cancel, and Return presses Cancel.
+    QTest::newRow("K, Tab, Return on Cancel") << QList<Press>{{Qt::Key_K}, {Qt::Key_Tab}, {Qt::Key_Return}} << "K" << ""
+                                              << false;
+    QTest::newRow("Tab at once, Return on Cancel")
+        << QList<Press>{{Qt::Key_Tab}, {Qt::Key_Return}} << "" << "The entered shortcut key: Tab is reserved" << false;
+    // Back into the field by Shift+Tab: Escape closes; Backspace clears it and it waits again.
+    QTest::newRow("K, Tab, Shift+Tab, Escape")
+        << QList<Press>{{Qt::Key_K}, {Qt::Key_Tab}, {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Escape}} << "K" << ""
+        << false;
+    QTest::newRow("K, Backspace, Return, Return")
+        << QList<Press>{{Qt::Key_K}, {Qt::Key_Backspace}, {Qt::Key_Return}, {Qt::Key_Return}} << "Enter" << "" << true;
+  }
+
+  void theDialogIsLeftWithTheKeyboardAlone() {
+    QFETCH(QList<Press>, presses);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QFETCH(bool, confirmed);
     GlobalController::setAppProfile(std::make_unique<AppProfile>());
     QWidget window;
     window.resize(800, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     WindowManager::instance().attach(&window);
     WidgetPrompts prompts(&window);
     Prompts::setInstance(&prompts);
@@ -127,33 +230,41 @@ class TestKeyboardShortcutField : public QObject {
     auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), &window);
     connect(save, &QShortcut::activated, &window, [&saves] { ++saves; });
 
-    std::optional<KeyboardInputCommand> captured;
     KeyboardShortcutFieldOptions options;
     options.fieldLabel = QStringLiteral("Shortcut");
-    options.onShortcutChanged = [&captured](std::optional<KeyboardInputCommand> s) { captured = s; };
+    options.allowPrompterKeys = true;
+    QString captured;
+    options.onShortcutChanged = [&captured](std::optional<KeyboardInputCommand> s) {
+      captured = s ? s->getKeyLabel() : QString();
+    };
     auto* field = new KeyboardShortcutField(options);
-    bool closed = false;
-    spawn([](KeyboardShortcutField* content, bool* done) -> QCoro::Task<> {
-      co_await MiscHelper::showCustomDialog(content, QStringLiteral("Keys"), true, {}, QStringLiteral("cancel"),
-                                            QStringLiteral("ok"), [](PromptContext& p) { p.close(); });
-      *done = true;
-    }(field, &closed));
+    std::optional<PromptResult> answer;
+    spawn([](KeyboardShortcutField* content, std::optional<PromptResult>* done) -> QCoro::Task<> {
+      *done = co_await MiscHelper::showCustomDialog(content, QStringLiteral("Keys"), true, {}, QStringLiteral("Cancel"),
+                                                    QStringLiteral("OK"), [](PromptContext& p) { p.close(QVariant(true)); });
+    }(field, &answer));
+    // The dialog opens on the field (as its owner puts it there), waiting, its cursor showing.
     QTRY_VERIFY(prompts.topPanel() && field->isVisible());
-    field->lineEdit()->setFocus();
+    field->lineEdit()->setFocus(Qt::PopupFocusReason);
     QTRY_VERIFY(field->lineEdit()->hasFocus());
-
-    QTest::keyClick(field->lineEdit(), Qt::Key_Tab);
-    QVERIFY(field->lineEdit()->hasFocus());
-    QCOMPARE(field->errorText(), QStringLiteral("The entered shortcut key: Tab is reserved"));
-    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
-    QVERIFY(!closed);
-    QCOMPARE(field->text(), QStringLiteral("Enter"));
-    QTest::keyClick(field->lineEdit(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(field->isRecording());
+    QVERIFY(!field->lineEdit()->isReadOnly());
+    const QPointer<KeyboardShortcutField> alive(field);
+    for (const Press& p : presses) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      QTest::keyClick(focused, p.key, p.modifiers);
+      if (p.key == Qt::Key_Tab) {
+        // The focus has left the field for the first button, and the field has stopped waiting.
+        QVERIFY(alive && !alive->lineEdit()->hasFocus() && !alive->isRecording());
+        QCOMPARE(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(), QStringLiteral("Cancel"));
+        QCOMPARE(alive->errorText(), error);
+      }
+    }
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(answer->has_value(), confirmed);
+    QCOMPARE(captured, text);
     QCOMPARE(saves, 0);
-    QCOMPARE(captured->getKeyLabel(), QStringLiteral("Control-S"));
-
-    prompts.closeTop();
-    QTRY_VERIFY(closed);
     Prompts::setInstance(nullptr);
     WindowManager::instance().attach(nullptr);
     GlobalController::resetStaticForTesting();

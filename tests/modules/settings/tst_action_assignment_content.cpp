@@ -150,6 +150,18 @@ class TstActionAssignmentContent : public QObject {
     QTest::qWait(100);
     QVERIFY(_window->grab().save(TestSupport::artifactPath(name)));
   }
+  // A key pressed where the focus is, as a keyboard alone would.
+  // The focus is in the topmost prompt first, where a keyboard user finds it.
+  void _key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    if (!_window->isActiveWindow()) {
+      _window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(_window));
+    }
+    QWidget* panel = _prompts->topPanel();
+    QVERIFY(panel);
+    QTRY_VERIFY(QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  }
   void _closeAll() {
     while (_prompts->openCount() > 0) _prompts->closeTop();
     QTest::qWait(20);
@@ -227,14 +239,92 @@ class TstActionAssignmentContent : public QObject {
     QVERIFY(!sheet->headerButton("save")->isEnabled());
     QCOMPARE(sheet->headerButton("reset")->toolTip(), QStringLiteral("Reset to default values"));
 
-    // Neither a tap beside the sheet nor Escape closes it; Close does at once while nothing changed.
-    QTest::keyClick(_prompts->topPanel(), Qt::Key_Escape);
+    // A tap beside the sheet does not close it; Close does at once while nothing changed.
     QTest::mouseClick(_window, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::qWait(50);
     QVERIFY(_sheet);
     QCOMPARE(_prompts->openCount(), 1);
     _click("close");
     QTRY_COMPARE(_prompts->openCount(), 0);
+  }
+
+  // Escape is the sheet's Close: at once without changes, after Close's question with them.
+  void escapeClosesTheSheetAsCloseDoes() {
+    _open();
+    _key(Qt::Key_Escape);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+
+    _open();
+    _picker.answer(_file(QStringLiteral("close.json"), onlyCloseFile));
+    _click("import");
+    _press("OK");
+    QTRY_VERIFY(_sheet->changed());
+    _sheet->headerButton("close")->setFocus(Qt::TabFocusReason);
+    _key(Qt::Key_Escape);
+    QTRY_VERIFY(_dialogText().contains("Your changes will not be saved"));
+    _key(Qt::Key_Escape);  // the question's own way out: the sheet stays
+    QTRY_COMPARE(_prompts->openCount(), 1);
+    QVERIFY(_sheet);
+    _sheet->headerButton("close")->setFocus(Qt::TabFocusReason);
+    _key(Qt::Key_Escape);
+    QTRY_VERIFY(_dialogText().contains("Your changes will not be saved"));
+    _key(Qt::Key_Return);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QCOMPARE(_global->appSettings.actionAssignments.size(), 12);
+  }
+
+  // Closing the window with unsaved edits asks Close's question: no keeps both, yes closes both.
+  void closingTheWindowWithUnsavedEditsAsksFirst() {
+    const bool quits = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);  // the test's window comes back
+    _open();
+    _picker.answer(_file(QStringLiteral("close.json"), onlyCloseFile));
+    _click("import");
+    _press("OK");
+    QTRY_VERIFY(_sheet->changed());
+    _window->close();
+    QTRY_VERIFY(_dialogText().contains("Your changes will not be saved"));
+    QVERIFY(_window->isVisible());
+    _press("Cancel");
+    QTRY_COMPARE(_prompts->openCount(), 1);
+    QVERIFY(_window->isVisible());
+    _window->close();
+    _press("OK");
+    QTRY_VERIFY(!_window->isVisible());
+    QTRY_COMPARE(_prompts->openCount(), 0);
+    QCOMPARE(_global->appSettings.actionAssignments.size(), 12);
+    _window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(_window));
+    QGuiApplication::setQuitOnLastWindowClosed(quits);
+  }
+
+  // The add-keyboard dialog with keys alone, sent where the focus is: Escape is recorded while the
+  // field waits and closes once a shortcut is in; Tab reaches the buttons; Return confirms.
+  void theAddKeyboardDialogIsLeftWithTheKeyboardAlone() {
+    _open();
+    _add(A::scrollUp, "keyboard");
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    _key(Qt::Key_Escape);
+    auto* field = _dialog()->findChild<KeyboardShortcutField*>();
+    QCOMPARE(field->text(), QStringLiteral("Escape"));
+    _key(Qt::Key_Escape);
+    QTRY_COMPARE(_prompts->openCount(), 1);
+
+    _add(A::scrollUp, "keyboard");
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    _key(Qt::Key_Tab);
+    QCOMPARE(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(), QStringLiteral("Cancel"));
+    _key(Qt::Key_Return);
+    QTRY_COMPARE(_prompts->openCount(), 1);
+    QVERIFY(!_sheet->changed());
+
+    _add(A::scrollUp, "keyboard");
+    QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    _key(Qt::Key_K, Qt::ControlModifier);
+    _key(Qt::Key_Return);
+    QTRY_COMPARE(_prompts->openCount(), 1);
+    QTRY_COMPARE(_chipLabels(A::scrollUp).last(), QStringLiteral("Control-K"));
+    QVERIFY(_sheet->changed());
   }
 
   void keyboardInputIsAddedOnceToAnAction() {
@@ -368,25 +458,32 @@ class TstActionAssignmentContent : public QObject {
   void aFileThatDoesNotDecodeChangesNothing_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("unknown action") << QByteArray(R"({"jumpAround":[]})") << "Unsupported prompterAction: jumpAround";
-    QTest::newRow("unknown command type") << QByteArray(R"({"close":[{"type":"teleport"}]})") << "unsupported CommandType";
-    QTest::newRow("not JSON") << QByteArray("close = Escape") << "[json.exception.parse_error.101]";
-    QTest::newRow("not an object") << QByteArray("[]") << "An action assignment file holds one JSON object";
-    QTest::newRow("not UTF-8") << QByteArray("{\"close\":[\xff]}") << "The file is not UTF-8 text";
-    // A good file that has grown beyond any assignment file is not read.
+    QTest::addColumn<QString>("said");
+    const QString unreadable =
+        QStringLiteral("The file: bad.json is not an Action Assignment file that can be read; nothing has been changed");
+    QTest::newRow("unknown action") << QByteArray(R"({"jumpAround":[]})") << "Unsupported prompterAction: jumpAround"
+                                    << unreadable;
+    QTest::newRow("unknown command type") << QByteArray(R"({"close":[{"type":"teleport"}]})") << "unsupported CommandType"
+                                          << unreadable;
+    QTest::newRow("not JSON") << QByteArray("close = Escape") << "[json.exception.parse_error.101]" << unreadable;
+    QTest::newRow("not an object") << QByteArray("[]") << "An action assignment file holds one JSON object" << unreadable;
+    QTest::newRow("not UTF-8") << QByteArray("{\"close\":[\xff]}") << "The file is not UTF-8 text" << unreadable;
+    // A good file that has grown beyond any assignment file is not read, and the message says why.
     QTest::newRow("2 MiB") << QByteArray(onlyCloseFile).append(QByteArray(2 * 1024 * 1024, ' '))
-                           << "The file is larger than 1048576 bytes";
+                           << "The file is larger than 1048576 bytes"
+                           << "The file: bad.json is too large for an Action Assignment file, the limit is 1024 KiB; "
+                              "nothing has been changed";
   }
   void aFileThatDoesNotDecodeChangesNothing() {
     QFETCH(QByteArray, content);
     QFETCH(QString, logged);
+    QFETCH(QString, said);
     ActionAssignmentContent* sheet = _open();
     _picker.answer(_file(QStringLiteral("bad.json"), content));
     _click("import");
     _press("OK");
     QTRY_VERIFY(!_snackbarText().isEmpty());
-    QCOMPARE(_snackbarText(),
-             QStringLiteral("Error|The file: bad.json is not an Action Assignment file that can be read; nothing has been changed"));
+    QCOMPARE(_snackbarText(), QStringLiteral("Error|") + said);
     QVERIFY(_log().contains("Action assignment import of " + _dir.filePath("bad.json") + " failed: " + logged));
     QCOMPARE(sheet->rows().size(), 12);
     QVERIFY(!sheet->changed());
@@ -409,6 +506,19 @@ class TstActionAssignmentContent : public QObject {
     QTRY_COMPARE(_prompts->openCount(), 0);
     QCOMPARE(_storedAssignments(), QString::fromLatin1(onlyCloseFile));
     QTRY_COMPARE(_snackbarText(), QStringLiteral("Info|Action Assignment changes have been saved"));
+  }
+
+  // What a second spelling of an action repeats of the first is one chip, not two.
+  void aSecondSpellingOfAnActionAddsNoRepeatedChips() {
+    ActionAssignmentContent* sheet = _open();
+    _picker.answer(_file(QStringLiteral("repeats.json"),
+                         R"({"close":[{"type":"keyboardInput","logicalKeyId":4294967323,"control":false,"shift":false,"alt":false}],)"
+                         R"("Close":[{"type":"gestureInput","gestureType":"tap"},)"
+                         R"({"type":"keyboardInput","logicalKeyId":4294967323,"control":false,"shift":false,"alt":false}]})"));
+    _click("import");
+    _press("OK");
+    QTRY_COMPARE(sheet->rows().size(), 1);
+    QCOMPARE(_chipLabels(A::close), QStringList({"Escape", "Left Click / Tap"}));
   }
 
   // The documents folder cannot be written: Save says so and the sheet stays with its edits, until

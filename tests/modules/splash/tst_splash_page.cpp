@@ -126,6 +126,10 @@ class TestSplashPage : public QObject {
     QTest::qWait(50);
     const int visibleLines = text->viewport()->height() / text->fontMetrics().lineSpacing();
     QVERIFY2(visibleLines >= 12, qPrintable(QString::number(visibleLines)));
+    // The whole text frame shows, its right edge too.
+    const QWidget* shownArea = text->parentWidget();
+    QVERIFY2(text->geometry().right() < shownArea->width(),
+             qPrintable(QStringLiteral("%1 in %2").arg(text->geometry().right()).arg(shownArea->width())));
     QVERIFY(window.grab().save(TestSupport::artifactPath(QStringLiteral("licence.png"))));
 
     // Every prompt closed at once, as the prompter does: the agreement comes back.
@@ -140,7 +144,9 @@ class TestSplashPage : public QObject {
     const QList<QPushButton*> buttons = licence()->buttons();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), tr_(QStringLiteral("eulaAgreeButton")));
-    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    // Return on the focused button agrees, as a click does.
+    buttons.first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(buttons.first(), Qt::Key_Return);
     QTRY_VERIFY(shown.isReady());
     QCOMPARE(global->appSettings.eulaAccepted, std::optional<bool>(true));
     QCOMPARE(Prompts::instance().openCount(), 0);

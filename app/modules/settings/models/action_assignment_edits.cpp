@@ -1,5 +1,6 @@
 #include "modules/settings/models/action_assignment_edits.h"
 
+#include <QMap>
 #include <algorithm>
 #include <stdexcept>
 
@@ -112,5 +113,23 @@ QString ActionAssignmentEdits::fileText(const ActionAssignments& assignments) {
 ActionAssignments ActionAssignmentEdits::readFile(const QString& text, QStringList* dropped) {
   const Json json = parseJson(text);
   if (!json.is_object()) throw std::invalid_argument("An action assignment file holds one JSON object");
-  return shownOnly(AppSettings::actionAssignmentsFromJson(json), dropped);
+  ActionAssignments read = AppSettings::actionAssignmentsFromJson(json);
+  // Names that differ only in case are one action, their lists joined: what a later spelling
+  // repeats of an earlier one is one chip, not two. (Repeats within one list stay, as written.)
+  QMap<PrompterActions, qsizetype> firstListSize;
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    const auto action = enumTryFromName<PrompterActions>(fromStd(it.key()));
+    if (action && !firstListSize.contains(*action)) firstListSize.insert(*action, qsizetype(it.value().size()));
+  }
+  for (auto& [action, commands] : read) {
+    QList<CommandPtr> kept = commands.mid(0, firstListSize.value(action, commands.size()));
+    for (qsizetype i = kept.size(); i < commands.size(); ++i) {
+      const CommandPtr& c = commands.at(i);
+      const bool repeated =
+          std::any_of(kept.begin(), kept.end(), [&c](const CommandPtr& k) { return k->toJson() == c->toJson(); });
+      if (!repeated) kept.append(c);
+    }
+    commands = kept;
+  }
+  return shownOnly(read, dropped);
 }

@@ -1,6 +1,8 @@
 #include "modules/settings/widgets/action_assignment_content.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,7 +312,25 @@ void ActionAssignmentContent::showEvent(QShowEvent* event) {
   _fitChips();
 }
 
+void ActionAssignmentContent::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves as Close does: at once, or after the question when something changed.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    spawn(close());
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 bool ActionAssignmentContent::eventFilter(QObject* watched, QEvent* event) {
+  // Unsaved edits are not dropped by closing the window either: Close's question comes first, and
+  // the window closes (asking its own questions) once it is answered yes.
+  if (watched == _watchedWindow && event->type() == QEvent::Close && _changed && !_windowMayClose &&
+      _watchedWindow->isVisible()) {
+    event->ignore();
+    spawn(_closeWindowAfterAsking());
+    return true;
+  }
   // The header's buttons follow the window's width, not the sheet's (which stops growing).
   if (watched == _watchedWindow && event->type() == QEvent::Resize && _windowIsWide() != _builtWide) {
     _builtWide = _windowIsWide();
@@ -350,8 +370,12 @@ QCoro::Task<> ActionAssignmentContent::handleImport() {
   } catch (...) {
     const QString reason = currentExceptionText();
     logError(QStringLiteral("Action assignment import of ") + *location + QStringLiteral(" failed: ") + reason);
-    MiscHelper::showSnackbar(tr_(QStringLiteral("actionAssignmentImportErrorInvalidFile"),
-                                 {FileHelper::getFilePathAndName(*location).second}),
+    const QString name = FileHelper::getFilePathAndName(*location).second;
+    // A file too large to be one is told as such, not as one that does not read.
+    const bool tooLarge = QFileInfo(*location).size() > Edits::maxFileBytes;
+    MiscHelper::showSnackbar(tooLarge ? tr_(QStringLiteral("actionAssignmentImportErrorTooLarge"),
+                                            {name, QString::number(Edits::maxFileBytes / 1024)})
+                                      : tr_(QStringLiteral("actionAssignmentImportErrorInvalidFile"), {name}),
                              MiscHelperSnackbarTypes::error);
     co_return;
   }
@@ -412,6 +436,20 @@ QCoro::Task<> ActionAssignmentContent::close() {
     if (!self || !agreed.value_or(false)) co_return;
   }
   MiscHelper::closeDialog(handle);
+}
+
+QCoro::Task<> ActionAssignmentContent::_closeWindowAfterAsking() {
+  QPointer<ActionAssignmentContent> self(this);
+  const QPointer<QWidget> window(_watchedWindow);
+  const QString question = tr_(QStringLiteral("actionAssignmentContentConfirmNotSaved"));
+  const auto agreed = co_await ask(question);
+  if (!self || !agreed.value_or(false) || !window) co_return;
+  _windowMayClose = true;
+  MiscHelper::closeDialog(_handle);
+  // On the next turn: a close asked from inside the first one's answer would be refused.
+  QTimer::singleShot(0, window, [window] {
+    if (window) window->close();
+  });
 }
 
 QCoro::Task<> ActionAssignmentContent::removeChip(PrompterActions action, CommandPtr command) {

@@ -2,6 +2,7 @@
 // The action-assignment sheet: one row per prompter action with a chip per input and an add menu,
 // and Reset, Import, Export, Save and Close. It edits a copy of the settings' assignments and
 // writes it back only on Save; every add dialog that listens for media keys stops when it closes.
+// Escape is its Close, and closing the window with unsaved edits asks Close's question first.
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -66,12 +67,14 @@ class APP_EXPORT ActionAssignmentContent : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _buildHeader();
   void _buildRows();
   void _fitChips();
   void _markChanged();
+  QCoro::Task<> _closeWindowAfterAsking();
   bool _windowIsWide() const;
   // A selection box (as in the gesture and media dialogs) of titles by value, with current shown.
   PopupMenuButton* _selectionBox(QList<std::pair<QString, QString>> entries, const QString& current, QWidget* parent);
@@ -80,6 +83,7 @@ class APP_EXPORT ActionAssignmentContent : public QWidget {
   ActionAssignments _edited;
   bool _changed = false;
   bool _saving = false;
+  bool _windowMayClose = false;
   PromptHandle _handle;
   QVBoxLayout* _layout;
   SettingsHeader* _header = nullptr;
