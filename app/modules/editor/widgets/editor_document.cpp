@@ -25,6 +25,7 @@
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
 #include "modules/editor/widgets/bookmark_embed_view.h"
+#include "modules/editor/widgets/bookmark_lines.h"
 #include "modules/editor/widgets/centered_flow_layout.h"
 #include "modules/editor/widgets/popup_menu_button_bookmark.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
@@ -164,10 +165,14 @@ QColor inkOn(const QColor& background) {
 ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent) {
   // Where the caret takes its format from a soft line end (a piece of a long line left empty), what
   // is typed there is text, and a line end typed there a line end, not one more soft one.
+  // Right after a bookmark's embed, what is typed is text, not another embed.
   connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
-    if (!format.hasProperty(SoftLineEnds::property)) return;
+    if (!format.hasProperty(SoftLineEnds::property) && format.objectType() == QTextFormat::NoObject) return;
     QTextCharFormat typed = format;
     typed.clearProperty(SoftLineEnds::property);
+    typed.clearProperty(QTextFormat::ObjectType);
+    typed.clearProperty(QTextFormat::ObjectIndex);
+    typed.clearProperty(RichTextCodec::embedProperty);
     setCurrentCharFormat(typed);
   });
 }
@@ -190,23 +195,44 @@ void ScriptTextEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
-  // Text typed right after a bookmark's embed starts a line of its own: a bookmark's line holds
-  // nothing but its embed, which is what makes it a bookmark for the prompter.
-  const QString typed = event->text();
-  if (!typed.isEmpty() && typed.at(0).isPrint()) {
-    QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection() && cursor.positionInBlock() == 1 && cursor.atBlockEnd()) {
-      QTextCursor before(document());
-      before.setPosition(cursor.position());
-      if (before.charFormat().objectType() == RichTextCodec::bookmarkObjectType) {
-        const QTextCharFormat text = currentCharFormat();
-        cursor.insertBlock(cursor.blockFormat(), text);
-        setTextCursor(cursor);
-        setCurrentCharFormat(text);
-      }
-    }
+  const QTextCursor cursor = textCursor();
+  const bool forward = event->key() == Qt::Key_Delete, backward = event->key() == Qt::Key_Backspace;
+  // With a selection the text component makes the edit one group of its own anyway.
+  if (cursor.hasSelection() || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+      (event->text().isEmpty() && !forward && !backward)) {
+    QTextEdit::keyPressEvent(event);
+    return;
+  }
+  // Joined to a bookmark's line, a line of text would go back to a line of its own at once: the
+  // key changes nothing, rather than leaving an undo step that does nothing.
+  if ((forward || backward) && BookmarkLines::wouldOnlyJoin(cursor, forward)) {
+    event->accept();
+    return;
+  }
+  using Edit = BookmarkLines::Edit;
+  // Where the key's edit may reach a bookmark's line it is a group of its own, so that moving what
+  // it brings off that line (BookmarkLines) is undone with it. Elsewhere typing merges as usual.
+  if (BookmarkLines::mayReach(cursor, forward ? Edit::deleteForward : backward ? Edit::deleteBackward : Edit::insert)) {
+    QTextCursor group(document());
+    group.beginEditBlock();
+    QTextEdit::keyPressEvent(event);
+    group.endEditBlock();
+    return;
   }
   QTextEdit::keyPressEvent(event);
+}
+
+void ScriptTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // As for keys: text an input method commits onto a bookmark's line is one undo step with its move.
+  if (!event->commitString().isEmpty() && !textCursor().hasSelection() &&
+      BookmarkLines::mayReach(textCursor(), BookmarkLines::Edit::insert)) {
+    QTextCursor group(document());
+    group.beginEditBlock();
+    QTextEdit::inputMethodEvent(event);
+    group.endEditBlock();
+    return;
+  }
+  QTextEdit::inputMethodEvent(event);
 }
 
 QMimeData* ScriptTextEdit::createMimeDataFromSelection() const {
@@ -265,6 +291,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   if (document->documentMargin() != 0) document->setDocumentMargin(0);
   _edit->setDocument(document);
   new LayoutPacer(document, this);
+  new BookmarkLines(document, _edit);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 
@@ -503,6 +530,9 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
   // The lines around the bookmark are written in the text's format, never the embed's.
   QTextCharFormat text = cursor.charFormat();
   if (text.objectType() != QTextFormat::NoObject) text = QTextCharFormat();
+  // At the start of an emptied piece of a long line the format is that of the soft line end: the
+  // bookmark's line would be read as more of the long line.
+  text.clearProperty(SoftLineEnds::property);
   const auto stored = shortcut ? std::optional(BookmarkShortcut::keyboard(shortcut->logicalKeyId, shortcut->control,
                                                                           shortcut->shift, shortcut->alt))
                                : std::nullopt;
@@ -514,7 +544,7 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
   cursor.insertBlock(cursor.blockFormat(), text);
   cursor.endEditBlock();
   // The caret ends right after the embed; what is typed there is text, never another embed, and
-  // goes on a line of its own (ScriptTextEdit::keyPressEvent).
+  // goes on a line of its own (BookmarkLines).
   cursor.setPosition(embed + 1);
   _edit->setTextCursor(cursor);
   _edit->setCurrentCharFormat(text);
