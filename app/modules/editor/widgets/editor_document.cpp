@@ -10,11 +10,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
-#include <QTextTable>
 #include <QVBoxLayout>
 #include <algorithm>
 #include "core/async.h"
 #include "core/utils/app_fonts.h"
+#include "core/utils/import_file.h"
 #include "core/values/app_themes.h"
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/bookmark_shortcut.h"
@@ -28,6 +28,7 @@
 #include "modules/editor/widgets/bookmark_lines.h"
 #include "modules/editor/widgets/centered_flow_layout.h"
 #include "modules/editor/widgets/popup_menu_button_bookmark.h"
+#include "modules/editor/widgets/script_paste.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
 #include "modules/editor/widgets/toolbar_text_color_button.h"
 #include "translations/app_translations.h"
@@ -86,50 +87,6 @@ QList<PlacedBookmark> bookmarksIn(const QTextDocument& document) {
     }
   }
   return found;
-}
-
-QTextTable* firstTable(QTextFrame* frame) {
-  for (QTextFrame* child : frame->childFrames()) {
-    if (auto* table = qobject_cast<QTextTable*>(child)) return table;
-    if (QTextTable* inner = firstTable(child)) return inner;
-  }
-  return nullptr;
-}
-
-QTextDocumentFragment rangeOf(QTextDocument& document, int start, int end) {
-  QTextCursor range(&document);
-  range.setPosition(start);
-  range.setPosition(end, QTextCursor::KeepAnchor);
-  return range.selection();
-}
-
-// A script is read line by line: by its stored form, the prompter, the exports and the search. A
-// table pasted into it becomes those lines in the editor too: its cells row by row, each on a line
-// of its own, in their own formats (a table inside a cell comes apart the same way in turn).
-void cutTablesIntoLines(QTextDocument& document) {
-  while (QTextTable* table = firstTable(document.rootFrame())) {
-    QList<QTextDocumentFragment> cells;
-    for (int row = 0; row < table->rows(); ++row)
-      for (int column = 0; column < table->columns(); ++column) {
-        const QTextTableCell cell = table->cellAt(row, column);
-        // A cell spread over several rows or columns is read once, where it starts.
-        if (cell.row() == row && cell.column() == column)
-          cells.append(rangeOf(document, cell.firstPosition(), cell.lastPosition()));
-      }
-    // The frame goes with the marks at its edges, which also end the line before it and start the
-    // line after it; its place takes the cells, each on a line of its own.
-    QTextCursor cursor(&document);
-    cursor.setPosition(table->firstPosition() - 1);
-    cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
-    const QPointer<QTextTable> removed(table);
-    cursor.removeSelectedText();
-    if (removed) return;  // a frame the text component would not let go of stays as it came
-    for (const QTextDocumentFragment& cell : std::as_const(cells)) {
-      cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-      cursor.insertFragment(cell);
-    }
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  }
 }
 
 // One shortcut per script: a pasted copy of a bookmark (between start and end) whose key another
@@ -244,33 +201,31 @@ bool ScriptTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
-  if (const auto* own = dynamic_cast<const ScriptMimeData*>(source)) {
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    const int start = cursor.selectionStart();
+  const auto* own = dynamic_cast<const ScriptMimeData*>(source);
+  if (!own && !source->hasHtml() && !source->hasText()) return;
+  // One undo step, whatever the paste takes.
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  const int start = cursor.selectionStart();
+  if (own) {
     cursor.insertFragment(own->fragment());
     dropTakenShortcuts(*document(), start, cursor.position());
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    return;
-  }
-  if (source->hasHtml()) {
-    // Outside rich text keeps its character formats; pictures and other objects it may hold
-    // have no place in a script and are left out.
-    QTextDocument scratch;
-    QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
-    for (QTextCursor found = scratch.find(QString(QChar::ObjectReplacementCharacter)); !found.isNull();
-         found = scratch.find(QString(QChar::ObjectReplacementCharacter), found))
-      found.removeSelectedText();
-    cutTablesIntoLines(scratch);
-    QTextCursor all(&scratch);
+  } else if (source->hasHtml()) {
+    // Outside rich text keeps its character formats, in the lines a script holds.
+    const std::unique_ptr<QTextDocument> lines = ScriptPaste::fromHtml(source->html(), document());
+    QTextCursor all(lines.get());
     all.select(QTextCursor::Document);
-    textCursor().insertFragment(all.selection());
-    ensureCursorVisible();
-    return;
+    cursor.insertFragment(all.selection());
+  } else {
+    // In the format at the caret, as typed text.
+    cursor.insertText(ImportFile::scriptText(source->text()));
   }
-  QTextEdit::insertFromMimeData(source);
+  // A paragraph of megabytes is held in pieces, as an opened one is: laid out whole, it would
+  // hold the editor for seconds at every key.
+  SoftLineEnds::breakLongLines(*document(), start, cursor.position());
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, std::shared_ptr<UniversalScript> script,

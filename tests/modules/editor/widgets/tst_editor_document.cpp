@@ -248,6 +248,63 @@ class TestEditorDocument : public QObject {
     QVERIFY(!_view->toolbarButton(QStringLiteral("undo"))->isEnabled());
   }
 
+  // Pasted from outside, as plain text or rich text: the script's lines, in one undo step.
+  void aPasteIsTheLinesAScriptHolds_data() {
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");  // the script's text after the paste into "Top\n"
+    QTest::newRow("plain text with every kind of line end and controls")
+        << false << QStringLiteral("a\u2028b\u2029c\rd\r\ne\u0085f\u000Bg\u0001h\u007Fi\tj") << "a\nb\nc\nd\ne\nf\nghi\tjTop\n";
+    QTest::newRow("rich text with a line break inside a paragraph")
+        << true << QStringLiteral("<p>one<br>two</p><p>three</p>") << "one\ntwo\nthreeTop\n";
+    QTest::newRow("a table inside a table's cell")
+        << true << QStringLiteral("<table><tr><td>A</td><td><table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>")
+        << "\nA\nIn1\nIn2\nTop\n";
+  }
+  void aPasteIsTheLinesAScriptHolds() {
+    QFETCH(bool, html);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    auto* data = new QMimeData;
+    if (html) data->setHtml(pasted);
+    else data->setText(pasted);
+    _paste(text, data);
+    QCOMPARE(EditorController::plainTextOf(*_script), expected);
+    QTextDocument* doc = text->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      QVERIFY2(!block.text().contains(QChar::LineSeparator), qPrintable(block.text()));
+    QVERIFY(doc->rootFrame()->childFrames().isEmpty());
+    doc->undo();
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
+    QVERIFY(!doc->isModified());
+    QVERIFY(!doc->isUndoAvailable());
+  }
+
+  // A pasted paragraph far longer than the text component lays out quickly is held in pieces, as
+  // an opened one is, and stays one line in the stored script and through undo.
+  void aPastedLongParagraphIsHeldInPieces() {
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 4 * SoftLineEnds::longLineLength; ++i) paragraph += QString::asprintf("p%05d ", i);
+    paragraph.chop(1);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    text->moveCursor(QTextCursor::End);
+    auto* data = new QMimeData;
+    data->setText(paragraph);
+    _paste(text, data);
+    QTextDocument* doc = text->document();
+    QVERIFY(doc->blockCount() > 4);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      QVERIFY(block.length() <= SoftLineEnds::longLineLength);
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top") + paragraph + QLatin1Char('\n'));
+    QTest::keyClicks(text, QStringLiteral(" end"));
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top") + paragraph + QStringLiteral(" end\n"));
+    while (doc->isUndoAvailable()) doc->undo();
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
+    QVERIFY(!doc->isModified());
+  }
 };
 
 QTEST_MAIN(TestEditorDocument)
