@@ -49,6 +49,7 @@ std::pair<std::vector<BookmarkOffset>, QStringList> prompted(const QTextDocument
   const auto stored = RichTextCodec::toDocument(RichTextCodec::toOperations(content));
   std::vector<BookmarkOffset> bookmarks;
   const auto laidOut = ScriptLayout::copyForLayout(*stored, 0, bookmarks);
+  SoftLineEnds::join(*laidOut);  // a long line, held in pieces, read as the one line it is
   return {bookmarks, laidOut->toPlainText().split(QChar::ParagraphSeparator).join(QLatin1Char('\n')).split(QLatin1Char('\n'))};
 }
 
