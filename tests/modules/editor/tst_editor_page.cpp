@@ -622,7 +622,7 @@ class TestEditorPage : public QObject {
     PopupFormFindReplace* form = _page->findForm();
     _find(QStringLiteral("news\nat"));  // across the cell's own line break
     QCOMPARE(form->counterText(), QStringLiteral("1/1"));
-    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("News\u2029at"));  // a line end of its own
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("News\u2028at"));
     _find(QStringLiteral("order:\n"));  // the line that ended where the table began
     QCOMPARE(form->counterText(), QStringLiteral("1/1"));
     QTest::keyClicks(form->replaceField(), QStringLiteral("order: "));

@@ -71,7 +71,6 @@ std::unique_ptr<QTextDocument> ScriptPaste::fromHtml(const QString& html, const 
        found = scratch->find(QString(QChar::ObjectReplacementCharacter), found))
     found.removeSelectedText();
   cutTablesIntoLines(*scratch);
-  toScriptLines(*scratch);
   return scratch;
 }
 

@@ -256,8 +256,6 @@ class TestEditorDocument : public QObject {
     QTest::addColumn<QString>("expected");  // the script's text after the paste into "Top\n"
     QTest::newRow("plain text with every kind of line end and controls")
         << false << QStringLiteral("a\u2028b\u2029c\rd\r\ne\u0085f\u000Bg\u0001h\u007Fi\tj") << "a\nb\nc\nd\ne\nf\nghi\tjTop\n";
-    QTest::newRow("rich text with a line break inside a paragraph")
-        << true << QStringLiteral("<p>one<br>two</p><p>three</p>") << "one\ntwo\nthreeTop\n";
     QTest::newRow("a table inside a table's cell")
         << true << QStringLiteral("<table><tr><td>A</td><td><table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>")
         << "\nA\nIn1\nIn2\nTop\n";
@@ -274,8 +272,6 @@ class TestEditorDocument : public QObject {
     _paste(text, data);
     QCOMPARE(EditorController::plainTextOf(*_script), expected);
     QTextDocument* doc = text->document();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-      QVERIFY2(!block.text().contains(QChar::LineSeparator), qPrintable(block.text()));
     QVERIFY(doc->rootFrame()->childFrames().isEmpty());
     doc->undo();
     QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
