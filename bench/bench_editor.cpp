@@ -5,6 +5,8 @@
 // printed as counters, the long paragraph's also against their goals.
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -274,6 +276,62 @@ void BM_EditorManyScriptsOpenAndSave(benchmark::State& state) {
               scripts, static_cast<long long>(QFileInfo(path).size()), median(opens), median(saves));
 }
 BENCHMARK(BM_EditorManyScriptsOpenAndSave)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A paragraph of 2 MB pasted as plain text into a shown script view, then keys typed into it. Its
+// own figures, printed as it ends: the paste, and a key with its repaint (median and worst).
+void BM_EditorPasteLongParagraph(benchmark::State& state) {
+  constexpr qsizetype bytes = 2'000'000;
+  static const char* words[] = {"harbour", "tonight", "signal", "morning", "traffic", "festival", "league", "storm"};
+  QString paragraph;
+  paragraph.reserve(bytes + 16);
+  for (int n = 0; paragraph.size() < bytes; ++n) paragraph += QLatin1String(words[(n * 5) % 8]) + QLatin1Char(' ');
+  std::vector<double> pastes, keys;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
+    EditorDocument view(0, nullptr, script);
+    view.resize(1280, 720);
+    view.show();
+    settle();
+    QTextEdit* edit = view.textEdit();
+    edit->setFocus();
+    auto* data = new QMimeData;
+    data->setText(paragraph);
+    QApplication::clipboard()->setMimeData(data);
+    settle();
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    edit->paste();
+    edit->viewport()->repaint();
+    pastes.push_back(double(clock.nsecsElapsed()) / 1e6);
+    state.PauseTiming();
+    if (edit->document()->characterCount() < bytes) state.SkipWithError("the paragraph was not pasted");
+    const int length = edit->document()->characterCount();
+    for (const int place : {1, length / 2, length - 1}) {
+      for (int k = 0; k < 10; ++k) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+        settle();
+        clock.restart();
+        typeX(edit);
+        edit->viewport()->repaint();
+        keys.push_back(double(clock.nsecsElapsed()) / 1e6);
+      }
+    }
+    state.ResumeTiming();
+  }
+  const double pasteMs = median(pastes), keyMs = median(keys);
+  const double keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  state.counters["pasteMs"] = pasteMs;
+  state.counters["keyMedianMs"] = keyMs;
+  state.counters["keyWorstMs"] = keyWorstMs;
+  std::printf("a paragraph of 2 MB pasted: the paste %.0f ms; a key typed after it %.1f ms (median), %.1f ms at worst, "
+              "goal under 50 ms\n", pasteMs, keyMs, keyWorstMs);
+}
+BENCHMARK(BM_EditorPasteLongParagraph)->Iterations(2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

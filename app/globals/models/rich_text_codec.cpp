@@ -289,6 +289,9 @@ void RichTextCodec::fill(QTextDocument& doc, const Json& ops, const std::atomic<
   const bool undo = doc.isUndoRedoEnabled();
   doc.setUndoRedoEnabled(false);
   doc.clear();
+  // A script is shown without a margin of its own; given now, while the document has no history,
+  // since a margin given later is an undo step of its own that marks the script changed.
+  doc.setDocumentMargin(0);
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();
   // The document already holds one block; a line feed closes the current block, and the next

@@ -9,36 +9,54 @@
 
 namespace SoftLineEnds {
 
-void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel) {
+namespace {
+// Cuts the lines from first up to and including last (none when last is invalid: to the end).
+void breakLines(QTextDocument& doc, QTextBlock block, const QTextBlock& last, const std::atomic<bool>* cancel) {
   QTextCursor cursor(&doc);
-  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    if (block.length() <= longLineLength) continue;
-    if (cancel && cancel->load(std::memory_order_relaxed)) throw RichTextCodec::FillCancelled();
-    const QString text = block.text();
-    std::vector<qsizetype> blanks;
-    for (qsizetype start = 0; text.size() - start > longLineLength;) {
-      qsizetype blank = text.lastIndexOf(QLatin1Char(' '), start + pieceLength);
-      if (blank <= start) blank = text.indexOf(QLatin1Char(' '), start + pieceLength);
-      // A stretch without a blank, or a last piece too short to be worth it, stays as it is.
-      if (blank < 0 || text.size() - blank <= pieceLength / 2) break;
-      blanks.push_back(blank);
-      start = blank + 1;
+  // Positions, unlike line numbers, stay where they are: each cut turns one blank into one line end.
+  const int lastLine = last.isValid() ? last.position() : -1;
+  for (; block.isValid(); block = block.next()) {
+    const bool atLast = lastLine >= 0 && block.position() >= lastLine;
+    if (block.length() > longLineLength) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) throw RichTextCodec::FillCancelled();
+      const QString text = block.text();
+      std::vector<qsizetype> blanks;
+      for (qsizetype start = 0; text.size() - start > longLineLength;) {
+        qsizetype blank = text.lastIndexOf(QLatin1Char(' '), start + pieceLength);
+        if (blank <= start) blank = text.indexOf(QLatin1Char(' '), start + pieceLength);
+        // A stretch without a blank, or a last piece too short to be worth it, stays as it is.
+        if (blank < 0 || text.size() - blank <= pieceLength / 2) break;
+        blanks.push_back(blank);
+        start = blank + 1;
+      }
+      const int line = block.position();
+      const QTextBlockFormat format = block.blockFormat();
+      // From the last to the first, so that the places of those still to do stay where they are.
+      for (auto it = blanks.rbegin(); it != blanks.rend(); ++it) {
+        const int at = line + int(*it);
+        // The line end takes the blank's own format, which is what it is written back as.
+        cursor.setPosition(at + 1);
+        QTextCharFormat soft = cursor.charFormat();
+        soft.setProperty(property, true);
+        cursor.setPosition(at, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.insertBlock(format, soft);
+      }
+      if (!blanks.empty()) block = doc.findBlock(line + int(text.size()));
     }
-    const int line = block.position();
-    const QTextBlockFormat format = block.blockFormat();
-    // From the last to the first, so that the places of those still to do stay where they are.
-    for (auto it = blanks.rbegin(); it != blanks.rend(); ++it) {
-      const int at = line + int(*it);
-      // The line end takes the blank's own format, which is what it is written back as.
-      cursor.setPosition(at + 1);
-      QTextCharFormat soft = cursor.charFormat();
-      soft.setProperty(property, true);
-      cursor.setPosition(at, QTextCursor::KeepAnchor);
-      cursor.removeSelectedText();
-      cursor.insertBlock(format, soft);
-    }
-    if (!blanks.empty()) block = doc.findBlock(line + int(text.size()));
+    if (atLast) break;
   }
+}
+}  // namespace
+
+void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel) { breakLines(doc, doc.begin(), QTextBlock(), cancel); }
+
+void breakLongLines(QTextDocument& doc, int from, int to) {
+  const int end = doc.characterCount() - 1;
+  QTextCursor group(&doc);
+  group.beginEditBlock();
+  breakLines(doc, doc.findBlock(std::clamp(from, 0, end)), doc.findBlock(std::clamp(to, 0, end)), nullptr);
+  group.endEditBlock();
 }
 
 bool continuesLine(const QTextBlock& block) {

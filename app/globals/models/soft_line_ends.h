@@ -23,6 +23,9 @@ constexpr int pieceLength = 4096;
 // Cuts each line longer than longLineLength at blanks; throws RichTextCodec::FillCancelled on
 // cancel. Meant for a document being filled (no undo step, no signal watched).
 APP_EXPORT void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel = nullptr);
+// The same for the lines that touch positions from to to, as one edit (one undo step when part of
+// the caller's): a paste of a paragraph of megabytes is held as an opened one is.
+APP_EXPORT void breakLongLines(QTextDocument& doc, int from, int to);
 // Whether the line end before block is soft (block continues the line of the one before it).
 APP_EXPORT bool continuesLine(const QTextBlock& block);
 // Whether the document may hold soft line ends at all: a quick look at its formats.

@@ -98,7 +98,6 @@ ImportedContent DocumentImport::build(const QString& path, const QString& kind, 
   // Made ready for the editor here: each line is walked once as the layout is made, and again for
   // each font or margin given to a document that has one, which on the UI thread holds the screen.
   if (font) content.document->setDefaultFont(*font);
-  content.document->setDocumentMargin(0);
   content.document->documentLayout();
   // Past this point the document belongs to home: a cancel that comes later drops it there.
   checkCancel(cancel);

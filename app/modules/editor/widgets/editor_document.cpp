@@ -10,11 +10,11 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
-#include <QTextTable>
 #include <QVBoxLayout>
 #include <algorithm>
 #include "core/async.h"
 #include "core/utils/app_fonts.h"
+#include "core/utils/import_file.h"
 #include "core/values/app_themes.h"
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/bookmark_shortcut.h"
@@ -25,8 +25,10 @@
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
 #include "modules/editor/widgets/bookmark_embed_view.h"
+#include "modules/editor/widgets/bookmark_lines.h"
 #include "modules/editor/widgets/centered_flow_layout.h"
 #include "modules/editor/widgets/popup_menu_button_bookmark.h"
+#include "modules/editor/widgets/script_paste.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
 #include "modules/editor/widgets/toolbar_text_color_button.h"
 #include "translations/app_translations.h"
@@ -87,50 +89,6 @@ QList<PlacedBookmark> bookmarksIn(const QTextDocument& document) {
   return found;
 }
 
-QTextTable* firstTable(QTextFrame* frame) {
-  for (QTextFrame* child : frame->childFrames()) {
-    if (auto* table = qobject_cast<QTextTable*>(child)) return table;
-    if (QTextTable* inner = firstTable(child)) return inner;
-  }
-  return nullptr;
-}
-
-QTextDocumentFragment rangeOf(QTextDocument& document, int start, int end) {
-  QTextCursor range(&document);
-  range.setPosition(start);
-  range.setPosition(end, QTextCursor::KeepAnchor);
-  return range.selection();
-}
-
-// A script is read line by line: by its stored form, the prompter, the exports and the search. A
-// table pasted into it becomes those lines in the editor too: its cells row by row, each on a line
-// of its own, in their own formats (a table inside a cell comes apart the same way in turn).
-void cutTablesIntoLines(QTextDocument& document) {
-  while (QTextTable* table = firstTable(document.rootFrame())) {
-    QList<QTextDocumentFragment> cells;
-    for (int row = 0; row < table->rows(); ++row)
-      for (int column = 0; column < table->columns(); ++column) {
-        const QTextTableCell cell = table->cellAt(row, column);
-        // A cell spread over several rows or columns is read once, where it starts.
-        if (cell.row() == row && cell.column() == column)
-          cells.append(rangeOf(document, cell.firstPosition(), cell.lastPosition()));
-      }
-    // The frame goes with the marks at its edges, which also end the line before it and start the
-    // line after it; its place takes the cells, each on a line of its own.
-    QTextCursor cursor(&document);
-    cursor.setPosition(table->firstPosition() - 1);
-    cursor.setPosition(table->lastPosition() + 1, QTextCursor::KeepAnchor);
-    const QPointer<QTextTable> removed(table);
-    cursor.removeSelectedText();
-    if (removed) return;  // a frame the text component would not let go of stays as it came
-    for (const QTextDocumentFragment& cell : std::as_const(cells)) {
-      cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-      cursor.insertFragment(cell);
-    }
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-  }
-}
-
 // One shortcut per script: a pasted copy of a bookmark (between start and end) whose key another
 // bookmark of the script holds keeps its label and drops the key.
 void dropTakenShortcuts(QTextDocument& document, int start, int end) {
@@ -164,10 +122,14 @@ QColor inkOn(const QColor& background) {
 ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent) {
   // Where the caret takes its format from a soft line end (a piece of a long line left empty), what
   // is typed there is text, and a line end typed there a line end, not one more soft one.
+  // Right after a bookmark's embed, what is typed is text, not another embed.
   connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
-    if (!format.hasProperty(SoftLineEnds::property)) return;
+    if (!format.hasProperty(SoftLineEnds::property) && format.objectType() == QTextFormat::NoObject) return;
     QTextCharFormat typed = format;
     typed.clearProperty(SoftLineEnds::property);
+    typed.clearProperty(QTextFormat::ObjectType);
+    typed.clearProperty(QTextFormat::ObjectIndex);
+    typed.clearProperty(RichTextCodec::embedProperty);
     setCurrentCharFormat(typed);
   });
 }
@@ -195,23 +157,44 @@ void ScriptTextEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
-  // Text typed right after a bookmark's embed starts a line of its own: a bookmark's line holds
-  // nothing but its embed, which is what makes it a bookmark for the prompter.
-  const QString typed = event->text();
-  if (!typed.isEmpty() && typed.at(0).isPrint()) {
-    QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection() && cursor.positionInBlock() == 1 && cursor.atBlockEnd()) {
-      QTextCursor before(document());
-      before.setPosition(cursor.position());
-      if (before.charFormat().objectType() == RichTextCodec::bookmarkObjectType) {
-        const QTextCharFormat text = currentCharFormat();
-        cursor.insertBlock(cursor.blockFormat(), text);
-        setTextCursor(cursor);
-        setCurrentCharFormat(text);
-      }
-    }
+  const QTextCursor cursor = textCursor();
+  const bool forward = event->key() == Qt::Key_Delete, backward = event->key() == Qt::Key_Backspace;
+  // With a selection the text component makes the edit one group of its own anyway.
+  if (cursor.hasSelection() || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+      (event->text().isEmpty() && !forward && !backward)) {
+    QTextEdit::keyPressEvent(event);
+    return;
+  }
+  // Joined to a bookmark's line, a line of text would go back to a line of its own at once: the
+  // key changes nothing, rather than leaving an undo step that does nothing.
+  if ((forward || backward) && BookmarkLines::wouldOnlyJoin(cursor, forward)) {
+    event->accept();
+    return;
+  }
+  using Edit = BookmarkLines::Edit;
+  // Where the key's edit may reach a bookmark's line it is a group of its own, so that moving what
+  // it brings off that line (BookmarkLines) is undone with it. Elsewhere typing merges as usual.
+  if (BookmarkLines::mayReach(cursor, forward ? Edit::deleteForward : backward ? Edit::deleteBackward : Edit::insert)) {
+    QTextCursor group(document());
+    group.beginEditBlock();
+    QTextEdit::keyPressEvent(event);
+    group.endEditBlock();
+    return;
   }
   QTextEdit::keyPressEvent(event);
+}
+
+void ScriptTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+  // As for keys: text an input method commits onto a bookmark's line is one undo step with its move.
+  if (!event->commitString().isEmpty() && !textCursor().hasSelection() &&
+      BookmarkLines::mayReach(textCursor(), BookmarkLines::Edit::insert)) {
+    QTextCursor group(document());
+    group.beginEditBlock();
+    QTextEdit::inputMethodEvent(event);
+    group.endEditBlock();
+    return;
+  }
+  QTextEdit::inputMethodEvent(event);
 }
 
 QMimeData* ScriptTextEdit::createMimeDataFromSelection() const {
@@ -223,33 +206,31 @@ bool ScriptTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
-  if (const auto* own = dynamic_cast<const ScriptMimeData*>(source)) {
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    const int start = cursor.selectionStart();
+  const auto* own = dynamic_cast<const ScriptMimeData*>(source);
+  if (!own && !source->hasHtml() && !source->hasText()) return;
+  // One undo step, whatever the paste takes.
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  const int start = cursor.selectionStart();
+  if (own) {
     cursor.insertFragment(own->fragment());
     dropTakenShortcuts(*document(), start, cursor.position());
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
-    return;
-  }
-  if (source->hasHtml()) {
-    // Outside rich text keeps its character formats; pictures and other objects it may hold
-    // have no place in a script and are left out.
-    QTextDocument scratch;
-    QTextCursor(&scratch).insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
-    for (QTextCursor found = scratch.find(QString(QChar::ObjectReplacementCharacter)); !found.isNull();
-         found = scratch.find(QString(QChar::ObjectReplacementCharacter), found))
-      found.removeSelectedText();
-    cutTablesIntoLines(scratch);
-    QTextCursor all(&scratch);
+  } else if (source->hasHtml()) {
+    // Outside rich text keeps its character formats, in the lines a script holds.
+    const std::unique_ptr<QTextDocument> lines = ScriptPaste::fromHtml(source->html(), document());
+    QTextCursor all(lines.get());
     all.select(QTextCursor::Document);
-    textCursor().insertFragment(all.selection());
-    ensureCursorVisible();
-    return;
+    cursor.insertFragment(all.selection());
+  } else {
+    // In the format at the caret, as typed text.
+    cursor.insertText(ImportFile::scriptText(source->text()));
   }
-  QTextEdit::insertFromMimeData(source);
+  // A paragraph of megabytes is held in pieces, as an opened one is: laid out whole, it would
+  // hold the editor for seconds at every key.
+  SoftLineEnds::breakLongLines(*document(), start, cursor.position());
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
 }
 
 EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, std::shared_ptr<UniversalScript> script,
@@ -270,6 +251,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   if (document->documentMargin() != 0) document->setDocumentMargin(0);
   _edit->setDocument(document);
   new LayoutPacer(document, this);
+  new BookmarkLines(document, _edit);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
   _emptyView = new EmptyEmbedBuilder(document, this);
 
@@ -508,6 +490,9 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
   // The lines around the bookmark are written in the text's format, never the embed's.
   QTextCharFormat text = cursor.charFormat();
   if (text.objectType() != QTextFormat::NoObject) text = QTextCharFormat();
+  // At the start of an emptied piece of a long line the format is that of the soft line end: the
+  // bookmark's line would be read as more of the long line.
+  text.clearProperty(SoftLineEnds::property);
   const auto stored = shortcut ? std::optional(BookmarkShortcut::keyboard(shortcut->logicalKeyId, shortcut->control,
                                                                           shortcut->shift, shortcut->alt))
                                : std::nullopt;
@@ -519,7 +504,7 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
   cursor.insertBlock(cursor.blockFormat(), text);
   cursor.endEditBlock();
   // The caret ends right after the embed; what is typed there is text, never another embed, and
-  // goes on a line of its own (ScriptTextEdit::keyPressEvent).
+  // goes on a line of its own (BookmarkLines).
   cursor.setPosition(embed + 1);
   _edit->setTextCursor(cursor);
   _edit->setCurrentCharFormat(text);

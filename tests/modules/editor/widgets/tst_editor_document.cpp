@@ -1,0 +1,308 @@
+// A script's view as a person edits it: a bookmark keeps its line of its own whichever way text
+// comes near it, the unsaved mark and Undo tell the truth after an open or an import, and text
+// pasted from outside arrives as the lines a script holds, a paragraph of megabytes in pieces.
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+#include "core/fake_prompts.h"
+#include "core/utils/fake_file_picker.h"
+#include "core/utils/logical_keys.h"
+#include "globals/controllers/app_profile.h"
+#include "globals/controllers/global_controller.h"
+#include "globals/models/bookmark_embed.h"
+#include "globals/models/bookmark_shortcut.h"
+#include "globals/models/properties.h"
+#include "globals/models/rich_text_codec.h"
+#include "globals/models/soft_line_ends.h"
+#include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
+#include "modules/editor/document_import.h"
+#include "modules/editor/editor_controller.h"
+#include "modules/editor/editor_page.h"
+#include "modules/editor/models/find_replace.h"
+#include "modules/editor/widgets/editor_document.h"
+#include "modules/editor/widgets/toolbar_icon_button.h"
+#include "modules/prompter/script_layout.h"
+#include "support/test_support.h"
+#include "translations/app_translations.h"
+
+namespace {
+// "Top", a bookmark on a line of its own, "End".
+Json bookmarkedOps() {
+  Json ops = Json::array();
+  ops.push_back(Json{{"insert", "Top\n"}});
+  ops.push_back(Json{{"insert", BookmarkEmbed::blockEmbed(QStringLiteral("Weather"),
+                                                          BookmarkShortcut::keyboard(LogicalKeys::fromQtKey(Qt::Key_W)))}});
+  ops.push_back(Json{{"insert", "\nEnd\n"}});
+  return ops;
+}
+
+// What the prompter makes of the script as it is stored: its bookmarks, and its lines with each
+// bookmark's line left empty.
+std::pair<std::vector<BookmarkOffset>, QStringList> prompted(const QTextDocument& content) {
+  const auto stored = RichTextCodec::toDocument(RichTextCodec::toOperations(content));
+  std::vector<BookmarkOffset> bookmarks;
+  const auto laidOut = ScriptLayout::copyForLayout(*stored, 0, bookmarks);
+  SoftLineEnds::join(*laidOut);  // a long line, held in pieces, read as the one line it is
+  return {bookmarks, laidOut->toPlainText().split(QChar::ParagraphSeparator).join(QLatin1Char('\n')).split(QLatin1Char('\n'))};
+}
+
+std::shared_ptr<UniversalScript> scriptOf(const Json& ops) {
+  auto script = std::make_shared<UniversalScript>(QStringLiteral("Show"), Properties::defaults(), nullptr, dumpJson(ops));
+  script->document()->setModified(false);
+  return script;
+}
+}  // namespace
+
+class TestEditorDocument : public QObject {
+  Q_OBJECT
+
+  std::shared_ptr<UniversalScript> _script;
+  std::unique_ptr<EditorDocument> _view;
+
+  ScriptTextEdit* _show(const Json& ops) {
+    _script = scriptOf(ops);
+    _view = std::make_unique<EditorDocument>(0, nullptr, _script);
+    _view->resize(700, 500);
+    _view->show();
+    if (!QTest::qWaitForWindowExposed(_view.get())) return nullptr;
+    _view->textEdit()->setFocus();
+    return _view->textEdit();
+  }
+  static void _caret(QTextEdit* edit, int position) {
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(position);
+    edit->setTextCursor(cursor);
+  }
+  static void _paste(QTextEdit* edit, QMimeData* data) {
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    GlobalController::resetStaticForTesting();
+    GlobalController::setAppProfile(std::make_unique<AppProfile>());
+  }
+  void cleanup() {
+    _view.reset();
+    _script.reset();
+  }
+  void cleanupTestCase() { GlobalController::resetStaticForTesting(); }
+
+  // Every way text can reach a bookmark's line; positions in "Top\n\uFFFC\nEnd".
+  void aBookmarkKeepsItsLine_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("lines");  // as the prompter lays them out, the bookmark's empty
+    QTest::newRow("Delete at the end of the line above") << "delete" << QStringList{"Top", "", "End"};
+    QTest::newRow("Backspace at the start of the line below") << "backspace" << QStringList{"Top", "", "End"};
+    QTest::newRow("Replace All of a text ending in a line end") << "replaceAll" << QStringList{"Top ", "", "End"};
+    QTest::newRow("typing in front of the card") << "typeBefore" << QStringList{"Top", "a", "", "End"};
+    QTest::newRow("Tab right after the card") << "tabAfter" << QStringList{"Top", "", "\t", "End"};
+    QTest::newRow("an input method's text after the card") << "inputMethodAfter" << QStringList{"Top", "", "\u00e9", "End"};
+    QTest::newRow("a paste after the card") << "pasteAfter" << QStringList{"Top", "", "one", "two", "End"};
+  }
+  void aBookmarkKeepsItsLine() {
+    QFETCH(QString, edit);
+    QFETCH(QStringList, lines);
+    ScriptTextEdit* text = _show(bookmarkedOps());
+    QVERIFY(text);
+    QTextDocument* doc = text->document();
+    const QString before = doc->toPlainText();
+    if (edit == QLatin1String("delete")) {
+      _caret(text, 3);
+      QTest::keyClick(text, Qt::Key_Delete);
+    } else if (edit == QLatin1String("backspace")) {
+      _caret(text, 6);
+      QTest::keyClick(text, Qt::Key_Backspace);
+    } else if (edit == QLatin1String("replaceAll")) {
+      QCOMPARE(FindReplace::replaceAll(*doc, QStringLiteral("Top\n"), QStringLiteral("Top ")), 1);
+    } else if (edit == QLatin1String("typeBefore")) {
+      _caret(text, 4);
+      QTest::keyClicks(text, QStringLiteral("a"));
+    } else if (edit == QLatin1String("tabAfter")) {
+      _caret(text, 5);
+      QTest::keyClick(text, Qt::Key_Tab);
+    } else if (edit == QLatin1String("inputMethodAfter")) {
+      _caret(text, 5);
+      QInputMethodEvent compose(QStringLiteral("e"), {});
+      QApplication::sendEvent(text, &compose);
+      QInputMethodEvent commit;
+      commit.setCommitString(QStringLiteral("\u00e9"));
+      QApplication::sendEvent(text, &commit);
+    } else {
+      _caret(text, 5);
+      auto* data = new QMimeData;
+      data->setText(QStringLiteral("one\ntwo"));
+      _paste(text, data);
+    }
+    const auto [bookmarks, laidOut] = prompted(*doc);
+    QCOMPARE(laidOut, lines);
+    QCOMPARE(bookmarks.size(), size_t(1));
+    QCOMPARE(BookmarkEmbed::getLabel(bookmarks[0].bookmarkData), QStringLiteral("Weather"));
+    QCOMPARE(_view->bookmarks().size(), 1);
+    // One undo step takes the edit back whole, move and all; a key that would change nothing
+    // leaves no step at all.
+    if (doc->isUndoAvailable()) doc->undo();
+    QCOMPARE(doc->toPlainText(), before);
+    QVERIFY(!doc->isModified());
+    QVERIFY(!doc->isUndoAvailable());
+  }
+
+  // Typed on in front of a card, the text stays on its own line rather than one line a key.
+  void typingGoesOnInFrontOfACard() {
+    ScriptTextEdit* text = _show(bookmarkedOps());
+    QVERIFY(text);
+    _caret(text, 4);
+    QTest::keyClicks(text, QStringLiteral("Intro"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QStringLiteral("More"));
+    QCOMPARE(prompted(*text->document()).second, QStringList({"Top", "Intro", "More", "", "End"}));
+  }
+
+  // A bookmark added where an emptied piece of a long line starts stands on its own line in the
+  // stored script, and the rest of the long line stays one line.
+  void aBookmarkInAnEmptiedPieceOfALongLineStandsAlone() {
+    QString line;
+    for (int i = 0; line.size() < 3 * SoftLineEnds::longLineLength; ++i) line += QString::asprintf("w%05d ", i);
+    line.chop(1);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", toStd(line + QLatin1Char('\n'))}}}));
+    QVERIFY(text);
+    QTextDocument* doc = text->document();
+    const QTextBlock second = doc->begin().next();
+    QVERIFY(SoftLineEnds::continuesLine(second));
+    const int from = second.position(), to = second.position() + second.length() - 1;
+    QTextCursor piece(doc);
+    piece.setPosition(from);
+    piece.setPosition(to, QTextCursor::KeepAnchor);
+    text->setTextCursor(piece);
+    QTest::keyClick(text, Qt::Key_Delete);
+    _view->insertBookmark(QStringLiteral("Mid"), std::nullopt, from);
+    const auto [bookmarks, lines] = prompted(*doc);
+    QCOMPARE(bookmarks.size(), size_t(1));
+    QCOMPARE(BookmarkEmbed::getLabel(bookmarks[0].bookmarkData), QStringLiteral("Mid"));
+    QCOMPARE(lines, QStringList({line.left(from), QString(), line.mid(to)}));
+  }
+
+  // Opened through the controller into the editor page: one key, one Undo, and the script is as
+  // opened, unmarked, with nothing more to undo.
+  void openThenTypeThenOneUndoClearsTheMark() {
+    QTemporaryDir dir;
+    auto document = UniversalDocument::empty(Properties::defaults());
+    document->addScript(dumpJson(Json::array({Json{{"insert", "Good evening\n"}}})), QStringLiteral("Opening"));
+    document->activeScriptIndex = 0;
+    const QString path = dir.filePath(QStringLiteral("show.kvnd"));
+    QVERIFY(TestSupport::writeFile(path, document->toText()));
+    FakePrompts prompts;
+    FakeFilePicker picker;
+    Prompts::setInstance(&prompts);
+    FilePicker::setInstance(&picker);
+    {
+      GlobalController global;
+      global.appSettings.properties = Properties::defaults();
+      EditorController controller(&global);
+      controller.onInit();
+      EditorPage page(&controller);
+      page.resize(900, 600);
+      page.show();
+      picker.answer(path);
+      QCoro::waitFor(controller.openDocument());
+      QTRY_VERIFY(page.textEdit() && page.activeDocumentView());
+      ToolbarIconButton* undo = page.activeDocumentView()->toolbarButton(QStringLiteral("undo"));
+      QVERIFY(!undo->isEnabled());
+      QVERIFY(!controller.activeDocumentDirty());
+      QTextEdit* edit = page.textEdit();
+      edit->moveCursor(QTextCursor::End);
+      QTest::keyClicks(edit, QStringLiteral("!"));
+      QVERIFY(controller.activeDocumentDirty());
+      QTest::mouseClick(undo, Qt::LeftButton);
+      QCOMPARE(EditorController::plainTextOf(*controller.activeDocument()->scripts[0]), QStringLiteral("Good evening\n"));
+      QVERIFY(!controller.activeDocumentDirty());
+      QVERIFY(!undo->isEnabled());
+      controller.onClose();
+    }
+    FilePicker::setInstance(nullptr);
+    Prompts::setInstance(nullptr);
+  }
+
+  // An imported text has no history: nothing to undo, nothing marked.
+  void anImportHasNothingToUndo() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talk.txt"));
+    QVERIFY(TestSupport::writeFile(path, "Good evening\nand welcome\n"));
+    ImportedContent content = DocumentImport::build(path, QStringLiteral("txt"), nullptr, nullptr, QFont());
+    QVERIFY(content.document);
+    QVERIFY(!content.document->isUndoAvailable());
+    QVERIFY(!content.document->isModified());
+    _script = std::make_shared<UniversalScript>(QStringLiteral("talk"), Properties::defaults(), std::move(content.document),
+                                                content.operations);
+    _view = std::make_unique<EditorDocument>(0, nullptr, _script);
+    QVERIFY(!_script->document()->isUndoAvailable());
+    QVERIFY(!_view->toolbarButton(QStringLiteral("undo"))->isEnabled());
+  }
+
+  // Pasted from outside, as plain text or rich text: the script's lines, in one undo step.
+  void aPasteIsTheLinesAScriptHolds_data() {
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");  // the script's text after the paste into "Top\n"
+    QTest::newRow("plain text with every kind of line end and controls")
+        << false << QStringLiteral("a\u2028b\u2029c\rd\r\ne\u0085f\u000Bg\u0001h\u007Fi\tj") << "a\nb\nc\nd\ne\nf\nghi\tjTop\n";
+    QTest::newRow("a table inside a table's cell")
+        << true << QStringLiteral("<table><tr><td>A</td><td><table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>")
+        << "\nA\nIn1\nIn2\nTop\n";
+  }
+  void aPasteIsTheLinesAScriptHolds() {
+    QFETCH(bool, html);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    auto* data = new QMimeData;
+    if (html) data->setHtml(pasted);
+    else data->setText(pasted);
+    _paste(text, data);
+    QCOMPARE(EditorController::plainTextOf(*_script), expected);
+    QTextDocument* doc = text->document();
+    QVERIFY(doc->rootFrame()->childFrames().isEmpty());
+    doc->undo();
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
+    QVERIFY(!doc->isModified());
+    QVERIFY(!doc->isUndoAvailable());
+  }
+
+  // A pasted paragraph far longer than the text component lays out quickly is held in pieces, as
+  // an opened one is, and stays one line in the stored script and through undo.
+  void aPastedLongParagraphIsHeldInPieces() {
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 4 * SoftLineEnds::longLineLength; ++i) paragraph += QString::asprintf("p%05d ", i);
+    paragraph.chop(1);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    text->moveCursor(QTextCursor::End);
+    auto* data = new QMimeData;
+    data->setText(paragraph);
+    _paste(text, data);
+    QTextDocument* doc = text->document();
+    QVERIFY(doc->blockCount() > 4);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      QVERIFY(block.length() <= SoftLineEnds::longLineLength);
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top") + paragraph + QLatin1Char('\n'));
+    QTest::keyClicks(text, QStringLiteral(" end"));
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top") + paragraph + QStringLiteral(" end\n"));
+    while (doc->isUndoAvailable()) doc->undo();
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
+    QVERIFY(!doc->isModified());
+  }
+};
+
+QTEST_MAIN(TestEditorDocument)
+#include "tst_editor_document.moc"
