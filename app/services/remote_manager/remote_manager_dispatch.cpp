@@ -60,7 +60,7 @@ void RemoteManagerService::_logPeerLine(bool error, const QString& text) {
   const qint64 now = _clock();
   if (_peerLogWindowStart < 0 || now - _peerLogWindowStart >= _timings.failureWindowMs) {
     if (_peerLogSkipped > 0)
-      _logger->e(QStringLiteral("ERROR -> %1 more lines about peers were not logged").arg(_peerLogSkipped));
+      _logger->eExpected(QStringLiteral("ERROR -> %1 more lines about peers were not logged").arg(_peerLogSkipped));
     _peerLogWindowStart = now;
     _peerLogLines = 0;
     _peerLogSkipped = 0;
@@ -72,10 +72,10 @@ void RemoteManagerService::_logPeerLine(bool error, const QString& text) {
   ++_peerLogLines;
   // A parser's message can quote a whole frame.
   const QString line = text.size() > RemoteLimits::peerErrorChars ? text.left(RemoteLimits::peerErrorChars) + QStringLiteral("...") : text;
-  if (error) _logger->e(QStringLiteral("ERROR -> ") + line);
+  if (error) _logger->eExpected(QStringLiteral("ERROR -> ") + line);
   else _logger->d(QStringLiteral("DEBUG -> ") + line);
   if (_peerLogLines == RemoteLimits::peerErrorsLogged)
-    _logger->e(QStringLiteral("ERROR -> further lines about peers are counted, not logged, for a while"));
+    _logger->eExpected(QStringLiteral("ERROR -> further lines about peers are counted, not logged, for a while"));
 }
 
 void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
@@ -236,7 +236,7 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
         const auto [found, error] = co_await getId();
         if (!self) co_return;
         if (error) {
-          if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
+          if (_logger) _logger->eExpected(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
           co_return;
         }
         address = found;
