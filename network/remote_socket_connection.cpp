@@ -9,9 +9,11 @@
 #include "services/remote_manager/remote_message.h"
 
 RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket,
-                                               QAbstractSocket* transport, const Callback& afterConnect,
-                                               Callback beforeDisconnect, MessageCallback incomingMessage)
+                                               QAbstractSocket* transport, qint64 admittedAtMs,
+                                               const Callback& afterConnect, Callback beforeDisconnect,
+                                               MessageCallback incomingMessage)
     : RemoteConnection(service, std::move(connectionId)), _socket(socket) {
+  _admittedAtMs = admittedAtMs;
   _beforeDisconnect = std::move(beforeDisconnect);
   _incomingMessage = std::move(incomingMessage);
   socket->setParent(this);
@@ -57,6 +59,11 @@ void RemoteSocketConnection::send(const QString& text) {
   if (queued > 0 && queued + text.size() > cap)
     return drop(QStringLiteral("more than %1 MB wait to be sent").arg(cap / (1024.0 * 1024.0)));
   _socket->sendTextMessage(text);
+}
+
+void RemoteSocketConnection::onPaired() {
+  _socket->setMaxAllowedIncomingFrameSize(RemoteLimits::maxFrameBytes);
+  _socket->setMaxAllowedIncomingMessageSize(RemoteLimits::maxFrameBytes);
 }
 
 void RemoteSocketConnection::dispose() { send(QString::fromLatin1(RemoteFrames::closeRequestDispose)); }

@@ -1,6 +1,7 @@
 // What the host and the controller do with each frame. Everything from the peer is checked before
 // use; a frame that fails is logged and dropped, and the link stays open.
 #include <QPointer>
+#include <algorithm>
 #include <QTimer>
 #include "core/async.h"
 #include "core/utils/file_helper.h"
@@ -80,8 +81,11 @@ void RemoteManagerService::_logPeerLine(bool error, const QString& text) {
 
 void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
   connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoRequest), Json::object()}.toJson());
-  // A link that never says who it is could later pass for the first connection: it goes.
-  QTimer::singleShot(_timings.clientInfoTimeoutMs, connection, [this, connection] {
+  // A link that never says who it is could later pass for the first connection: it goes, counted
+  // from its first byte, handshake included.
+  const qint64 since = connection->admittedAtMs() < 0 ? 0 : std::max<qint64>(0, steadyClock()() - connection->admittedAtMs());
+  const int left = int(std::max<qint64>(0, _timings.clientInfoTimeoutMs - since));
+  QTimer::singleShot(left, connection, [this, connection] {
     if (connection->hasClientInfo()) return;
     _logPeerError(QStringLiteral("SERVER: id: ") + connection->id() + QStringLiteral(", error: no client information"));
     connection->setRefused();
@@ -146,6 +150,8 @@ void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QStri
     connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientShouldDisconnect), payload}.toJson());
     // The controller leaves on the request; one that does not is closed all the same.
     QTimer::singleShot(closeAfter, connection, [connection, closeReason] {
+  else if (isAccepted(connection))
+    connection->onPaired();
       connection->close(RemoteCloseCodes::policyViolation, QString::fromLatin1(closeReason));
     });
   });
