@@ -72,6 +72,8 @@ void RemoteSocketConnection::close(int code, const QString& reason) {
   if (_closed) return;
   if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
   _socket->close(QWebSocketProtocol::CloseCode(code), reason);
+  // Out now: when the application quits, no later turn of the event loop would write it.
+  _socket->flush();
 }
 
 void RemoteSocketConnection::drop(const QString& why) {

@@ -363,7 +363,8 @@ QWidget* EditorPage::_buildTitleRow(bool narrow, QWidget* parent) {
   title->setFont(f);
   title->setColor(primaryText());
   const QString location = _locationText();
-  title->setToolTip(location);
+  // A path a peer sent may hold anything: shown as the text it is, never as markup.
+  title->setToolTip(QStringLiteral("<p style='white-space:pre'>") + location.toHtmlEscaped() + QStringLiteral("</p>"));
   title->setCursor(Qt::PointingHandCursor);
   new ClickFilter(title, [location] { MiscHelper::showSnackbar(location, MiscHelperSnackbarTypes::info); });
   layout->addWidget(title);

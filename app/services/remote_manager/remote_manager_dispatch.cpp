@@ -43,6 +43,17 @@ QString profileName() {
   return profileModeName(GlobalController::hasAppProfile() ? GlobalController::appProfile().profileMode : ProfileModes::main);
 }
 
+// A file's name and path are one line: one with a line break (or another control character)
+// would show as two in the title, the log and a file dialog.
+void refuseLineBreaks(const Json& payload, const char* key) {
+  const std::optional<QString> text = optionalText(payload, key);
+  if (!text) return;
+  for (const QChar c : *text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x85 || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator)
+      throw std::invalid_argument(std::string("Invalid file payload: \"") + key + "\" holds a line break or a control character");
+}
+
 bool is(const RemoteMessage& message, const char* action) { return message.action == QLatin1String(action); }
 
 // A peer's text for a snackbar: its first line, trimmed, at most `chars` characters.
@@ -138,6 +149,8 @@ void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const
     _askToLeave(connection, QStringLiteral("remoteErrorHostAlreadyControlled"), RemoteCloseReasons::alreadyControlled);
   else if (instance == _instanceId)
     _askToLeave(connection, QStringLiteral("remoteErrorCannotConnectToHostItself"), RemoteCloseReasons::hostItself);
+  else if (isAccepted(connection))
+    connection->onPaired();
 }
 
 void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QString& reasonKey, const char* closeReason) {
@@ -150,8 +163,6 @@ void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QStri
     connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientShouldDisconnect), payload}.toJson());
     // The controller leaves on the request; one that does not is closed all the same.
     QTimer::singleShot(closeAfter, connection, [connection, closeReason] {
-  else if (isAccepted(connection))
-    connection->onPaired();
       connection->close(RemoteCloseCodes::policyViolation, QString::fromLatin1(closeReason));
     });
   });
@@ -197,6 +208,8 @@ QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connection
   std::optional<QString> error = tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
   try {
     // Refused before any question is asked: a payload of the wrong form or with a bad file name.
+    refuseLineBreaks(payload, "path");
+    refuseLineBreaks(payload, "name");
     requiredText(payload, "path");
     FileHelper::payloadFileName(payload);
     if (!payload.contains("bytes") || !payload["bytes"].is_string()) throw std::invalid_argument("\"bytes\" is not a text");

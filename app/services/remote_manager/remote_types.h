@@ -47,15 +47,16 @@ inline constexpr char heldOff[] = "Held off for %1 s";  // the seconds left
 inline constexpr char alreadyControlled[] = "Already controlled";
 inline constexpr char hostItself[] = "Host itself";
 inline constexpr char noClientInfo[] = "No client information";
+inline constexpr char hostClosed[] = "Host closed";  // the host's application quits
 }  // namespace RemoteCloseReasons
 
 namespace RemoteLimits {
 // Larger frames are refused and the link closed (a whole document travels in one frame).
 inline constexpr quint64 maxFrameBytes = 16ull * 1024 * 1024;
-// The characters of a host's reason to leave that are shown.
 // Until a link is paired: its client information is a few hundred bytes, and nothing larger is
 // read from a link that has not said who it is.
 inline constexpr quint64 unpairedFrameBytes = 4 * 1024;
+// The characters of a host's reason to leave that are shown.
 inline constexpr int reasonChars = 120;
 // Errors about peers logged per failure window, and the characters kept of each.
 inline constexpr int peerErrorsLogged = 20;
