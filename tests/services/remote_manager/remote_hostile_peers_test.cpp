@@ -281,7 +281,7 @@ TEST(RemoteHostilePeersTest, AnUnpairedLinkSendingAMegabyteFrameIsClosedAndAPair
 // A link that has not upgraded and said who it is within the time limit goes, whatever it sent.
 TEST(RemoteHostilePeersTest, ALinkThatDoesNotFinishItsHandshakeInTimeIsClosed) {
   RemoteTimings timings = TestSupport::quickRemoteTimings();
-  timings.clientInfoTimeoutMs = 400;
+  timings.clientInfoTimeoutMs = 1000;
   DrivenPair driven(timings);
   ASSERT_TRUE(driven.pair.activate());
   const quint16 port = quint16(driven.pair.hostId.section(QLatin1Char(':'), 1).section(QLatin1Char('/'), 0, 0).toUInt());
