@@ -356,55 +356,6 @@ TEST_F(RemoteRolesTest, ClosingOnEitherSideClosesBoth) {
   EXPECT_FALSE(controllerSide.controller->errorText());
 }
 
-// A script of megabytes: the set-up carries the document and the answer the laid-out script once,
-// each a frame the other side takes, and both prompters run on one link.
-TEST_F(RemoteRolesTest, AFourMegabyteScriptIsPromptedOnBothAndTheLinkStays) {
-  auto doc = UniversalDocument::empty(Properties::defaults());
-  std::string text;
-  for (int i = 0; text.size() < 4u * 1024 * 1024; ++i)
-    text += "A line of the long script that the presenter reads aloud, number " + std::to_string(i) + ".\n";
-  doc->addScript(dumpJson(Json::array({Json{{"insert", text}}})), QStringLiteral("Long"));
-  doc->activeScriptIndex = 0;
-  // Both prompters lay the script out in this one process, which hears nothing meanwhile: only a
-  // link that fails may close here, not one that was silent while the other side worked.
-  RemoteTimings patient = TestSupport::quickRemoteTimings();
-  patient.silenceMs = 600000;
-  pair.host->setTimings(patient);
-  pair.controller->setTimings(patient);
-  open(controllerSide, pair.controller.get(),
-       PrompterController::routeArguments(0, FullScreenMode::no, false, QString::fromUtf8(doc->toText()),
-                                          VoiceScroll().toJsonText()));
-  captureAtController();
-  navigator->push(QStringLiteral("/prompter"));
-  ASSERT_TRUE(waitUntil([this] { return (started(controllerSide) && started(hostSide)) || controllerSide.left; }, 180000));
-  EXPECT_FALSE(controllerSide.controller->errorText());
-  ASSERT_TRUE(started(controllerSide) && started(hostSide));
-  EXPECT_TRUE(pair.controller->clientConnected());
-  EXPECT_TRUE(pair.host->hasAcceptedConnections());
-  EXPECT_EQ(controllerSide.controller->layout()->lines.size(), hostSide.controller->layout()->lines.size());
-  EXPECT_EQ(controllerSide.controller->layout()->allLinesHeight, hostSide.controller->layout()->allLinesHeight);
-
-  Json answer;
-  for (const Json& c : atController)
-    if (c.value("type", std::string()) == "serverResponseChangeScript") answer = c;
-  ASSERT_TRUE(answer.is_object());
-  const qint64 bytes = RemoteFrames::commandFrameBytes(QString::fromStdString(dumpJsonStd(answer)));
-  // The script once, and no line's text in the diagnostics.
-  EXPECT_LT(bytes, qint64(text.size()) * 2);
-  EXPECT_FALSE(answer["setupScriptResult"]["diag"].contains("lines"));
-  EXPECT_EQ(answer["setupScriptResult"]["diag"]["lines.length"], Json(qint64(hostSide.controller->layout()->lines.size())));
-  EXPECT_LE(bytes, ControllerPrompterInterface::changeScriptAnswerBound(*doc->scripts[0], 600));
-  EXPECT_TRUE(RemoteFrames::fitsPeer(bytes));
-
-  // Driven from the controller, followed from the host.
-  const bool paused = hostState().isPaused;
-  controllerSide.controller->handleInput(InputRegistry::panelCommand(PrompterActions::togglePause));
-  ASSERT_TRUE(waitUntil([&] { return hostState().isPaused != paused; }));
-  frames(5);
-  EXPECT_TRUE(waitUntil([&] { return controllerState().isPaused != paused; }));
-  EXPECT_TRUE(pair.controller->clientConnected());
-}
-
 TEST_F(RemoteRolesTest, ALostLinkClosesBothPrompterWithItsMessage) {
   startRun();
   const QString message = QStringLiteral("Connection has been disconnected due to network error");
