@@ -24,3 +24,18 @@ inline double folderKb(const QString& folder) {
   }
   return double(bytes) / 1024.0;
 }
+
+// A "VmHWM:" or "VmRSS:" figure of /proc/self/status, in MB, as it stands (nothing handed back first).
+inline double statusMb(const char* key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// Starts the peak resident figure (VmHWM) again from what is resident now.
+inline void resetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}

@@ -1,9 +1,12 @@
 // Documents that travel between the two devices, under peers that misuse them, with resident
 // memory and disk before and after: a rogue host sending save-backs to the controller, a
 // controller sending documents while the host's editor has unsaved changes, one sending
-// documents the host opens, and one sending documents the host cannot open.
+// documents the host opens, and one sending documents the host cannot open; and the host's peak
+// while a large document is prompted from a controller, run after run.
 #include <QDir>
 #include <QTemporaryDir>
+#include <QApplication>
+#include "bench_app_shell.h"
 #include "bench_main.h"
 #include "bench_memory.h"
 #include "core/fake_prompts.h"
@@ -13,7 +16,10 @@
 #include "globals/controllers/global_controller.h"
 #include "globals/models/properties.h"
 #include "globals/models/universal_document.h"
+#include "globals/models/remote_commands.h"
+#include "globals/models/voice_scroll.h"
 #include "modules/editor/editor_controller.h"
+#include "modules/prompter/input_registry.h"
 #include "routes/remote_hooks.h"
 #include "support/rogue_host.h"
 
@@ -217,4 +223,80 @@ static void BM_DocumentsTheHostCannotOpen(benchmark::State& bench) {
 }
 BENCHMARK(BM_DocumentsTheHostCannotOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-KESTRIVANE_BENCHMARK_MAIN();
+// A controller of its own over a real link on 127.0.0.1, so that what is measured is the host
+// alone: it pairs, asks for the run with the document, asks for the first script once the host
+// has said its size, says it is ready and, once the host runs, closes the run.
+struct ScriptedController {
+  TestSupport::RawPeer peer;
+
+  bool pair(const QString& hostId) {
+    if (!peer.open(hostId)) return false;
+    peer.sayWhoIAm(QStringLiteral("127.0.0.1"), QStringLiteral("bench-controller"));
+    return true;
+  }
+  void send(const BaseCommand& command) {
+    Json payload = Json::object();
+    payload["command"] = RemoteActions::prompterCommand;
+    payload["data"] = toStd(command.toJsonText());
+    peer.socket.sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::prompterCommand), payload}.toJson());
+  }
+  bool received(const char* type) const { return peer.received(QString::fromLatin1(type)); }
+};
+
+QString largeDocument(qint64 bytes) {
+  auto doc = UniversalDocument::empty(Properties::defaults());
+  std::string text;
+  for (int i = 0; qint64(text.size()) < bytes; ++i)
+    text += "Line " + std::to_string(i) + " of the long script that the presenter reads from the host's screen.\n";
+  doc->addScript(dumpJson(Json::array({Json{{"insert", text}}})), QStringLiteral("Long"));
+  doc->activeScriptIndex = 0;
+  return QString::fromUtf8(doc->toText());
+}
+
+// The host's resident memory while a 5.7 MB document is prompted three times from a controller:
+// its peak during each run and what it holds after each (as it stands, nothing handed back by the
+// benchmark first).
+static void BM_HostPromptsALargeDocumentThreeTimes(benchmark::State& bench) {
+  bench::App app;
+  RemoteHooks::install();
+  RemoteManagerService* host = ServiceRegistry::instance().put(TestSupport::loopbackService());
+  const auto [hostId, error] = QCoro::waitFor(host->activateServer(QStringLiteral("127.0.0.1")));
+  if (error) return bench.SkipWithError("the host did not activate");
+  ScriptedController controller;
+  if (!controller.pair(hostId) || !waitUntil([&] { return host->hasAcceptedConnections(); }))
+    return bench.SkipWithError("the controller did not pair");
+  const QString document = largeDocument(qint64(5.7 * 1024 * 1024));
+  const QString voice = VoiceScroll().toJsonText();
+  constexpr int runs = 3;
+  double before = 0, peak[runs] = {}, after[runs] = {};
+  bool ran = true;
+  for (auto _ : bench) {
+    before = statusMb("VmRSS:");
+    for (int run = 0; run < runs && ran; ++run) {
+      resetPeakResident();
+      controller.peer.frames.clear();
+      controller.send(ClientRequestSetupCommand(document, -1, enumName(FullScreenMode::no), voice));
+      ran = waitUntil([&] { return controller.received("serverResponseDimension"); }, 120000);
+      controller.send(ClientRequestChangeScriptCommand(0));
+      ran = ran && waitUntil([&] { return controller.received("serverResponseChangeScript"); }, 300000);
+      controller.peer.frames.clear();  // what the controller holds is not the host's
+      controller.send(ClientEventCommand(ClientEvents::prompterReady));
+      controller.send(*InputRegistry::defaultCloseCommand());
+      ran = ran && waitUntil([&] { return app.navigator->currentRoute() != QLatin1String("/prompter"); }, 60000);
+      TestSupport::pump(500);  // the closed prompter's deferred deletions
+      peak[run] = statusMb("VmHWM:");
+      after[run] = statusMb("VmRSS:");
+    }
+  }
+  if (!ran) bench.SkipWithError("a run did not complete");
+  bench.counters["document_mb"] = double(document.size()) / (1024.0 * 1024.0);
+  bench.counters["rss_mb_before"] = before;
+  for (int run = 0; run < runs; ++run) {
+    bench.counters["peak_mb_run" + std::to_string(run + 1)] = peak[run];
+    bench.counters["rss_mb_after_run" + std::to_string(run + 1)] = after[run];
+  }
+  RemoteManagerService::setHooks({});
+}
+BENCHMARK(BM_HostPromptsALargeDocumentThreeTimes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+KESTRIVANE_BENCHMARK_MAIN_WITH(QApplication);

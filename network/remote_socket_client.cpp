@@ -154,6 +154,8 @@ void RemoteSocketClient::_onClose() {
     _notice = Notice{_error->message, true};
   } else if (_disposed) {
     _notice = Notice{tr_(QStringLiteral("remoteControllerModeHostStoppedMessage")), false};
+  } else if (code == RemoteCloseCodes::goingAway && _socket->closeReason() == QLatin1String(RemoteCloseReasons::hostClosed)) {
+    _notice = Notice{tr_(QStringLiteral("remoteControllerModeHostClosedMessage")), false};
   }
   if (_pingTimer) _pingTimer->stop();
   QWebSocket* socket = _socket;

@@ -22,6 +22,7 @@ class RemoteSocketClient : public RemoteClient {
   bool holdsSocket() const override { return _socket != nullptr; }
   QString localAddress() const override;
   std::optional<Notice> closeNotice() const override { return _notice; }
+  bool closedHere() const override { return _closedHere; }
 
   // The text a controller shows for a host's refusal, from its close reason.
   static QString refusalMessage(const QString& closeReason);

@@ -9,9 +9,11 @@
 #include "services/remote_manager/remote_message.h"
 
 RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket,
-                                               QAbstractSocket* transport, const Callback& afterConnect,
-                                               Callback beforeDisconnect, MessageCallback incomingMessage)
+                                               QAbstractSocket* transport, qint64 admittedAtMs,
+                                               const Callback& afterConnect, Callback beforeDisconnect,
+                                               MessageCallback incomingMessage)
     : RemoteConnection(service, std::move(connectionId)), _socket(socket) {
+  _admittedAtMs = admittedAtMs;
   _beforeDisconnect = std::move(beforeDisconnect);
   _incomingMessage = std::move(incomingMessage);
   socket->setParent(this);
@@ -59,12 +61,19 @@ void RemoteSocketConnection::send(const QString& text) {
   _socket->sendTextMessage(text);
 }
 
+void RemoteSocketConnection::onPaired() {
+  _socket->setMaxAllowedIncomingFrameSize(RemoteLimits::maxFrameBytes);
+  _socket->setMaxAllowedIncomingMessageSize(RemoteLimits::maxFrameBytes);
+}
+
 void RemoteSocketConnection::dispose() { send(QString::fromLatin1(RemoteFrames::closeRequestDispose)); }
 
 void RemoteSocketConnection::close(int code, const QString& reason) {
   if (_closed) return;
   if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
   _socket->close(QWebSocketProtocol::CloseCode(code), reason);
+  // Out now: when the application quits, no later turn of the event loop would write it.
+  _socket->flush();
 }
 
 void RemoteSocketConnection::drop(const QString& why) {

@@ -14,13 +14,15 @@ class RemoteSocketConnection : public RemoteConnection {
   // Takes the accepted socket, registers itself and runs afterConnect. The socket's transport,
   // when given, tells that bytes arrive before a whole frame has.
   RemoteSocketConnection(RemoteManagerService* service, QString connectionId, QWebSocket* socket, QAbstractSocket* transport,
-                         const Callback& afterConnect, Callback beforeDisconnect, MessageCallback incomingMessage);
+                         qint64 admittedAtMs, const Callback& afterConnect, Callback beforeDisconnect,
+                         MessageCallback incomingMessage);
 
   QString peerAddress() const override;
   void send(const QString& text) override;
   void dispose() override;
   void close(int code, const QString& reason) override;
   void drop(const QString& why) override;
+  void onPaired() override;
   QWebSocket* socket() const { return _socket; }
 
  private:

@@ -137,7 +137,14 @@ void RemoteSocketServer::_admit(QTcpSocket* socket) {
   // An opening handshake is a few hundred bytes: the socket holds no more than the cap, and a
   // handshake that fills it is not one.
   socket->setReadBufferSize(cap);
-  _handshakes.append({socket, socketId});
+  // Real time, as the timer below runs on it.
+  _handshakes.append({socket, socketId, steadyClock()()});
+  // A link that says nothing, or upgrades too slowly, holds a place among the unpaired ones: it
+  // goes when its time is up.
+  const int limit = timingsOf(_service).clientInfoTimeoutMs;
+  QTimer::singleShot(limit, this, [this, late = QPointer<QTcpSocket>(socket), limit] {
+    if (late) _dropHandshake(late, QStringLiteral("no opening handshake within %1 s").arg(limit / 1000.0));
+  });
   // The WebSocket server hears of new bytes first, so that a handshake dropped below is one it
   // has already looked at.
   if (_upgrader) _upgrader->handleConnection(socket);
@@ -199,9 +206,11 @@ void RemoteSocketServer::_onUpgraded() {
     });
     QTcpSocket* transport = nullptr;
     QString socketId;
+    qint64 admittedAtMs = steadyClock()();
     if (it != _handshakes.end()) {
       transport = it->socket;
       socketId = it->id;
+      admittedAtMs = it->admittedAtMs;
       _handshakes.erase(it);
       disconnect(transport, nullptr, this, nullptr);
       transport->setReadBufferSize(0);
@@ -210,7 +219,7 @@ void RemoteSocketServer::_onUpgraded() {
     } else {
       socketId = _service ? _service->_nextConnectionId() : QString::number(++_socketIds);
     }
-    _accept(socket, socketId, transport);
+    _accept(socket, socketId, transport, admittedAtMs);
   }
 }
 
@@ -219,10 +228,12 @@ void RemoteSocketServer::_closeLater(QWebSocket* socket, int code, const QString
   connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void RemoteSocketServer::_accept(QWebSocket* socket, const QString& socketId, QTcpSocket* transport) {
+void RemoteSocketServer::_accept(QWebSocket* socket, const QString& socketId, QTcpSocket* transport, qint64 admittedAtMs) {
   socket->setParent(this);
-  socket->setMaxAllowedIncomingFrameSize(RemoteLimits::maxFrameBytes);
-  socket->setMaxAllowedIncomingMessageSize(RemoteLimits::maxFrameBytes);
+  // Raised once the link is the paired controller's: until then a frame larger than a client
+  // information message closes it before it is read.
+  socket->setMaxAllowedIncomingFrameSize(RemoteLimits::unpairedFrameBytes);
+  socket->setMaxAllowedIncomingMessageSize(RemoteLimits::unpairedFrameBytes);
   const QString peer = RemoteSocket::peerAddress(socket);
   // Before anything is read or sent: a link without this activation's code goes at once, and says
   // why, so that the controller can tell a wrong code from an address held off.
@@ -248,7 +259,8 @@ void RemoteSocketServer::_accept(QWebSocket* socket, const QString& socketId, QT
   };
   logLink(QStringLiteral("SERVER: onOpen START: id: ") + socketId);
   if (_service && _service->serverActive()) {
-    new RemoteSocketConnection(_service, socketId, socket, transport, _afterConnect, _beforeDisconnect, _incomingMessage);
+    new RemoteSocketConnection(_service, socketId, socket, transport, admittedAtMs, _afterConnect, _beforeDisconnect,
+                               _incomingMessage);
     logLink(QStringLiteral("SERVER: onOpen END: id: ") + socketId);
     return;
   }

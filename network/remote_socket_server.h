@@ -30,6 +30,7 @@ class RemoteSocketServer : public RemoteServer {
   struct Handshake {
     QPointer<QTcpSocket> socket;
     QString id;
+    qint64 admittedAtMs = 0;
   };
 
   RemoteResult _start(const QString& ipAddress, quint16 port);
@@ -39,7 +40,7 @@ class RemoteSocketServer : public RemoteServer {
   void _makeRoom();
   void _dropHandshake(QTcpSocket* socket, const QString& why);
   void _onUpgraded();
-  void _accept(QWebSocket* socket, const QString& socketId, QTcpSocket* transport);
+  void _accept(QWebSocket* socket, const QString& socketId, QTcpSocket* transport, qint64 admittedAtMs);
   void _closeLater(QWebSocket* socket, int code, const QString& reason, int ms);
   void _logState(const QString& head) const;
 

@@ -378,6 +378,9 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorClientInfoMissing", "The Host closed the connection: this device did not say who it is in time"},
       {"remoteControllerModeHostStoppedMessage", "The Host has stopped Host Mode"},
       {"editorErrorHostDidNotAnswer", "The Host did not answer in time"},
+      {"remoteErrorScriptTooLarge", "This script is too large to be prompted on the Host: the link carries at most {} MiB at once"},
+      {"remoteControllerModeHostClosedMessage", "The Host application has closed"},
+      {"remoteControllerModeConnectionLostMessage", "The connection to the Host has been lost"},
   });
   return table;
 }

@@ -378,6 +378,9 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorClientInfoMissing", "El host cerró la conexión: este dispositivo no se identificó a tiempo"},
       {"remoteControllerModeHostStoppedMessage", "El Anfitrión ha detenido el Modo Anfitrión"},
       {"editorErrorHostDidNotAnswer", "El Anfitrión no respondió a tiempo"},
+      {"remoteErrorScriptTooLarge", "Este guion es demasiado grande para mostrarse en el Anfitrión: el enlace transporta como máximo {} MiB a la vez"},
+      {"remoteControllerModeHostClosedMessage", "La aplicación del Anfitrión se ha cerrado"},
+      {"remoteControllerModeConnectionLostMessage", "Se ha perdido la conexión con el Anfitrión"},
   });
   return table;
 }

@@ -378,6 +378,9 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorClientInfoMissing", "L'hôte a fermé la connexion : cet appareil ne s'est pas présenté à temps"},
       {"remoteControllerModeHostStoppedMessage", "L'Hôte a arrêté le Mode Hôte"},
       {"editorErrorHostDidNotAnswer", "L'Hôte n'a pas répondu à temps"},
+      {"remoteErrorScriptTooLarge", "Ce script est trop volumineux pour être affiché sur l'Hôte : la liaison transporte au plus {} Mio à la fois"},
+      {"remoteControllerModeHostClosedMessage", "L'application de l'Hôte s'est fermée"},
+      {"remoteControllerModeConnectionLostMessage", "La connexion à l'Hôte a été perdue"},
   });
   return table;
 }

@@ -225,6 +225,8 @@ void AppLogger::d(const LogMessage& message) { _write(LogLevel::debug, message, 
 
 void AppLogger::e(const LogMessage& message) { _write(LogLevel::error, message, currentStackTrace()); }
 
+void AppLogger::eExpected(const LogMessage& message) { _write(LogLevel::error, message, {}); }
+
 void AppLogger::w(const LogMessage& message) { _write(LogLevel::warning, message, {}); }
 
 void AppLogger::_write(LogLevel level, const LogMessage& message, const QString& stackTrace) {

@@ -77,6 +77,9 @@ class APP_EXPORT AppLogger {
   AppLogger(LoggerFilter filter, LoggerPrinter printer, LoggerOutput* output);
   void d(const LogMessage& message);
   void e(const LogMessage& message);
+  // An error entry of one line: something expected to fail now and then outside this program (a
+  // refused or failing peer), where a stack trace of our own code would tell nothing.
+  void eExpected(const LogMessage& message);
   // Something left out or worked around that the user did not need to hear about; no stack trace.
   void w(const LogMessage& message);
 

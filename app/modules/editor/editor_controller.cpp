@@ -2,6 +2,9 @@
 #include "globals/models/voice_scroll.h"
 #include "modules/prompter/prompter_controller.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QFile>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -256,6 +259,10 @@ QCoro::Task<> EditorController::closeDocument() {
   if (!confirmed || !self) co_return;
   _resetActiveDocument(std::nullopt, nullptr, std::nullopt, std::nullopt, false);
   Q_EMIT updated({});
+#ifdef __GLIBC__
+  // The document's editors and copies were freed in many small blocks that glibc keeps unless asked.
+  QTimer::singleShot(0, this, [] { malloc_trim(0); });
+#endif
 }
 
 QCoro::Task<bool> EditorController::confirmLeave() {

@@ -603,7 +603,8 @@ void EditorPage::_refreshBars() {
   const QString location = _locationText();
   for (AppElidedLabel* label : std::as_const(_titles)) {
     label->setText(title);
-    label->setToolTip(location);
+    // A path a peer sent may hold anything: shown as the text it is, never as markup.
+    label->setToolTip(QStringLiteral("<p style='white-space:pre'>") + location.toHtmlEscaped() + QStringLiteral("</p>"));
   }
   // Buttons show their action's state; rename and remove are there only while a script is active.
   const bool active = document && document->activeScriptIndex.has_value();

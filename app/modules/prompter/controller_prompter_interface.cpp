@@ -1,14 +1,18 @@
 #include "modules/prompter/controller_prompter_interface.h"
 
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include "core/service_registry.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/remote_commands.h"
 #include "globals/models/universal_document.h"
+#include "globals/models/universal_script.h"
 #include "modules/prompter/prompter_controller.h"
 #include "modules/prompter/script_layout.h"
 #include "services/remote_manager/remote_manager_service.h"
+#include "translations/app_translations.h"
 
 namespace {
 bool isScriptChange(std::optional<PrompterActions> action) {
@@ -44,9 +48,34 @@ void ControllerPrompterInterface::_send(const BaseCommand& command) {
   if (_connected()) _service->clientSendCommand(command.toJsonText());
 }
 
+qint64 ControllerPrompterInterface::changeScriptAnswerBound(const UniversalScript& script, double hostHeight) {
+  // The host sends the script once, with its filler lines added and its bookmark embeds removed,
+  // a width and a height per line and the sizes of the run; the command travels as a text inside
+  // the envelope, so its quotes and backslashes are escaped once more.
+  const qint64 scriptBytes = RemoteFrames::jsonStringBytes(dumpJsonStd(script.toJson()));
+  const qint64 lines = script.document() ? script.document()->blockCount() : 1;
+  // No more filler lines than pixels, before the text and after it, each a line feed of its own.
+  const qint64 fillers = 2 * (qint64(std::ceil(std::clamp(hostHeight, 0.0, 1e6))) + 1);
+  constexpr qint64 perLine = 61;  // {\"width\":W,\"height\":H}, with W up to 24 characters and H up to 12
+  constexpr qint64 head = 8192;   // the envelope, the command, the sizes of the run
+  return head + scriptBytes + 3 * fillers + (lines + fillers) * perLine;
+}
+
+bool ControllerPrompterInterface::_travels(qint64 frameBytes) {
+  if (RemoteFrames::fitsPeer(frameBytes)) return true;
+  // Sent anyway, it would close the link: the host takes no larger frame, and this device none
+  // larger from the host. The link stays; the run does not start.
+  const QString limit = QString::number(qint64(RemoteLimits::maxFrameBytes >> 20));
+  if (_controller) _controller->closeWithError(tr_(QStringLiteral("remoteErrorScriptTooLarge"), {limit}));
+  return false;
+}
+
 void ControllerPrompterInterface::clientRequestSetup(const QString& universalDocument, int editorCursorOffset,
                                                      const QString& fullScreenMode, const QString& voiceScroll) {
-  _send(ClientRequestSetupCommand(universalDocument, editorCursorOffset, fullScreenMode, voiceScroll));
+  if (!_connected()) return;
+  const QString data = ClientRequestSetupCommand(universalDocument, editorCursorOffset, fullScreenMode, voiceScroll).toJsonText();
+  if (!_travels(RemoteFrames::commandFrameBytes(data))) return;
+  _service->clientSendCommand(data);
 }
 
 void ControllerPrompterInterface::setHostDeviceSize(double width, double height) {
@@ -66,6 +95,8 @@ void ControllerPrompterInterface::toScript(int index) {
   const UniversalDocument* document = _controller ? _controller->document() : nullptr;
   if (!_connected() || !document || index == activeScriptIndex() || index < 0 || index >= int(document->scripts.size()))
     return;
+  const std::optional<QSizeF> host = _controller->hostDeviceSize();
+  if (!_travels(changeScriptAnswerBound(*document->scripts[size_t(index)], host ? host->height() : 0.0))) return;
   if (configureState() != ConfigureStates::loading) {
     setConfigureState(ConfigureStates::loading);
     _controller->PrompterController::updateMarkDirty();

@@ -8,6 +8,7 @@
 #include "services/remote_manager/remote_message.h"
 
 class ServerResponseChangeScriptCommand;
+class UniversalScript;
 class ServerResponseDimensionCommand;
 
 class APP_EXPORT ControllerPrompterInterface : public RemotePrompterInterface {
@@ -38,6 +39,8 @@ class APP_EXPORT ControllerPrompterInterface : public RemotePrompterInterface {
 
   // What runs on this device; everything else only on the host.
   static const QList<PrompterActions>& locallyAllowed();
+  // At least the bytes of the host's answer to a change to script on a screen hostHeight high.
+  static qint64 changeScriptAnswerBound(const UniversalScript& script, double hostHeight);
 
  protected:
   bool _linked() const override { return _connected(); }
@@ -46,4 +49,6 @@ class APP_EXPORT ControllerPrompterInterface : public RemotePrompterInterface {
 
  private:
   bool _connected() const;
+  // Closes the prompter with the reason when a frame of that many bytes cannot travel.
+  bool _travels(qint64 frameBytes);
 };

@@ -9,7 +9,9 @@
 #include "globals/models/remote_commands.h"
 #include "modules/prompter/prompter_controller.h"
 #include "modules/prompter/script_layout.h"
+#include "globals/controllers/app_logger.h"
 #include "services/remote_manager/remote_manager_service.h"
+#include "translations/app_translations.h"
 
 namespace {
 template <typename E>
@@ -76,7 +78,20 @@ void HostPrompterInterface::changeScript(const ClientRequestChangeScriptCommand&
     _controller->PrompterController::updateMarkDirty();
   }
   if (!setupScript(int(index)) || !_controller->layout()) return;
-  _send(ServerResponseChangeScriptCommand(index, ScriptLayout::resultMap(*_controller->layout())));
+  if (!_hasConnections()) return;
+  const QString data = ServerResponseChangeScriptCommand(index, ScriptLayout::resultMap(*_controller->layout())).toJsonText();
+  if (!RemoteFrames::fitsPeer(RemoteFrames::commandFrameBytes(data))) {
+    // The controller would close the link on a frame this large: the run ends on both devices
+    // instead, and the link stays.
+    const QString limit = QString::number(qint64(RemoteLimits::maxFrameBytes >> 20));
+    const QString reason = tr_(QStringLiteral("remoteErrorScriptTooLarge"), {limit});
+    if (_service->logger())
+      _service->logger()->eExpected(QStringLiteral("ERROR -> HOST: script %1 not sent: %2 bytes").arg(index).arg(RemoteFrames::commandFrameBytes(data)));
+    _service->serverSendCommand(ServerEventCommand(ServerEvents::prompterManuallyClosed).toJsonText());
+    _controller->closeWithError(reason);
+    return;
+  }
+  _service->serverSendCommand(data);
 }
 
 void HostPrompterInterface::onCommand(const QString& data) {

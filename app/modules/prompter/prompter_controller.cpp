@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <limits>
 #include "core/async.h"
 #include "core/frame_ticker.h"
@@ -91,6 +94,11 @@ PrompterController::PrompterController(QVariantMap arguments, QObject* parent)
 PrompterController::~PrompterController() {
   // Whatever way the controller goes, the screen may sleep again.
   _wakeLock->disable();
+#ifdef __GLIBC__
+  // A run frees its document, its layouts and what travelled at once, in many small blocks that
+  // glibc keeps for the process unless asked: handed back once the page has gone too.
+  if (QCoreApplication* app = QCoreApplication::instance()) QTimer::singleShot(0, app, [] { malloc_trim(0); });
+#endif
 }
 
 void PrompterController::setRemoteManagerService(RemoteManagerService* service) { _remoteManagerService = service; }

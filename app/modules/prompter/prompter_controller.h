@@ -98,6 +98,8 @@ class APP_EXPORT PrompterController : public QObject, public PrompterInterface {
   bool isClosing() const { return _closing; }
   bool isClosed() const { return _closed; }
   std::optional<QString> errorText() const { return _errorText; }
+  // Closes the prompter on the next turn; the text is shown once it has gone.
+  void closeWithError(const QString& text) { _failAndClose(text); }
 
   // Input: every source hands its command here.
   void handleInput(CommandPtr command);

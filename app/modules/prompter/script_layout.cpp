@@ -65,7 +65,7 @@ std::optional<QString> bookmarkDataOfLine(const QTextBlock& block) {
   return RichTextCodec::bookmarkDataOf(block.begin().fragment().charFormat());
 }
 
-Json diagOf(const ScriptLayoutResult& r) {
+Json diagOf(const ScriptLayoutResult& r, bool withLines) {
   Json diag = Json::object();
   diag["remoteViewSize.width"] = r.remoteViewSize.width();
   diag["remoteViewSize.height"] = r.remoteViewSize.height();
@@ -82,6 +82,7 @@ Json diagOf(const ScriptLayoutResult& r) {
   diag["_fillerLineCount"] = r.fillerLineCount;
   diag["_allLinesHeight"] = r.allLinesHeight;
   diag["lines.length"] = static_cast<qint64>(r.lines.size());
+  if (!withLines) return diag;
   Json lines = Json::array();
   for (const LineRecord& line : r.lines) {
     const QString& text = line.text;
@@ -110,11 +111,14 @@ Json diagOf(const ScriptLayoutResult& r) {
 
 }  // namespace
 
-Json ScriptLayout::diag(const ScriptLayoutResult& r) { return diagOf(r); }
+Json ScriptLayout::diag(const ScriptLayoutResult& r) { return diagOf(r, true); }
 
 Json ScriptLayout::resultMap(const ScriptLayoutResult& r) {
   Json map = Json::object();
-  map["diag"] = diagOf(r);
+  // The controller reads the script, the bookmarks and the line sizes; the sizes of the run are
+  // all it keeps of the host's diagnostics. The lines and their texts stay here: they would carry
+  // the script twice more, and each of them costs the host a tree of small objects while it writes them.
+  map["diag"] = diagOf(r, false);
   map["script"] = laidOutScript(r)->toJson();
   Json offsets = Json::array();
   for (const BookmarkOffset& b : r.bookmarkOffsets)

@@ -19,12 +19,12 @@ class APP_EXPORT ScriptLayout {
   // Nothing of the input is changed unless the set-up succeeds.
   static ScriptLayoutResult setupScript(const ScriptLayoutInput& input);
   // The set-up result map {"diag", "script", "bookmarkOffsets", "lineDimensions"}: what a host sends
-  // its controller. Built on request, since encoding every line costs about as much as a fifth of the layout.
+  // its controller, the script once and its "diag" without the lines. Built on request.
   static Json resultMap(const ScriptLayoutResult& result);
   // The laid-out script: the source script with the filler lines added and the bookmark embeds
   // removed (a copy; the prompter's document is never changed), or the host's script itself.
   static std::shared_ptr<UniversalScript> laidOutScript(const ScriptLayoutResult& result);
-  // Its "diag" part alone, what a stand-alone prompter keeps for the diagnostics.
+  // The whole "diag", every line and sub-line with it: what a prompter keeps for the diagnostics.
   static Json diag(const ScriptLayoutResult& result);
 
   // A deep copy of source with fillerCount empty lines before the first line and after the last,

@@ -48,7 +48,8 @@ void RemoteController::setClientHostIdText(const QString& text) {
 
 namespace {
 void logError(const QString& text) {
-  if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
+  // A toggle that fails says why on screen; its line in the log is that reason, not a stack trace.
+  if (AppLogger* logger = GlobalController::appLogger()) logger->eExpected(text);
 }
 }  // namespace
 

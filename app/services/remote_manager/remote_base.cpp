@@ -10,5 +10,6 @@ void RemoteBase::logPrintDebug(const QString& text) const {
 }
 
 void RemoteBase::logPrintError(const QString& text) const {
-  if (AppLogger* logger = _service ? _service->logger() : nullptr) logger->e(QStringLiteral("ERROR -> ") + text);
+  // What the link reports goes wrong between the devices (a refused connection, a host gone): one line.
+  if (AppLogger* logger = _service ? _service->logger() : nullptr) logger->eExpected(QStringLiteral("ERROR -> ") + text);
 }

@@ -38,4 +38,6 @@ class APP_EXPORT RemoteClient : public RemoteBase {
   virtual QString localAddress() const = 0;
   // Set once the link has closed: none when it broke or this device closed it.
   virtual std::optional<Notice> closeNotice() const { return std::nullopt; }
+  // This device closed the link (disconnect), rather than the host or the network.
+  virtual bool closedHere() const { return false; }
 };

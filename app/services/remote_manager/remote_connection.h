@@ -40,8 +40,13 @@ class APP_EXPORT RemoteConnection : public RemoteBase {
   virtual void close(int code, const QString& reason) = 0;
   // Ends a link that is gone or costs too much at once, as a broken one ends; why goes to the log.
   virtual void drop(const QString& why) { close(RemoteCloseCodes::goingAway, why); }
+  // The link became the paired controller's: it may now carry documents.
+  virtual void onPaired() {}
+  // When its first byte came (steadyClock); its client information is due within the time limit from then.
+  qint64 admittedAtMs() const { return _admittedAtMs; }
 
  protected:
+  qint64 _admittedAtMs = -1;
   Callback _beforeDisconnect;
   MessageCallback _incomingMessage;
 

@@ -1,6 +1,7 @@
 // What the host and the controller do with each frame. Everything from the peer is checked before
 // use; a frame that fails is logged and dropped, and the link stays open.
 #include <QPointer>
+#include <algorithm>
 #include <QTimer>
 #include "core/async.h"
 #include "core/utils/file_helper.h"
@@ -42,6 +43,17 @@ QString profileName() {
   return profileModeName(GlobalController::hasAppProfile() ? GlobalController::appProfile().profileMode : ProfileModes::main);
 }
 
+// A file's name and path are one line: one with a line break (or another control character)
+// would show as two in the title, the log and a file dialog.
+void refuseLineBreaks(const Json& payload, const char* key) {
+  const std::optional<QString> text = optionalText(payload, key);
+  if (!text) return;
+  for (const QChar c : *text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() == 0x85 || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator)
+      throw std::invalid_argument(std::string("Invalid file payload: \"") + key + "\" holds a line break or a control character");
+}
+
 bool is(const RemoteMessage& message, const char* action) { return message.action == QLatin1String(action); }
 
 // A peer's text for a snackbar: its first line, trimmed, at most `chars` characters.
@@ -60,7 +72,7 @@ void RemoteManagerService::_logPeerLine(bool error, const QString& text) {
   const qint64 now = _clock();
   if (_peerLogWindowStart < 0 || now - _peerLogWindowStart >= _timings.failureWindowMs) {
     if (_peerLogSkipped > 0)
-      _logger->e(QStringLiteral("ERROR -> %1 more lines about peers were not logged").arg(_peerLogSkipped));
+      _logger->eExpected(QStringLiteral("ERROR -> %1 more lines about peers were not logged").arg(_peerLogSkipped));
     _peerLogWindowStart = now;
     _peerLogLines = 0;
     _peerLogSkipped = 0;
@@ -72,16 +84,19 @@ void RemoteManagerService::_logPeerLine(bool error, const QString& text) {
   ++_peerLogLines;
   // A parser's message can quote a whole frame.
   const QString line = text.size() > RemoteLimits::peerErrorChars ? text.left(RemoteLimits::peerErrorChars) + QStringLiteral("...") : text;
-  if (error) _logger->e(QStringLiteral("ERROR -> ") + line);
+  if (error) _logger->eExpected(QStringLiteral("ERROR -> ") + line);
   else _logger->d(QStringLiteral("DEBUG -> ") + line);
   if (_peerLogLines == RemoteLimits::peerErrorsLogged)
-    _logger->e(QStringLiteral("ERROR -> further lines about peers are counted, not logged, for a while"));
+    _logger->eExpected(QStringLiteral("ERROR -> further lines about peers are counted, not logged, for a while"));
 }
 
 void RemoteManagerService::_onServerAfterConnect(RemoteConnection* connection) {
   connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoRequest), Json::object()}.toJson());
-  // A link that never says who it is could later pass for the first connection: it goes.
-  QTimer::singleShot(_timings.clientInfoTimeoutMs, connection, [this, connection] {
+  // A link that never says who it is could later pass for the first connection: it goes, counted
+  // from its first byte, handshake included.
+  const qint64 since = connection->admittedAtMs() < 0 ? 0 : std::max<qint64>(0, steadyClock()() - connection->admittedAtMs());
+  const int left = int(std::max<qint64>(0, _timings.clientInfoTimeoutMs - since));
+  QTimer::singleShot(left, connection, [this, connection] {
     if (connection->hasClientInfo()) return;
     _logPeerError(QStringLiteral("SERVER: id: ") + connection->id() + QStringLiteral(", error: no client information"));
     connection->setRefused();
@@ -134,6 +149,8 @@ void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const
     _askToLeave(connection, QStringLiteral("remoteErrorHostAlreadyControlled"), RemoteCloseReasons::alreadyControlled);
   else if (instance == _instanceId)
     _askToLeave(connection, QStringLiteral("remoteErrorCannotConnectToHostItself"), RemoteCloseReasons::hostItself);
+  else if (isAccepted(connection))
+    connection->onPaired();
 }
 
 void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QString& reasonKey, const char* closeReason) {
@@ -191,6 +208,8 @@ QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connection
   std::optional<QString> error = tr_(QStringLiteral("documentSendLocalDocumentToHostFailedMessage"));
   try {
     // Refused before any question is asked: a payload of the wrong form or with a bad file name.
+    refuseLineBreaks(payload, "path");
+    refuseLineBreaks(payload, "name");
     requiredText(payload, "path");
     FileHelper::payloadFileName(payload);
     if (!payload.contains("bytes") || !payload["bytes"].is_string()) throw std::invalid_argument("\"bytes\" is not a text");
@@ -236,7 +255,7 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
         const auto [found, error] = co_await getId();
         if (!self) co_return;
         if (error) {
-          if (_logger) _logger->e(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
+          if (_logger) _logger->eExpected(QStringLiteral("ERROR -> CLIENT: _onClientIncomingMessage: getId, error: ") + error->message);
           co_return;
         }
         address = found;

@@ -1,5 +1,6 @@
 #include "services/remote_manager/remote_manager_service.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -30,7 +31,17 @@ const RemoteManagerService::Hooks& RemoteManagerService::hooks() { return hookSl
 
 RemoteManagerService::RemoteManagerService(AppLogger* logger, QObject* parent)
     : QObject(parent), _logger(logger), _instanceId(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      _addressProvider(&NetworkAddress::localIpv4), _clock(steadyClock()) {}
+      _addressProvider(&NetworkAddress::localIpv4), _clock(steadyClock()) {
+  // Only the event loop's end can still send the close frames: the service itself goes later.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, &RemoteManagerService::closeLinksForQuit);
+}
+
+void RemoteManagerService::closeLinksForQuit() {
+  const QList<RemoteConnection*> links = _connections;
+  for (RemoteConnection* c : links) c->close(RemoteCloseCodes::goingAway, QString::fromLatin1(RemoteCloseReasons::hostClosed));
+  if (_client && _client->holdsSocket()) _client->disconnect();
+}
 
 RemoteManagerService::~RemoteManagerService() {
   // The transport objects call back into the service while they go: they go first.
@@ -162,8 +173,12 @@ void RemoteManagerService::_onClientClosed(RemoteClient* client) {
   _clientCloseNotice = notice ? std::optional<QString>(notice->text) : std::nullopt;
   // A prompter that closes with the link shows the notice itself once it has gone.
   Navigator* navigator = Navigator::instance();
-  if (!notice || (navigator && navigator->currentRoute() == QLatin1String("/prompter"))) return;
-  MiscHelper::showSnackbar(notice->text, notice->isError ? MiscHelperSnackbarTypes::error : MiscHelperSnackbarTypes::info);
+  if (navigator && navigator->currentRoute() == QLatin1String("/prompter")) return;
+  if (notice)
+    MiscHelper::showSnackbar(notice->text, notice->isError ? MiscHelperSnackbarTypes::error : MiscHelperSnackbarTypes::info);
+  else if (!client->closedHere())
+    // Broken while nothing ran over it: the remote screen's "Connected" falls, and this says why.
+    MiscHelper::showSnackbar(tr_(QStringLiteral("remoteControllerModeConnectionLostMessage")), MiscHelperSnackbarTypes::error);
 }
 
 QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {

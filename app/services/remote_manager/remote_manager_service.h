@@ -115,6 +115,9 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void clientRemoveRemoteSendDocumentListener() { remoteSendDocumentListener = {}; }
 
   bool closePrompterIfOpened();
+  // The application quits: each controller is told that the host closed, the host is told that
+  // this controller left, each in the link's close.
+  void closeLinksForQuit();
   // The addresses the paired links come from, as this device sees them.
   QString getServerConnectionsDisplayId() const;
   // What the host said when it last ended this controller's open link; none when it broke.

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <stdexcept>
+#include "services/remote_manager/remote_types.h"
 
 // Written piecewise (the same text as the object {"action", "payload"}) so that a payload that
 // carries a whole file is not copied first.
@@ -67,5 +68,50 @@ QString summary(const QString& frame) {
   const QString what = match.hasMatch() ? match.captured(1) : QStringLiteral("a frame");
   return what + QStringLiteral(" (%1 characters)").arg(frame.size());
 }
+
+qint64 utf8Bytes(const QString& text) {
+  qint64 bytes = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x80) bytes += 1;
+    else if (c < 0x800) bytes += 2;
+    else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+      bytes += 4;
+      ++i;
+    } else bytes += 3;
+  }
+  return bytes;
+}
+
+namespace {
+// What a character adds when the JSON writer escapes it inside a string.
+qint64 escapeExtra(char16_t c) {
+  if (c == '"' || c == '\\') return 1;
+  if (c >= 0x20) return 0;
+  return (c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') ? 1 : 5;
+}
+}  // namespace
+
+qint64 jsonStringBytes(const QString& text) {
+  qint64 extra = 0;
+  for (const QChar c : text) extra += escapeExtra(c.unicode());
+  return utf8Bytes(text) + extra;
+}
+
+qint64 jsonStringBytes(const std::string& utf8) {
+  qint64 extra = 0;
+  for (const char c : utf8) extra += escapeExtra(char16_t(static_cast<unsigned char>(c)));
+  return qint64(utf8.size()) + extra;
+}
+
+qint64 commandFrameBytes(const QString& data) {
+  static const qint64 envelope = utf8Bytes(RemoteMessage{QString::fromLatin1(RemoteActions::prompterCommand),
+                                                          Json{{"command", RemoteActions::prompterCommand}, {"data", ""}}}
+                                               .toJson());
+  return envelope + jsonStringBytes(data);
+}
+
+bool fitsPeer(qint64 frameBytes) { return frameBytes <= qint64(RemoteLimits::maxFrameBytes); }
 
 }  // namespace RemoteFrames

@@ -50,4 +50,12 @@ APP_EXPORT QString encodeTickValues(const RemoteTickValues& values);
 APP_EXPORT std::optional<RemoteTickValues> decodeTickValues(const QString& frame);
 // A frame for a log line: its action (or the bare text of a close request) and its length.
 APP_EXPORT QString summary(const QString& frame);
+// The bytes a text takes on the wire (UTF-8), and those of text once written inside a JSON string.
+APP_EXPORT qint64 utf8Bytes(const QString& text);
+APP_EXPORT qint64 jsonStringBytes(const QString& text);
+APP_EXPORT qint64 jsonStringBytes(const std::string& utf8);
+// The bytes of the "Action_PrompterCommand" envelope that carries data.
+APP_EXPORT qint64 commandFrameBytes(const QString& data);
+// A frame of that many bytes is one the peer takes (RemoteLimits::maxFrameBytes).
+APP_EXPORT bool fitsPeer(qint64 frameBytes);
 }  // namespace RemoteFrames

@@ -24,7 +24,7 @@ struct APP_EXPORT RemoteTimings {
   int silenceMs = 15000;           // a link that has delivered nothing for this long is gone
   int shouldDisconnectMs = 3000;   // before a refused controller is asked to leave
   int refusedCloseMs = 500;        // from that request to the host closing the link itself
-  int clientInfoTimeoutMs = 10000; // a link that has not said who it is by then is closed
+  int clientInfoTimeoutMs = 10000; // a link that has not upgraded and said who it is by then is closed
   int answerDelayMs = 1000;        // before the answers to document requests
   int failureWindowMs = 60000;     // an address that fails failureLimit times within this ...
   int failureLimit = 5;
@@ -47,11 +47,15 @@ inline constexpr char heldOff[] = "Held off for %1 s";  // the seconds left
 inline constexpr char alreadyControlled[] = "Already controlled";
 inline constexpr char hostItself[] = "Host itself";
 inline constexpr char noClientInfo[] = "No client information";
+inline constexpr char hostClosed[] = "Host closed";  // the host's application quits
 }  // namespace RemoteCloseReasons
 
 namespace RemoteLimits {
 // Larger frames are refused and the link closed (a whole document travels in one frame).
 inline constexpr quint64 maxFrameBytes = 16ull * 1024 * 1024;
+// Until a link is paired: its client information is a few hundred bytes, and nothing larger is
+// read from a link that has not said who it is.
+inline constexpr quint64 unpairedFrameBytes = 4 * 1024;
 // The characters of a host's reason to leave that are shown.
 inline constexpr int reasonChars = 120;
 // Errors about peers logged per failure window, and the characters kept of each.

@@ -445,7 +445,10 @@ TEST(ScriptLayout, ResultMapKeysAndNumberKinds) {
   in.startAtCursor = true;
   const auto r = ScriptLayout::setupScript(in);
   const Json map = ScriptLayout::resultMap(r);
-  EXPECT_EQ(ScriptLayout::diag(r), map["diag"]);
+  // What travels is the diagnostics' sizes; the lines stay with the device that laid them out.
+  Json sizes = ScriptLayout::diag(r);
+  sizes.erase("lines");
+  EXPECT_EQ(map["diag"], sizes);
   auto keys = [](const Json& object) {
     std::vector<std::string> out;
     for (const auto& item : object.items()) out.push_back(item.key());
@@ -453,7 +456,7 @@ TEST(ScriptLayout, ResultMapKeysAndNumberKinds) {
   };
   using Keys = std::vector<std::string>;
   EXPECT_EQ(keys(map), (Keys{"diag", "script", "bookmarkOffsets", "lineDimensions"}));
-  const Json& diag = map["diag"];
+  const Json diag = ScriptLayout::diag(r);
   EXPECT_EQ(keys(diag), (Keys{"remoteViewSize.width", "remoteViewSize.height", "localViewSize.width",
                               "localViewSize.height", "scaleWidth", "scaleHeight", "localViewScale", "leftMargin",
                               "rightMargin", "cueMarkerSize", "scrollableWidth", "_fillerLineHeight",

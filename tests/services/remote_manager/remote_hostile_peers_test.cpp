@@ -241,3 +241,91 @@ TEST(RemoteHostilePeersTest, APairedControllerThatStopsReadingIsClosedOnceTooMuc
   ASSERT_TRUE(waitUntil([&] { return host->hasAcceptedConnections(); }));
   EXPECT_TRUE(waitUntil([&] { return host->serverConnections().isEmpty(); }, 10000));
 }
+
+// Until a link has said who it is, a frame larger than a client information message closes it
+// before the host reads it; the paired controller's link takes documents.
+TEST(RemoteHostilePeersTest, AnUnpairedLinkSendingAMegabyteFrameIsClosedAndAPairedOneIsRead) {
+  DrivenPair driven;
+  ASSERT_TRUE(driven.pair.activate());
+  QStringList atHost;
+  driven.pair.host->serverPrompterCommandListener = [&atHost](const QString& data) { atHost.append(data); };
+  const QString big = RemoteMessage{QString::fromLatin1(RemoteActions::prompterCommand),
+                                    Json{{"command", RemoteActions::prompterCommand},
+                                         {"data", R"({"type":"clientEvent","padding":")" + std::string(1024 * 1024, 'p') + "\"}"}}}
+                          .toJson();
+  struct Case {
+    const char* name;
+    bool paired;
+  };
+  for (const Case c : {Case{"unpaired", false}, Case{"paired", true}}) {
+    TestSupport::RawPeer peer;
+    ASSERT_TRUE(peer.open(driven.pair.hostId)) << c.name;
+    ASSERT_TRUE(waitUntil([&] { return peer.received(QString::fromLatin1(RemoteActions::clientInfoRequest)); })) << c.name;
+    if (c.paired) {
+      peer.sayWhoIAm(QStringLiteral("127.0.0.1"), QStringLiteral("the-controller"));
+      ASSERT_TRUE(waitUntil([&] { return driven.pair.host->hasAcceptedConnections(); })) << c.name;
+    }
+    peer.socket.sendTextMessage(big);
+    if (c.paired) {
+      EXPECT_TRUE(waitUntil([&] { return atHost.size() == 1; }, 10000)) << c.name;
+      EXPECT_FALSE(peer.closed) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer.closed; }, 10000)) << c.name;
+    EXPECT_EQ(peer.closeCode, 1009) << c.name;  // too much data
+    EXPECT_TRUE(atHost.isEmpty()) << c.name;
+    EXPECT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().isEmpty(); })) << c.name;
+  }
+}
+
+// A link that has not upgraded and said who it is within the time limit goes, whatever it sent.
+TEST(RemoteHostilePeersTest, ALinkThatDoesNotFinishItsHandshakeInTimeIsClosed) {
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.clientInfoTimeoutMs = 1000;
+  DrivenPair driven(timings);
+  ASSERT_TRUE(driven.pair.activate());
+  const quint16 port = quint16(driven.pair.hostId.section(QLatin1Char(':'), 1).section(QLatin1Char('/'), 0, 0).toUInt());
+  const QByteArray code = driven.pair.hostId.section(QLatin1Char('/'), 1).toLatin1();
+  for (const QByteArray& sent : {QByteArray(), QByteArray("GET /" + code + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n")}) {
+    QTcpSocket link;
+    bool closed = false;
+    QObject::connect(&link, &QTcpSocket::disconnected, &link, [&closed] { closed = true; });
+    link.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(link.waitForConnected(5000));
+    if (!sent.isEmpty()) link.write(sent);
+    EXPECT_TRUE(waitUntil([&] { return closed; }, 5000)) << sent.constData();
+  }
+  EXPECT_TRUE(waitUntil([&] { return driven.pair.host->unpairedLinks() == 0; }));
+  ASSERT_TRUE(driven.pair.connect());  // a controller that behaves still pairs
+}
+
+// What peers do wrong is expected: each refusal or failure is one line of the log, no stack.
+TEST(RemoteHostilePeersTest, ARefusedOrFailingPeerAddsOneLogLine) {
+  QTemporaryDir folder;
+  LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
+  output.initialize();
+  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
+  DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  ASSERT_TRUE(driven.pair.pair());
+  auto lines = [&output] { return TestSupport::readFile(output.path()).count('\n'); };
+  const QString wrongCode = driven.pair.hostId.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/ZZZZZZ");
+  {
+    const qsizetype before = lines();
+    TestSupport::RawPeer refused;
+    refused.open(wrongCode);
+    ASSERT_TRUE(waitUntil([&] { return refused.closed && lines() > before; }));
+    TestSupport::pump(100);
+    EXPECT_EQ(lines(), before + 1) << TestSupport::readFile(output.path()).toStdString();
+  }
+  {
+    TestSupport::RawPeer peer;
+    ASSERT_TRUE(peer.open(driven.pair.hostId));
+    ASSERT_TRUE(waitUntil([&] { return peer.received(QString::fromLatin1(RemoteActions::clientInfoRequest)); }));
+    TestSupport::pump(100);
+    const qsizetype before = lines();
+    peer.socket.sendTextMessage(QStringLiteral("{"));
+    ASSERT_TRUE(waitUntil([&] { return lines() > before; }));
+    TestSupport::pump(100);
+    EXPECT_EQ(lines(), before + 1) << TestSupport::readFile(output.path()).toStdString();
+  }
+}

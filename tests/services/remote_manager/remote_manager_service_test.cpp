@@ -492,14 +492,19 @@ TEST_F(RemoteManagerServiceTest, DocumentsTravelAndTheSaveBackWritesOnlyOverAPat
   EXPECT_EQ(opened, payload);
   EXPECT_TRUE(pair.controller->sentDocumentPaths().contains(sent));
 
-  // A file name that could climb out of the cache folder is refused before the editor sees it.
-  Json climbing = payload;
-  climbing["name"] = "../evil.kvnd";
-  opened = Json();
-  pair.controller->clientRemoteSendDocumentRequest(climbing);
-  ASSERT_TRUE(waitUntil([&] { return sendAnswers.size() == 2; }));
-  EXPECT_EQ(sendAnswers[1], QStringLiteral("Failed to open Document on Host"));
-  EXPECT_TRUE(opened.is_null());
+  // A file name that could climb out of the cache folder, and a name or path of more than one
+  // line, are refused before the editor sees them.
+  for (const auto& [key, value] : std::vector<std::pair<const char*, std::string>>{
+           {"name", "../evil.kvnd"}, {"name", "talk\n.kvnd"}, {"name", "talk\u2028.kvnd"}, {"path", toStd(sent) + "\r\nx"}}) {
+    Json refused = payload;
+    refused[key] = value;
+    opened = Json();
+    const size_t asked = sendAnswers.size();
+    pair.controller->clientRemoteSendDocumentRequest(refused);
+    ASSERT_TRUE(waitUntil([&] { return sendAnswers.size() == asked + 1; })) << value;
+    EXPECT_EQ(sendAnswers.back(), QStringLiteral("Failed to open Document on Host")) << value;
+    EXPECT_TRUE(opened.is_null()) << value;
+  }
 
   auto saveBack = [&](const QString& path, const QByteArray& bytes) {
     Json back = Json::object();
@@ -514,4 +519,46 @@ TEST_F(RemoteManagerServiceTest, DocumentsTravelAndTheSaveBackWritesOnlyOverAPat
   ASSERT_TRUE(waitUntil([&] { return TestSupport::readFile(sent) == after; }));
   EXPECT_EQ(TestSupport::readFile(other), "untouched");
   EXPECT_TRUE(snackbarShows(QStringLiteral("Saved Document from Host has been receved")));
+}
+
+// How a link ended, said on the controller when no prompter runs: the host's application quit,
+// the link broke, or this device left (nothing to say).
+TEST_F(RemoteManagerServiceTest, AnEndedLinkSaysWhetherTheHostClosedOrTheLinkBroke) {
+  const QString hostClosed = QStringLiteral("The Host application has closed");
+  const QString lost = QStringLiteral("The connection to the Host has been lost");
+  size_t from = 0;
+  auto shown = [&](const QString& text) {
+    for (size_t k = from; k < prompts.snackbars().size(); ++k)
+      if (prompts.snackbars()[k].message == text) return true;
+    return false;
+  };
+  {
+    RemotePair pair;
+    ASSERT_TRUE(pair.pair());
+    pair.host->closeLinksForQuit();
+    ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }));
+    EXPECT_TRUE(waitUntil([&] { return shown(hostClosed); }));
+    EXPECT_FALSE(shown(lost));
+  }
+  from = prompts.snackbars().size();
+  {
+    HandMadeHost host;
+    auto controller = TestSupport::loopbackService();
+    ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
+    ASSERT_TRUE(host.socket);
+    host.socket->abort();
+    ASSERT_TRUE(waitUntil([&] { return !controller->clientConnected(); }));
+    EXPECT_TRUE(waitUntil([&] { return shown(lost); }));
+    EXPECT_FALSE(shown(hostClosed));
+  }
+  from = prompts.snackbars().size();
+  {
+    RemotePair pair;
+    ASSERT_TRUE(pair.pair());
+    ASSERT_FALSE(pair.controller->disconnectClient());
+    ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }));
+    TestSupport::pump(100);
+    EXPECT_FALSE(shown(lost));
+    EXPECT_FALSE(shown(hostClosed));
+  }
 }
