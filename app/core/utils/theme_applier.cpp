@@ -1,4 +1,6 @@
 #include "core/utils/theme_applier.h"
+#include "core/utils/focus_ring.h"
+#include "core/values/readable_colors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +89,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
 QLineEdit, QAbstractSpinBox, QComboBox { min-height: @fieldHpx; }
 QLineEdit:hover, QTextEdit:hover, QPlainTextEdit:hover, QAbstractSpinBox:hover, QComboBox:hover { border-color: @outlineHover; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus, QComboBox:on {
-  border: 2px solid @primary; padding: @fieldFocusVpx 7px; }
+  border: 2px solid @focusRing; padding: @fieldFocusVpx 7px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
   color: @disabledText; border-color: @divider; background-color: @disabledSurface; }
 QComboBox { padding-right: 24px; }
@@ -204,7 +206,7 @@ QString ThemeApplier::styleSheet(const AppThemeData& theme) {
       {QStringLiteral("primaryPressed"), css(theme.primarySwatch.shade(700))},
       {QStringLiteral("primary"), css(theme.primary)},
       {QStringLiteral("onPrimary"), css(theme.onPrimary)},
-      {QStringLiteral("focusRing"), css(theme.isDark() ? theme.secondary : theme.primarySwatch.shade(800))},
+      {QStringLiteral("focusRing"), css(ReadableColors::focusRing(theme))},
       {QStringLiteral("disabledFill"), css(alpha(onSurface, 0.12))},
       {QStringLiteral("disabledText"), css(theme.disabledText)},
       {QStringLiteral("disabledSurface"), css(blend(theme.surface, onSurface, 0.04))},
@@ -255,4 +257,5 @@ void ThemeApplier::apply(const AppThemeData& theme, QApplication* application) {
   }
   QApplication::setPalette(palette(theme));
   application->setStyleSheet(styleSheet(theme));
+  FocusRing::install();
 }

@@ -279,8 +279,8 @@ void SettingsContent::_build() {
     QWidget* control = nullptr;
     switch (def.control) {
       case Control::switchButton: {
+        // In the theme's own colours: white on white text would say nothing about on and off.
         r->switchButton = new AppSwitch;
-        if (primary) r->switchButton->setAccent(primaryText);
         connect(r->switchButton, &AppSwitch::clicked, this, [this, key](bool on) { _change(key, on); });
         control = r->switchButton;
         break;

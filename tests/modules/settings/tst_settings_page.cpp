@@ -1,5 +1,6 @@
 // The settings screen on its route in a real window, used as a person would: clicks on its
 // switches and menus, the real store in a temporary folder, the real prompts and translations.
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,6 +26,8 @@
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
+#include "globals/widgets/app_drawer.h"
+#include "globals/widgets/app_drawer_entry.h"
 #include "globals/widgets/app_elided_label.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/app_switch.h"
@@ -40,6 +43,7 @@
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -314,6 +318,104 @@ class TstSettingsPage : public QObject {
                  AppThemes::getBaseColor(AppThemeName::red, AppThemeColorType::normal));
   }
 
+  void tabOrderShowsAFocusFrameAtEachStop_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("width");
+    QTest::newRow("light 960") << false << 960;
+    QTest::newRow("dark 960") << true << 960;
+    QTest::newRow("light 600") << false << 600;
+    QTest::newRow("dark 600") << true << 600;
+  }
+
+  // From the first row, Tab by Tab through the whole chain: every stop shows a frame that sets it
+  // apart from how it looks without the focus, the General rows and (wide) the drawer's entries
+  // among them.
+  void tabOrderShowsAFocusFrameAtEachStop() {
+    QFETCH(bool, dark);
+    QFETCH(int, width);
+    _window->resize(width, 760);
+    _open(ProfileModes::main);
+    if (dark) QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
+    QTRY_VERIFY(_page() && _page()->isVisible());
+    auto describe = [](const QWidget* w) {
+      if (!w) return QStringLiteral("(gone)");
+      QString text = w->accessibleName();
+      if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && text.isEmpty()) text = button->text();
+      return QStringLiteral("%1 %2 \"%3\"").arg(QLatin1String(w->metaObject()->className()), w->objectName(), text);
+    };
+    // The control as drawn in the shot, when the whole of it is on screen.
+    auto pictureOf = [this](QWidget* w, const QImage& shot) -> QImage {
+      if (!w || !w->isVisible() || w->visibleRegion().boundingRect() != w->rect()) return {};
+      const QRect area(w->mapTo(_window, QPoint(0, 0)), w->size());
+      return _window->rect().contains(area) ? shot.copy(area) : QImage();
+    };
+    QWidget* first = _page()->control<QWidget>(QStringLiteral("Language"));
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+    QList<QPointer<QWidget>> stops;
+    QPointer<QWidget> previous;
+    QImage previousFocused;
+    for (int i = 0; i < 300; ++i) {
+      QWidget* current = QApplication::focusWidget();
+      QVERIFY2(current, qPrintable(QStringLiteral("no focus after ") + describe(previous)));
+      const QImage shot = _window->grab().toImage();
+      const QImage unfocused = pictureOf(previous, shot);
+      if (previous && !previousFocused.isNull() && !unfocused.isNull()) {
+        const double share = TestSupport::focusShowsAt(previousFocused, unfocused);
+        if (share < 0.7) {
+          previousFocused.save(TestSupport::artifactPath(QStringLiteral("settings-focus-missing.png")));
+          QFAIL(qPrintable(QStringLiteral("no clear focus frame on %1 (%2)").arg(describe(previous)).arg(share)));
+        }
+      }
+      if (stops.contains(current)) break;
+      stops << current;
+      previous = current;
+      previousFocused = pictureOf(current, shot);
+      QTest::keyClick(current, Qt::Key_Tab);
+    }
+    for (const QString& key : mainRows)
+      QVERIFY2(stops.contains(_page()->control<QWidget>(key)), qPrintable(key + QStringLiteral(" is not a stop")));
+    AppScaffold* frame = AppScaffold::of(_page());
+    if (frame->isWide())
+      for (AppDrawerEntry* entry : frame->drawer()->entries())
+        QVERIFY2(stops.contains(entry), qPrintable(describe(entry) + QStringLiteral(" is not a stop")));
+  }
+
+  // The rows are made again after a theme is chosen and the whole screen after a language is: the
+  // keyboard stays on the control that was used, not at the start of the chain.
+  void theFocusStaysOnTheControlThatWasUsed_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("theme colour") << QStringLiteral("themeColor") << QStringLiteral("green");
+    QTest::newRow("theme mode") << QStringLiteral("themeMode") << QStringLiteral("dark");
+    QTest::newRow("language") << QStringLiteral("Language") << QStringLiteral("fr_FR");
+  }
+  void theFocusStaysOnTheControlThatWasUsed() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    _open(ProfileModes::main);
+    QWidget* control = _page()->control<QWidget>(key);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QPointer<SettingsPage> before = _page();
+    QPointer<QWidget> used = control;
+    // Opened from the keyboard, chosen with the keyboard.
+    QTest::keyClick(control, Qt::Key_Space);
+    QMenu* menu = nullptr;
+    if (auto* box = qobject_cast<PopupMenuButton*>(control)) menu = box->menu();
+    if (auto* button = qobject_cast<MenuIconButton*>(control)) menu = button->menu();
+    QVERIFY(menu);
+    QVERIFY(_chooseIn(menu, value));
+    QTRY_VERIFY(!used);  // made anew
+    QTRY_VERIFY(_page() && _page()->control<QWidget>(key));
+    QTRY_COMPARE(QApplication::focusWidget(), _page()->control<QWidget>(key));
+    if (key == QLatin1String("Language")) {
+      QVERIFY(!before);  // the whole screen
+      AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    }
+  }
+
   void themeMenuNamesEachThemeInItsColour_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
@@ -358,7 +460,16 @@ class TstSettingsPage : public QObject {
       const QRect icon(row.left() + 2, row.top() + 4, 44, row.height() - 8);
       const QRect label(row.left() + 46, row.top() + 4, row.width() - 46 - 44, row.height() - 8);
       QVERIFY2(inked(icon, colour, ground) > 15, qPrintable(name + " icon"));
-      QVERIFY2(inked(label, colour, ground) > 15, qPrintable(name + " name"));
+      // The name reads as a text must, in a colour of the theme's own hue.
+      QColor ink = ground;
+      for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+          if (TestSupport::contrastRatio(shot.pixelColor(x, y), ground) > TestSupport::contrastRatio(ink, ground))
+            ink = shot.pixelColor(x, y);
+      QVERIFY2(TestSupport::contrastRatio(ink, ground) >= 4.5,
+               qPrintable(QStringLiteral("%1 name %2").arg(name).arg(TestSupport::contrastRatio(ink, ground))));
+      QVERIFY2(qAbs(ink.hslHue() - colour.hslHue()) <= 12 && ink.hslSaturation() > 40,
+               qPrintable(QStringLiteral("%1 name drawn in %2").arg(name, ink.name())));
       QCOMPARE(action->isChecked(), name == QLatin1String("blue"));
     }
     menu->close();
