@@ -31,6 +31,7 @@
 #include "globals/widgets/settings_row.h"
 #include "globals/widgets/settings_value.h"
 #include "globals/widgets/stop_slider.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -551,7 +552,20 @@ class TestSettingsContent : public QObject {
       if (row->valueBox()) QVERIFY2(row->rect().contains(row->valueBox()->geometry()), qPrintable(row->label()));
     }
     if (form->scrollArea()) QVERIFY(form->scrollArea()->verticalScrollBar()->maximum() == 0);
-    QVERIFY(frame->grab().save(TestSupport::artifactPath(name)));
+    const QImage shot = frame->grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(name)));
+    if (script) {
+      // A value taken from the level above says so, disabled but readable.
+      QPushButton* inherited = nullptr;
+      for (const QString& key : Properties::storedNames())
+        if (SettingsValue* value = form->value(key); !inherited && value && value->restoreButton() &&
+                                                    value->restoreButton()->isVisible() && !value->restoreButton()->isEnabled())
+          inherited = value->restoreButton();
+      QVERIFY(inherited);
+      const QRect area(inherited->mapTo(frame, QPoint(0, 0)), inherited->size());
+      const double contrast = TestSupport::textContrast(shot, area);
+      QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    }
     ThemeApplier::apply(AppThemes::getThemeData());
   }
 };
