@@ -12,6 +12,9 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/prompt_dialog.h"
 #include "core/widgets/snackbar.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 
 // Shows every kind of prompt in a real window, answers it as a user would and saves a picture of it.
@@ -140,6 +143,29 @@ class TstWidgetPrompts : public QObject {
     QTest::keyClick(_button(QStringLiteral("cancel")), Qt::Key_Return);
     QTRY_VERIFY(tabbed.isReady());
     QCOMPARE(QCoro::waitFor(tabbed), std::optional<bool>());
+  }
+
+  // In dark mode too, a dialog's button labels read as texts and their outlines show.
+  void darkDialogButtonsRead() {
+    ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, Brightness::dark));
+    auto shown = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"), QStringLiteral("Open"));
+    QTRY_VERIFY(_panel() && _button(QStringLiteral("cancel")) && _button(QStringLiteral("cancel"))->isVisible());
+    QPushButton* cancel = _button(QStringLiteral("cancel"));
+    const QRect area(cancel->mapTo(_window, QPoint(0, 0)), cancel->size());
+    const QRect label = area.adjusted(6, 6, -6, -6);  // inside the rounded outline
+    auto shot = [this] { return _window->grab().toImage(); };
+    QTRY_VERIFY2(TestSupport::textContrast(shot(), label) >= 4.5,
+                 qPrintable(QString::number(TestSupport::textContrast(shot(), label))));
+    const QImage picture = shot();
+    QVERIFY(picture.save(TestSupport::artifactPath(QStringLiteral("prompt_confirm_dark.png"))));
+    const QColor ground = TestSupport::groundOf(picture, area);
+    double edge = 1;
+    for (int x = area.left(); x <= area.left() + 1; ++x)
+      edge = std::max(edge, TestSupport::contrastRatio(picture.pixelColor(x, area.center().y()), ground));
+    QVERIFY2(edge >= 3.0, qPrintable(QString::number(edge)));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY(shown.isReady());
+    ThemeApplier::apply(AppThemes::getThemeData());
   }
 
   void inputSelectsTheTextAndAnswersTheField() {

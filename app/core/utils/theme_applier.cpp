@@ -164,9 +164,13 @@ QStatusBar { background-color: @background; color: @onSurfaceMuted; }
 }  // namespace
 
 QColor ThemeApplier::accent(const AppThemeData& theme) {
-  if (theme.isDark()) return theme.secondary;
   // A light primary (yellow) is too faint as text on the light page: take a deeper shade.
-  return AppThemes::relativeLuminance(theme.primary) > 0.3 ? theme.primarySwatch.shade(800) : theme.primary;
+  const QColor base = theme.isDark() ? theme.secondary
+                                     : (AppThemes::relativeLuminance(theme.primary) > 0.3 ? theme.primarySwatch.shade(800)
+                                                                                          : theme.primary);
+  // Accents are texts (tab titles, links, the labels of dialog buttons): they read on the page and
+  // on the cards and dialogs over it.
+  return ReadableColors::readableOn(base, {theme.background, theme.surface}, ReadableColors::textRatio);
 }
 
 QPalette ThemeApplier::palette(const AppThemeData& theme) {
@@ -183,6 +187,9 @@ QPalette ThemeApplier::palette(const AppThemeData& theme) {
   palette.setColor(QPalette::Highlight, theme.primary);
   palette.setColor(QPalette::HighlightedText, theme.onPrimary);
   palette.setColor(QPalette::Link, accent(theme));
+  // The outline of controls drawn without a fill of their own, as a control edge must stand out.
+  palette.setColor(QPalette::Mid, ReadableColors::readableOn(blend(theme.surface, theme.onSurface, 0.4),
+                                                             {theme.background, theme.surface}, ReadableColors::markRatio));
   palette.setColor(QPalette::LinkVisited, theme.primarySwatch.shade(theme.isDark() ? 300 : 700));
   palette.setColor(QPalette::ToolTipBase, theme.tooltipBackground);
   palette.setColor(QPalette::ToolTipText, theme.tooltipText);
