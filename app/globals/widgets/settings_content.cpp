@@ -1,5 +1,7 @@
 #include "globals/widgets/settings_content.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +322,8 @@ void SettingsContent::_build() {
       }
       case Control::margin: {
         auto* slider = new StopSlider(V::marginStops, true);
+        // While dragging, each end as a whole number (halves away from zero).
+        slider->setValueLabel([](double value) { return QString::number(std::round(value)); });
         r->slider = new SliderCell(slider, textColor);
         connect(slider, &StopSlider::rangeChosen, this,
                 [this, key](double start, double end) { _change(key, HorizontalMargin{start, end}); });
