@@ -19,7 +19,8 @@ QColor readableOn(const QColor& color, const QList<QColor>& grounds, double rati
     return std::all_of(grounds.begin(), grounds.end(),
                        [&](const QColor& ground) { return contrastRatio(c, ground) >= ratio; });
   };
-  for (int step = 0; step <= 40; ++step) {
+  if (reaches(color)) return color;
+  for (int step = 1; step <= 40; ++step) {
     const double t = step / 40.0;
     const QColor mixed = QColor::fromRgbF(color.redF() + (towards.redF() - color.redF()) * t,
                                           color.greenF() + (towards.greenF() - color.greenF()) * t,

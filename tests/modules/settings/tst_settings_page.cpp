@@ -337,6 +337,8 @@ class TstSettingsPage : public QObject {
     _open(ProfileModes::main);
     if (dark) QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
     QTRY_VERIFY(_page() && _page()->isVisible());
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
     auto describe = [](const QWidget* w) {
       if (!w) return QStringLiteral("(gone)");
       QString text = w->accessibleName();
@@ -395,6 +397,8 @@ class TstSettingsPage : public QObject {
     QFETCH(QString, key);
     QFETCH(QString, value);
     _open(ProfileModes::main);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
     QWidget* control = _page()->control<QWidget>(key);
     control->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), control);
