@@ -151,17 +151,19 @@ class TstWidgetPrompts : public QObject {
     auto shown = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"), QStringLiteral("Open"));
     QTRY_VERIFY(_panel() && _button(QStringLiteral("cancel")) && _button(QStringLiteral("cancel"))->isVisible());
     QPushButton* cancel = _button(QStringLiteral("cancel"));
-    const QRect area(cancel->mapTo(_window, QPoint(0, 0)), cancel->size());
-    const QRect label = area.adjusted(6, 6, -6, -6);  // inside the rounded outline
-    auto shot = [this] { return _window->grab().toImage(); };
-    QTRY_VERIFY2(TestSupport::textContrast(shot(), label) >= 4.5,
-                 qPrintable(QString::number(TestSupport::textContrast(shot(), label))));
-    const QImage picture = shot();
+    // Read where the button stands once the dialog has come in.
+    auto area = [&] { return QRect(cancel->mapTo(_window, QPoint(0, 0)), cancel->size()); };
+    auto labelContrast = [&] {
+      return TestSupport::textContrast(_window->grab().toImage(), area().adjusted(6, 6, -6, -6));  // inside the outline
+    };
+    QTRY_VERIFY2(labelContrast() >= 4.5, qPrintable(QString::number(labelContrast())));
+    const QImage picture = _window->grab().toImage();
     QVERIFY(picture.save(TestSupport::artifactPath(QStringLiteral("prompt_confirm_dark.png"))));
-    const QColor ground = TestSupport::groundOf(picture, area);
+    const QRect button = area();
+    const QColor ground = TestSupport::groundOf(picture, button);
     double edge = 1;
-    for (int x = area.left(); x <= area.left() + 1; ++x)
-      edge = std::max(edge, TestSupport::contrastRatio(picture.pixelColor(x, area.center().y()), ground));
+    for (int x = button.left(); x <= button.left() + 1; ++x)
+      edge = std::max(edge, TestSupport::contrastRatio(picture.pixelColor(x, button.center().y()), ground));
     QVERIFY2(edge >= 3.0, qPrintable(QString::number(edge)));
     QTest::mouseClick(cancel, Qt::LeftButton);
     QTRY_VERIFY(shown.isReady());
