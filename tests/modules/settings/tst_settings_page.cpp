@@ -412,12 +412,11 @@ class TstSettingsPage : public QObject {
     QVERIFY(menu);
     QVERIFY(_chooseIn(menu, value));
     QTRY_VERIFY(!used);  // made anew
+    const bool language = key == QLatin1String("Language");
+    if (language) QTRY_VERIFY(!before);  // the whole screen
     QTRY_VERIFY(_page() && _page()->control<QWidget>(key));
     QTRY_COMPARE(QApplication::focusWidget(), _page()->control<QWidget>(key));
-    if (key == QLatin1String("Language")) {
-      QVERIFY(!before);  // the whole screen
-      AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
-    }
+    if (language) AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
   }
 
   void themeMenuNamesEachThemeInItsColour_data() {
