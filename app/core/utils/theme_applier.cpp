@@ -170,7 +170,7 @@ QColor ThemeApplier::accent(const AppThemeData& theme) {
                                                                                           : theme.primary);
   // Accents are texts (tab titles, links, the labels of dialog buttons): they read on the page and
   // on the cards and dialogs over it.
-  return ReadableColors::readableOn(base, {theme.background, theme.surface}, ReadableColors::textRatio);
+  return ReadableColors::readableOn(base, {theme.background, theme.surface}, ReadableColors::textTarget);
 }
 
 QPalette ThemeApplier::palette(const AppThemeData& theme) {

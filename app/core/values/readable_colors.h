@@ -9,6 +9,9 @@
 namespace ReadableColors {
 constexpr double textRatio = 4.5;
 constexpr double markRatio = 3.0;
+// What a text's colour is made to reach, a little above textRatio: the thin, smoothed strokes of
+// small text show a little less than their colour does.
+constexpr double textTarget = 5.0;
 
 // WCAG contrast ratio of two colours, 1 to 21 (alpha ignored).
 APP_EXPORT double contrastRatio(const QColor& a, const QColor& b);

@@ -54,7 +54,7 @@ void AppDrawerEntry::paintEvent(QPaintEvent*) {
   color.setAlphaF(0.6f);
   if (_selected) color = theme.isDark() ? theme.primary : QColor(Qt::white);
   if (_selected) ground = over(QColor(255, 255, 255, 26), ground);
-  color = ReadableColors::readableOn(over(color, ground), {ground}, ReadableColors::textRatio);
+  color = ReadableColors::readableOn(over(color, ground), {ground}, ReadableColors::textTarget);
   MaterialIcons::paint(painter, QRectF(box.left() + 12, box.center().y() - 12, 24, 24), _iconName, color);
   QFont f = font();
   f.setPixelSize(14);

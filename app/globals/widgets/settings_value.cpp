@@ -76,7 +76,7 @@ void SettingsValue::_refreshButton() {
                             ground.blueF() * 0.88 + theme.onSurface.blueF() * 0.12);
   };
   const QColor inherited = ReadableColors::readableOn(theme.disabledText, {tinted(theme.background), tinted(theme.surface)},
-                                                      ReadableColors::textRatio);
+                                                      ReadableColors::textTarget);
   _restore->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; padding: 4px 10px; min-width: %1px; max-width: %1px; }"
                                          " QPushButton:disabled { color: %2; }")
                               .arg(text + 4)

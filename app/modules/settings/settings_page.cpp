@@ -218,7 +218,7 @@ void SettingsPage::_buildGeneral() {
                                        theme.surface.blueF() * 0.9 + theme.onSurface.blueF() * 0.1);
   for (const QString& name : knownThemeNames()) {
     const QColor colour = AppThemes::getBaseColor(themeOf(name), AppThemeColorType::normal);
-    const QColor readable = ReadableColors::readableOn(colour, {theme.surface, tint}, ReadableColors::textRatio);
+    const QColor readable = ReadableColors::readableOn(colour, {theme.surface, tint}, ReadableColors::textTarget);
     themes.append({name, tr_(name), [colour](int size, const QColor&) {
                      return MaterialIcons::pixmap(QStringLiteral("palette"), size, colour);
                    }, {}, readable});
