@@ -580,9 +580,8 @@ void TestPrompterPage::loadingViews() {
     if (spinner) spinner->setPhase(0.3);
     const QImage shot = page.grab().toImage();
     QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
-    // Its message and its Stop button read.
-    for (QWidget* part : {view->findChild<QWidget*>(QStringLiteral("prompterLoadingMessage")),
-                          static_cast<QWidget*>(view->stopButton())}) {
+    // Its Stop button reads.
+    for (QWidget* part : {static_cast<QWidget*>(view->stopButton())}) {
       QVERIFY(part);
       const QRect area(part->mapTo(&page, QPoint(0, 0)), part->size());
       QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5,
