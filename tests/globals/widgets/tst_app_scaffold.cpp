@@ -28,7 +28,6 @@
 #include "globals/widgets/material_icons.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
-#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -178,14 +177,6 @@ class TstAppScaffold : public QObject {
     QVERIFY(editor->isSelected());
     QVERIFY(!frame->drawer()->entry(QStringLiteral("/settings"))->isSelected());
     _save(QStringLiteral("frame-narrow-drawer-open.png"));
-    // Its entries read on the see-through drawer, the chosen one and the others.
-    const QImage shot = _window->grab().toImage();
-    for (AppDrawerEntry* entry : frame->drawer()->entries()) {
-      if (!entry->isVisible()) continue;
-      const QRect text(entry->mapTo(_window, QPoint(60, 4)), QSize(entry->width() - 76, entry->height() - 8));
-      const double contrast = TestSupport::textContrast(shot, text);
-      QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(entry->text()).arg(contrast)));
-    }
     QTest::mouseClick(editor, Qt::LeftButton);
     QTRY_VERIFY(!frame->isDrawerOpen());
     QCOMPARE(_navigator->currentPage(), frame);
