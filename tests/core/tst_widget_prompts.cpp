@@ -13,6 +13,9 @@
 #include "core/widgets/bottom_sheet.h"
 #include "core/widgets/prompt_dialog.h"
 #include "core/widgets/snackbar.h"
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 
 // Shows every kind of prompt in a real window, answers it as a user would and saves a picture of it.
@@ -141,6 +144,31 @@ class TstWidgetPrompts : public QObject {
     QTest::keyClick(_button(QStringLiteral("cancel")), Qt::Key_Return);
     QTRY_VERIFY(tabbed.isReady());
     QCOMPARE(QCoro::waitFor(tabbed), std::optional<bool>());
+  }
+
+  // In dark mode too, a dialog's button labels read as texts and their outlines show.
+  void darkDialogButtonsRead() {
+    ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, Brightness::dark));
+    auto shown = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"), QStringLiteral("Open"));
+    QTRY_VERIFY(_panel() && _button(QStringLiteral("cancel")) && _button(QStringLiteral("cancel"))->isVisible());
+    QPushButton* cancel = _button(QStringLiteral("cancel"));
+    // Read where the button stands once the dialog has come in.
+    auto area = [&] { return QRect(cancel->mapTo(_window, QPoint(0, 0)), cancel->size()); };
+    auto labelContrast = [&] {
+      return TestSupport::textContrast(_window->grab().toImage(), area().adjusted(6, 6, -6, -6));  // inside the outline
+    };
+    QTRY_VERIFY2(labelContrast() >= 4.5, qPrintable(QString::number(labelContrast())));
+    const QImage picture = _window->grab().toImage();
+    QVERIFY(picture.save(TestSupport::artifactPath(QStringLiteral("prompt_confirm_dark.png"))));
+    const QRect button = area();
+    const QColor ground = TestSupport::groundOf(picture, button);
+    double edge = 1;
+    for (int x = button.left(); x <= button.left() + 1; ++x)
+      edge = std::max(edge, TestSupport::contrastRatio(picture.pixelColor(x, button.center().y()), ground));
+    QVERIFY2(edge >= 3.0, qPrintable(QString::number(edge)));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY(shown.isReady());
+    ThemeApplier::apply(AppThemes::getThemeData());
   }
 
   void inputSelectsTheTextAndAnswersTheField() {

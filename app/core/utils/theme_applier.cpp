@@ -1,4 +1,6 @@
 #include "core/utils/theme_applier.h"
+#include "core/utils/focus_ring.h"
+#include "core/values/readable_colors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,7 +89,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
 QLineEdit, QAbstractSpinBox, QComboBox { min-height: @fieldHpx; }
 QLineEdit:hover, QTextEdit:hover, QPlainTextEdit:hover, QAbstractSpinBox:hover, QComboBox:hover { border-color: @outlineHover; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus, QComboBox:on {
-  border: 2px solid @primary; padding: @fieldFocusVpx 7px; }
+  border: 2px solid @focusRing; padding: @fieldFocusVpx 7px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
   color: @disabledText; border-color: @divider; background-color: @disabledSurface; }
 QComboBox { padding-right: 24px; }
@@ -162,9 +164,13 @@ QStatusBar { background-color: @background; color: @onSurfaceMuted; }
 }  // namespace
 
 QColor ThemeApplier::accent(const AppThemeData& theme) {
-  if (theme.isDark()) return theme.secondary;
   // A light primary (yellow) is too faint as text on the light page: take a deeper shade.
-  return AppThemes::relativeLuminance(theme.primary) > 0.3 ? theme.primarySwatch.shade(800) : theme.primary;
+  const QColor base = theme.isDark() ? theme.secondary
+                                     : (AppThemes::relativeLuminance(theme.primary) > 0.3 ? theme.primarySwatch.shade(800)
+                                                                                          : theme.primary);
+  // Accents are texts (tab titles, links, the labels of dialog buttons): they read on the page and
+  // on the cards and dialogs over it.
+  return ReadableColors::readableOn(base, {theme.background, theme.surface}, ReadableColors::textTarget);
 }
 
 QPalette ThemeApplier::palette(const AppThemeData& theme) {
@@ -181,6 +187,9 @@ QPalette ThemeApplier::palette(const AppThemeData& theme) {
   palette.setColor(QPalette::Highlight, theme.primary);
   palette.setColor(QPalette::HighlightedText, theme.onPrimary);
   palette.setColor(QPalette::Link, accent(theme));
+  // The outline of controls drawn without a fill of their own, as a control edge must stand out.
+  palette.setColor(QPalette::Mid, ReadableColors::readableOn(blend(theme.surface, theme.onSurface, 0.4),
+                                                             {theme.background, theme.surface}, ReadableColors::markRatio));
   palette.setColor(QPalette::LinkVisited, theme.primarySwatch.shade(theme.isDark() ? 300 : 700));
   palette.setColor(QPalette::ToolTipBase, theme.tooltipBackground);
   palette.setColor(QPalette::ToolTipText, theme.tooltipText);
@@ -204,7 +213,7 @@ QString ThemeApplier::styleSheet(const AppThemeData& theme) {
       {QStringLiteral("primaryPressed"), css(theme.primarySwatch.shade(700))},
       {QStringLiteral("primary"), css(theme.primary)},
       {QStringLiteral("onPrimary"), css(theme.onPrimary)},
-      {QStringLiteral("focusRing"), css(theme.isDark() ? theme.secondary : theme.primarySwatch.shade(800))},
+      {QStringLiteral("focusRing"), css(ReadableColors::focusRing(theme))},
       {QStringLiteral("disabledFill"), css(alpha(onSurface, 0.12))},
       {QStringLiteral("disabledText"), css(theme.disabledText)},
       {QStringLiteral("disabledSurface"), css(blend(theme.surface, onSurface, 0.04))},
@@ -255,4 +264,5 @@ void ThemeApplier::apply(const AppThemeData& theme, QApplication* application) {
   }
   QApplication::setPalette(palette(theme));
   application->setStyleSheet(styleSheet(theme));
+  FocusRing::install();
 }

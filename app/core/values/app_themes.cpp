@@ -6,11 +6,6 @@
 namespace {
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
-// Halves away from zero, on a value given in hundredths.
-int roundHundredths(int hundredths) {
-  return hundredths >= 0 ? (hundredths + 50) / 100 : -((-hundredths + 50) / 100);
-}
-
 // Light or dark by the contrast rule the style uses to pick text for a fill colour.
 bool isLightColor(const QColor& color) {
   const double luminance = AppThemes::relativeLuminance(color);
@@ -44,13 +39,16 @@ QColor AppThemes::getBaseColor(AppThemeName themeName, AppThemeColorType colorTy
 }
 
 MaterialColor AppThemes::_createMaterialColor(const QColor& color) {
-  // Strengths are kept in hundredths so that 0.1 x i and the halves are exact.
-  static constexpr int strengths[] = {5, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+  // The strengths are 0.05 and 0.1 x i in binary floating point, as the shades were always worked
+  // out: 0.5 - 0.4 is then a little under 0.1, so a term such as 115 x 0.1 lands just below its
+  // half and rounds down. Exact tenths would move those shades by one in the last digit.
   QMap<int, QColor> shades;
-  for (int strength : strengths) {
-    const int ds = 50 - strength;
-    auto channel = [ds](int c) { return c + roundHundredths((ds >= 0 ? 255 - c : c) * ds); };
-    shades.insert(strength * 10, QColor(channel(color.red()), channel(color.green()), channel(color.blue()), 255));
+  for (int i = 0; i < 10; ++i) {
+    const double strength = i == 0 ? 0.05 : 0.1 * i;
+    const double ds = 0.5 - strength;
+    auto channel = [ds](int c) { return c + int(std::round((ds >= 0 ? 255 - c : c) * ds)); };
+    shades.insert(int(std::round(strength * 1000)),
+                  QColor(channel(color.red()), channel(color.green()), channel(color.blue()), 255));
   }
   return MaterialColor(color, shades);
 }

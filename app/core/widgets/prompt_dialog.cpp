@@ -80,7 +80,7 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
       button->setMinimumHeight(36);
       button->setStyleSheet(QStringLiteral(
           "QPushButton { border: 1px solid palette(mid); border-radius: 18px; padding: 6px 16px;"
-          " background: transparent; color: palette(highlight); }"
+          " background: transparent; color: palette(link); }"
           "QPushButton:hover { background: rgba(128,128,128,30); }"
           "QPushButton:focus { border-color: palette(highlight); }"));
       connect(button, &QPushButton::clicked, this, [this, i] { Q_EMIT buttonPressed(i); });

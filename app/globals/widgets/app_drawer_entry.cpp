@@ -2,7 +2,17 @@
 
 #include <QPainter>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
+#include "globals/widgets/app_drawer.h"
 #include "globals/widgets/material_icons.h"
+
+namespace {
+QColor over(const QColor& top, const QColor& bottom) {
+  const float a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                          top.blueF() * a + bottom.blueF() * (1 - a));
+}
+}  // namespace
 
 AppDrawerEntry::AppDrawerEntry(const QString& iconName, const QString& text, const QString& route, QWidget* parent)
     : QAbstractButton(parent), _iconName(iconName), _route(route) {
@@ -32,9 +42,19 @@ void AppDrawerEntry::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 6, 6);
   }
+  // What the entry lies on: its drawer, which when modal lets the page show through; a text in a
+  // softened colour on it must still read.
+  QColor ground = theme.isDark() ? QColor(0xFF252525) : theme.primary;
+  for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (const auto* drawer = qobject_cast<const AppDrawer*>(w)) {
+      ground = over(drawer->background(), theme.background);
+      break;
+    }
   QColor color = AppThemes::getPrimaryTextColor();
   color.setAlphaF(0.6f);
   if (_selected) color = theme.isDark() ? theme.primary : QColor(Qt::white);
+  if (_selected) ground = over(QColor(255, 255, 255, 26), ground);
+  color = ReadableColors::readableOn(over(color, ground), {ground}, ReadableColors::textTarget);
   MaterialIcons::paint(painter, QRectF(box.left() + 12, box.center().y() - 12, 24, 24), _iconName, color);
   QFont f = font();
   f.setPixelSize(14);

@@ -1,5 +1,7 @@
 #include "globals/widgets/settings_content.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,8 +281,8 @@ void SettingsContent::_build() {
     QWidget* control = nullptr;
     switch (def.control) {
       case Control::switchButton: {
+        // In the theme's own colours: white on white text would say nothing about on and off.
         r->switchButton = new AppSwitch;
-        if (primary) r->switchButton->setAccent(primaryText);
         connect(r->switchButton, &AppSwitch::clicked, this, [this, key](bool on) { _change(key, on); });
         control = r->switchButton;
         break;
@@ -320,6 +322,8 @@ void SettingsContent::_build() {
       }
       case Control::margin: {
         auto* slider = new StopSlider(V::marginStops, true);
+        // While dragging, each end as a whole number (halves away from zero).
+        slider->setValueLabel([](double value) { return QString::number(std::round(value)); });
         r->slider = new SliderCell(slider, textColor);
         connect(slider, &StopSlider::rangeChosen, this,
                 [this, key](double start, double end) { _change(key, HorizontalMargin{start, end}); });

@@ -1,4 +1,6 @@
 #include "globals/widgets/settings_value.h"
+#include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -65,8 +67,20 @@ void SettingsValue::_refreshButton() {
   const QFontMetrics metrics(restoreFont());
   const int text = std::max(metrics.horizontalAdvance(restoreText), metrics.horizontalAdvance(inheritedText));
   // In the style sheet, since the theme's sheet sets a minimum width of its own when it is applied.
-  _restore->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; padding: 4px 10px; min-width: %1px; max-width: %1px; }")
-                              .arg(text + 4));
+  // Disabled, it still says where the value comes from: its text reads as a text must, on the
+  // disabled button's tint over the page or over a sheet.
+  const AppThemeData& theme = AppThemes::currentTheme();
+  auto tinted = [&theme](const QColor& ground) {
+    return QColor::fromRgbF(ground.redF() * 0.88 + theme.onSurface.redF() * 0.12,
+                            ground.greenF() * 0.88 + theme.onSurface.greenF() * 0.12,
+                            ground.blueF() * 0.88 + theme.onSurface.blueF() * 0.12);
+  };
+  const QColor inherited = ReadableColors::readableOn(theme.disabledText, {tinted(theme.background), tinted(theme.surface)},
+                                                      ReadableColors::textTarget);
+  _restore->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; padding: 4px 10px; min-width: %1px; max-width: %1px; }"
+                                         " QPushButton:disabled { color: %2; }")
+                              .arg(text + 4)
+                              .arg(inherited.name()));
 }
 
 void SettingsValue::_applyWidth(int width) {

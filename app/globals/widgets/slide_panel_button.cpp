@@ -1,4 +1,6 @@
 #include "globals/widgets/slide_panel_button.h"
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +33,17 @@ SlidePanelButton::SlidePanelButton(const QString& label, const QString& icon, st
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (!_onTapDown && _onTap) _onTap();
   });
+}
+
+void SlidePanelButton::mousePressEvent(QMouseEvent* event) {
+  // Before the press is signalled, so that a menu opened from it knows where to stand.
+  _pressPoint = event->globalPosition().toPoint();
+  QAbstractButton::mousePressEvent(event);
+}
+
+void SlidePanelButton::keyPressEvent(QKeyEvent* event) {
+  _pressPoint = mapToGlobal(rect().center());
+  QAbstractButton::keyPressEvent(event);
 }
 
 void SlidePanelButton::setLabel(const QString& label) {

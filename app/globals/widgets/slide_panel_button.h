@@ -17,6 +17,8 @@ class APP_EXPORT SlidePanelButton : public QAbstractButton {
   QString iconName() const { return _iconName; }
   void setIconName(const QString& icon);
   int quarterTurns() const { return _quarterTurns; }
+  // Where the last press went down, on the screen; the button's centre for a press by key.
+  QPoint pressPoint() const { return _pressPoint; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -27,6 +29,8 @@ class APP_EXPORT SlidePanelButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QFont labelFont() const;
@@ -35,4 +39,5 @@ class APP_EXPORT SlidePanelButton : public QAbstractButton {
   std::function<void()> _onTap;
   std::function<void()> _onTapDown;
   int _quarterTurns = 0;
+  QPoint _pressPoint;
 };

@@ -1,6 +1,7 @@
 #include "globals/widgets/stop_slider.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -20,6 +21,49 @@ StopSlider::StopSlider(Stops stops, bool range, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
 }
 
+StopSlider::~StopSlider() {
+  for (QPointer<QLabel>& label : _labels) delete label.data();
+}
+
+void StopSlider::setValueLabel(std::function<QString(double)> label) {
+  _valueLabel = std::move(label);
+  _placeValueLabels();
+}
+
+QStringList StopSlider::shownValueLabels() const {
+  QStringList shown;
+  for (const QPointer<QLabel>& label : _labels)
+    if (label && label->isVisible()) shown << label->text();
+  return shown;
+}
+
+void StopSlider::_placeValueLabels() {
+  const bool show = _valueLabel && _dragThumb >= 0 && isVisible() && window() != this;
+  for (int thumb = 0; thumb < 2; ++thumb) {
+    QPointer<QLabel>& label = _labels[thumb];
+    if (!show || (thumb == 1 && !_range)) {
+      if (label) label->hide();
+      continue;
+    }
+    if (!label || label->parentWidget() != window()) {
+      delete label.data();
+      label = new QLabel(window());
+      label->setObjectName(QStringLiteral("sliderValueLabel"));
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      label->setAlignment(Qt::AlignCenter);
+    }
+    const QColor text = AppThemes::relativeLuminance(_color) > 0.4 ? QColor(Qt::black) : QColor(Qt::white);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; padding: 2px 6px; }")
+                             .arg(_color.name(), text.name()));
+    label->setText(_valueLabel(_values[thumb]));
+    label->adjustSize();
+    const QPoint above = mapTo(window(), (thumbCenter(thumb) - QPointF(0, thumbSize / 2.0 + 4)).toPoint());
+    label->move(above.x() - label->width() / 2, above.y() - label->height());
+    label->show();
+    label->raise();
+  }
+}
+
 QSize StopSlider::sizeHint() const { return {200, haloSize}; }
 QSize StopSlider::minimumSizeHint() const { return {120, haloSize}; }
 
@@ -29,6 +73,7 @@ void StopSlider::setValues(double start, double end) {
   if (_values[0] == start && _values[1] == end) return;
   _values = {start, end};
   update();
+  _placeValueLabels();
 }
 
 void StopSlider::setColor(const QColor& color) {
@@ -90,6 +135,7 @@ void StopSlider::mousePressEvent(QMouseEvent* event) {
   _lastStop[thumb] = -1;
   _choose(thumb, _stopAt(x));
   update();
+  _placeValueLabels();
 }
 
 void StopSlider::mouseMoveEvent(QMouseEvent* event) {
@@ -101,6 +147,7 @@ void StopSlider::mouseMoveEvent(QMouseEvent* event) {
 void StopSlider::mouseReleaseEvent(QMouseEvent*) {
   _dragThumb = -1;
   update();
+  _placeValueLabels();
 }
 
 void StopSlider::keyPressEvent(QKeyEvent* event) {

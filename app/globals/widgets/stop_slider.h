@@ -1,10 +1,14 @@
 #pragma once
 // A slider that snaps to equal stops, with one thumb or two (a range). The thumbs are drawn where
 // the owner's values lie, which may fall between stops; a drag or key press reports the stop chosen.
+#include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include "app_export.h"
 #include "globals/widgets/settings_content_values.h"
+
+class QLabel;
 
 class APP_EXPORT StopSlider : public QWidget {
   Q_OBJECT
@@ -13,6 +17,7 @@ class APP_EXPORT StopSlider : public QWidget {
   static constexpr int thumbSize = 18;
 
   StopSlider(Stops stops, bool range, QWidget* parent = nullptr);
+  ~StopSlider() override;
 
   const Stops& stops() const { return _stops; }
   bool isRange() const { return _range; }
@@ -28,6 +33,10 @@ class APP_EXPORT StopSlider : public QWidget {
   qreal stopX(int stop) const;
   QPointF thumbCenter(int thumb) const;
   bool isDragging() const { return _dragThumb >= 0; }
+  // While a thumb is dragged, each thumb's value written so shows above it; none: no labels.
+  void setValueLabel(std::function<QString(double)> label);
+  // The labels shown now, from the first thumb on; empty when none is.
+  QStringList shownValueLabels() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -52,6 +61,7 @@ class APP_EXPORT StopSlider : public QWidget {
   int _stopAt(qreal x) const;
   int _currentStop(int thumb) const;
   void _choose(int thumb, int stop);
+  void _placeValueLabels();
 
   Stops _stops;
   bool _range;
@@ -61,4 +71,7 @@ class APP_EXPORT StopSlider : public QWidget {
   int _activeThumb = 0;
   bool _hovered = false;
   QColor _color;
+  std::function<QString(double)> _valueLabel;
+  // On the window, so that they may stand above the slider's own strip.
+  std::array<QPointer<QLabel>, 2> _labels;
 };

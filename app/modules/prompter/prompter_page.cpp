@@ -1,11 +1,14 @@
 #include "modules/prompter/prompter_page.h"
 #include <QCursor>
 #include <algorithm>
+#include <memory>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QResizeEvent>
 #include "core/update_hub.h"
+#include "core/utils/focus_ring.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/widgets/transparent_scroll_area.h"
@@ -115,6 +118,8 @@ void PrompterPage::_buildPrompter() {
   });
 
   _view = new PrompterView;
+  // It holds the focus for the prompter's keys the whole run; a frame round the script would be noise.
+  _view->setProperty(FocusRing::hiddenProperty, true);
   _view->setScriptLayout(&layout);
   _view->setVoiceTints(_model->voiceTints());
   if (const ScriptState* state = _model->activeScriptState()) _view->jumpTo(state->pos);
@@ -313,16 +318,24 @@ void PrompterPage::_buildPanels() {
        gap(), actionButton("prompterPanelNextScript", QStringLiteral("skip_next"), PrompterActions::nextScript)},
       options(Side::right, Anchor::right, QMargins(0, 4, 2, 4), true), _view);
 
+  // The menus open where the press went down; the button is known only once made.
+  auto pressed = [](std::shared_ptr<QPointer<SlidePanelButton>> button) {
+    return *button ? (*button)->pressPoint() : QCursor::pos();
+  };
+  auto bookmarksButton = std::make_shared<QPointer<SlidePanelButton>>();
   auto* bookmarks = new SlidePanelButton(tr_(QStringLiteral("prompterPanelBookmarks")), QStringLiteral("bookmarks"), {},
-                                         [this] { _openBookmarksMenu(); });
+                                         [this, pressed, bookmarksButton] { _openBookmarksMenu(pressed(bookmarksButton)); });
+  *bookmarksButton = bookmarks;
   bookmarks->setObjectName(QStringLiteral("bookmarks"));
+  auto scriptsButton = std::make_shared<QPointer<SlidePanelButton>>();
   auto* scripts = new SlidePanelButton(tr_(QStringLiteral("prompterPanelScripts")), QStringLiteral("content_copy"), {},
-                                       [this] { _openScriptsMenu(); });
+                                       [this, pressed, scriptsButton] { _openScriptsMenu(pressed(scriptsButton)); });
+  *scriptsButton = scripts;
   scripts->setObjectName(QStringLiteral("scripts"));
   panel({bookmarks, gap(), scripts}, options(Side::left, Anchor::left, QMargins(2, 4, 0, 4), true), _view);
 }
 
-void PrompterPage::_openBookmarksMenu() {
+void PrompterPage::_openBookmarksMenu(QPoint at) {
   const ScriptState* state = _model->activeScriptState();
   if (!state || state->bookmarkMenuItems.isEmpty()) {
     MiscHelper::showSnackbar(tr_(QStringLiteral("prompterPanelBookmarksNoBookmarks")), MiscHelperSnackbarTypes::info);
@@ -336,18 +349,18 @@ void PrompterPage::_openBookmarksMenu() {
     titles << item.title;
     indexes << item.value;
   }
-  _openMenu(titles, selected, PrompterActions::toBookmarkWithParameter, indexes);
+  _openMenu(titles, selected, PrompterActions::toBookmarkWithParameter, indexes, at);
 }
 
-void PrompterPage::_openScriptsMenu() {
+void PrompterPage::_openScriptsMenu(QPoint at) {
   const QList<QString> titles = _model->scriptMenuItems();
   QList<int> indexes;
   for (int i = 0; i < titles.size(); ++i) indexes << i;
-  _openMenu(titles, _model->activeScriptIndex(), PrompterActions::toScriptWithParameter, indexes);
+  _openMenu(titles, _model->activeScriptIndex(), PrompterActions::toScriptWithParameter, indexes, at);
 }
 
 void PrompterPage::_openMenu(const QStringList& titles, int selected, PrompterActions action,
-                             const QList<int>& indexes) {
+                             const QList<int>& indexes, QPoint at) {
   if (_menu) _menu->close();
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -362,7 +375,7 @@ void PrompterPage::_openMenu(const QStringList& titles, int selected, PrompterAc
     if (i == selected) menu->setActiveAction(entry);
   }
   _menu = menu;
-  menu->popup(QCursor::pos());
+  menu->popup(at);
 }
 
 void PrompterPage::_updateRemoteLayer() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 // The screen of the "/prompter" route: the loading view until the controller is configured, then the
 // mirrored text, cue marker, control box, slide panels and, when chosen, the remote layout. Every
 // control becomes a command for the controller; the screen runs no action itself.
@@ -56,9 +57,10 @@ class APP_EXPORT PrompterPage : public QWidget {
   void _updateRemoteLayer();
   void _placeControlBox();
   void _send(PrompterActions action, std::optional<Json> parameter = std::nullopt);
-  void _openBookmarksMenu();
-  void _openScriptsMenu();
-  void _openMenu(const QStringList& titles, int selected, PrompterActions action, const QList<int>& indexes);
+  void _openBookmarksMenu(QPoint at);
+  void _openScriptsMenu(QPoint at);
+  void _openMenu(const QStringList& titles, int selected, PrompterActions action, const QList<int>& indexes,
+                 QPoint at);
   QColor _controlColor() const;
   PrompterIconButton* _hoverButton(PrompterPageModel::HoverButton which, const QString& id, const QString& icon,
                                    QWidget* owner);

@@ -1,15 +1,18 @@
 #include "modules/settings/settings_page.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <utility>
 #include "core/async.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "core/widgets/transparent_scroll_area.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/app_drawer.h"
@@ -39,6 +42,12 @@ ProfileModes profile() {
 
 std::function<QPixmap(int, qreal)> iconIn(const QString& name, const QColor& color) {
   return [name, color](int size, qreal ratio) { return MaterialIcons::pixmap(name, size, color, ratio); };
+}
+
+// The control a rebuilt screen gives the keyboard back to, when the old screen is gone.
+QString& pendingFocusKey() {
+  static QString key;
+  return key;
 }
 
 AppThemeName themeOf(const QString& name) { return appThemeNameFromString(name).value_or(AppThemeName::blue); }
@@ -127,6 +136,8 @@ std::optional<bool>* SettingsPage::_switchField(const QString& key) const {
 }
 
 void SettingsPage::_rebuild() {
+  // The rows are made anew: the keyboard stays on the control that was used.
+  const QString focused = _focusedKey();
   const QLocale locale = AppTranslations::currentLocale().value_or(QLocale());
   const SettingsContentOptions before = _form->options();
   const bool relabel = locale != _builtLocale;
@@ -140,6 +151,21 @@ void SettingsPage::_rebuild() {
       now.prompterDisplayDisabled != before.prompterDisplayDisabled ||
       now.prompterControlDisabled != before.prompterControlDisabled)
     _form->setOptions(now);
+  _restoreFocus(focused);
+}
+
+QString SettingsPage::_focusedKey() const {
+  // The window's own focus, which a menu open over it does not take.
+  const QWidget* focus = window() ? window()->focusWidget() : QApplication::focusWidget();
+  if (!focus) return {};
+  for (auto it = _controls.constBegin(); it != _controls.constEnd(); ++it)
+    if (it.value() && (it.value() == focus || it.value()->isAncestorOf(focus))) return it.key();
+  return {};
+}
+
+void SettingsPage::_restoreFocus(const QString& key) {
+  QWidget* control = key.isEmpty() ? nullptr : _controls.value(key);
+  if (control) control->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsPage::_addRow(const QString& key, const QString& label, QWidget* control) {
@@ -184,11 +210,18 @@ void SettingsPage::_buildGeneral() {
   themeColor->setIconSource(
       iconIn(QStringLiteral("palette"), AppThemes::getBaseColor(themeOf(settings.themeName), AppThemeColorType::normal)));
   QList<PopupMenuButton::Entry> themes;
+  // Each name in its theme's colour, made dark or light enough to read on the menu (and on the tint
+  // under the pointer); the palette beside it keeps the colour itself.
+  const AppThemeData& theme = AppThemes::currentTheme();
+  const QColor tint = QColor::fromRgbF(theme.surface.redF() * 0.9 + theme.onSurface.redF() * 0.1,
+                                       theme.surface.greenF() * 0.9 + theme.onSurface.greenF() * 0.1,
+                                       theme.surface.blueF() * 0.9 + theme.onSurface.blueF() * 0.1);
   for (const QString& name : knownThemeNames()) {
     const QColor colour = AppThemes::getBaseColor(themeOf(name), AppThemeColorType::normal);
+    const QColor readable = ReadableColors::readableOn(colour, {theme.surface, tint}, ReadableColors::textTarget);
     themes.append({name, tr_(name), [colour](int size, const QColor&) {
                      return MaterialIcons::pixmap(QStringLiteral("palette"), size, colour);
-                   }, {}, colour});
+                   }, {}, readable});
   }
   themeColor->setEntries(themes, settings.themeName);
   connect(themeColor, &MenuIconButton::chosen, this, [self](const QString& name) {
@@ -215,8 +248,7 @@ void SettingsPage::_buildGeneral() {
   _addRow(actionAssignmentKey, tr_(QStringLiteral("actionAssignment")), configure);
 
   auto addSwitch = [&](const QString& key) {
-    auto* control = new AppSwitch;
-    control->setAccent(primaryText);
+    auto* control = new AppSwitch;  // in the theme's own switch colours
     control->setChecked(_switchField(key)->value_or(false));
     connect(control, &AppSwitch::clicked, this, [self, key](bool on) {
       if (self) spawn(self->setSwitch(key, on));
@@ -278,6 +310,8 @@ QCoro::Task<> SettingsPage::chooseLanguage(QString key) {
   // the same route, once the menu that chose the language has closed.
   Navigator* navigator = Navigator::instance();
   if (!self || !navigator || !navigator->currentPage() || !navigator->currentPage()->isAncestorOf(self)) co_return;
+  // The new screen puts the keyboard back on the language's control.
+  pendingFocusKey() = languageKey;
   QTimer::singleShot(0, navigator, [navigator] { navigator->rebuildCurrent(); });
 }
 
@@ -321,4 +355,12 @@ void SettingsPage::resizeEvent(QResizeEvent* event) {
 void SettingsPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (_isWide() != _builtWide) _rebuild();
+  if (!pendingFocusKey().isEmpty()) {
+    const QString key = std::exchange(pendingFocusKey(), QString());
+    QPointer<SettingsPage> self(this);
+    // After the frame around the new screen has settled its own focus.
+    QTimer::singleShot(0, this, [self, key] {
+      if (self) self->_restoreFocus(key);
+    });
+  }
 }

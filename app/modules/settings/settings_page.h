@@ -63,6 +63,8 @@ class APP_EXPORT SettingsPage : public QWidget {
 
  private:
   void _rebuild();
+  QString _focusedKey() const;
+  void _restoreFocus(const QString& key);
   void _buildGeneral();
   void _addRow(const QString& key, const QString& label, QWidget* control);
   SettingsContentOptions _formOptions() const;

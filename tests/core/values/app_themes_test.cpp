@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 
 namespace {
 struct ShadeCase {
@@ -8,14 +9,16 @@ struct ShadeCase {
   QRgb expected;
 };
 
-// Worked out by hand: channel + round(k x (0.5 - strength)), k = 255 - channel towards white, channel towards black.
+// Worked out by hand: channel + round(k x (0.5 - strength)), k = 255 - channel towards white, channel towards black,
+// with the strengths 0.05 and 0.1 x i in binary floating point.
 const ShadeCase shadeCases[] = {
     {0xFF2465DF, 50, 0xFF87AAED},  {0xFF2465DF, 100, 0xFF7CA3EC}, {0xFF2465DF, 200, 0xFF6693E9},
     {0xFF2465DF, 300, 0xFF5084E5}, {0xFF2465DF, 400, 0xFF3A74E2}, {0xFF2465DF, 500, 0xFF2465DF},
     {0xFF2465DF, 600, 0xFF205BC9}, {0xFF2465DF, 700, 0xFF1D51B2}, {0xFF2465DF, 800, 0xFF19479C},
     {0xFF2465DF, 900, 0xFF163D86}, {0xFFF3AA3C, 50, 0xFFF8D094},  {0xFFF3AA3C, 900, 0xFF926624},
-    // red 400: red channel 140 + 115 x 0.1 = 151.5, a half rounded up to 152.
-    {0xFF8C1C5B, 400, 0xFF98336B}, {0xFF8C1C5B, 900, 0xFF541137},
+    // red 400: 0.5 - 0.4 is a little under 0.1, so red 140 + 115 x 0.0999... = 151.4999... rounds to 151;
+    // yellow 400 likewise in green (85 x 0.0999...) and blue (195 x 0.0999...).
+    {0xFF8C1C5B, 400, 0xFF97336B}, {0xFF8C1C5B, 900, 0xFF541137}, {0xFFF3AA3C, 400, 0xFFF4B24F},
     {0xFF44972A, 50, 0xFF98C68A},  {0xFF8F26BA, 700, 0xFF721E95},
     // light blue 600: green 165 - 16.5, the term rounded away from zero to -17, gives 148.
     {0xFF45A5F3, 600, 0xFF3E94DB},
@@ -102,3 +105,41 @@ TEST(AppThemes, NamesReadBackWithoutRegardToCase) {
   EXPECT_EQ(allAppThemeNames().first(), AppThemeName::blue);
 }
 }  // namespace
+
+namespace {
+struct ReadableCase {
+  const char* name;
+  QRgb color;
+  QList<QRgb> grounds;
+  double ratio;
+};
+// The theme colours that read worst where they are drawn: yellow on white, red, blue and purple
+// on the dark menu's surface, the focus colour on a dark page.
+const ReadableCase readableCases[] = {
+    {"yellow on white", 0xFFF3AA3C, {0xFFFFFFFF}, 4.5},
+    {"red on the dark surface", 0xFF8C1C5B, {0xFF424242}, 4.5},
+    {"blue on the dark surface", 0xFF2465DF, {0xFF424242}, 4.5},
+    {"purple on the dark surface", 0xFF8F26BA, {0xFF424242}, 4.5},
+    {"blue on the dark page and surface", 0xFF2465DF, {0xFF303030, 0xFF424242}, 3.0},
+    {"green on the light page and surface", 0xFF44972A, {0xFFFAFAFA, 0xFFFFFFFF}, 3.0},
+};
+}  // namespace
+
+class ReadableTest : public ::testing::TestWithParam<ReadableCase> {};
+
+TEST_P(ReadableTest, ReachesTheRatioAndKeepsTheHue) {
+  const ReadableCase c = GetParam();
+  const QColor color = QColor::fromRgba(c.color);
+  QList<QColor> grounds;
+  for (QRgb g : c.grounds) grounds << QColor::fromRgba(g);
+  const QColor readable = ReadableColors::readableOn(color, grounds, c.ratio);
+  for (const QColor& g : grounds) EXPECT_GE(ReadableColors::contrastRatio(readable, g), c.ratio) << c.name;
+  EXPECT_LE(std::abs(readable.hslHue() - color.hslHue()), 8) << c.name << " " << readable.name().toStdString();
+  EXPECT_GT(readable.hslSaturation(), 40) << c.name << " " << readable.name().toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Colours, ReadableTest, ::testing::ValuesIn(readableCases));
+
+TEST(ReadableColors, AColourThatAlreadyReadsIsKept) {
+  EXPECT_EQ(ReadableColors::readableOn(QColor(0xFF1565C0), {QColor(Qt::white)}, 4.5), QColor(0xFF1565C0));
+  EXPECT_NEAR(ReadableColors::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+}

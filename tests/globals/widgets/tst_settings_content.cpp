@@ -31,6 +31,8 @@
 #include "globals/widgets/settings_row.h"
 #include "globals/widgets/settings_value.h"
 #include "globals/widgets/stop_slider.h"
+#include "globals/widgets/stop_slider.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -300,6 +302,21 @@ class TestSettingsContent : public QObject {
     QTest::keyClick(opacity, Qt::Key_Right);  // the second stop stores 0 too
     QTest::keyClick(opacity, Qt::Key_Right);
     QCOMPARE(settings->prompterIndicatorOpacity().value, 1);
+
+    // While an end of the margin range is dragged, both ends show their values as whole numbers
+    // above the thumbs; let go, the labels go.
+    auto* margin = form.value("prompterHorizontalMargin")->control()->findChild<StopSlider*>();
+    QVERIFY(margin && margin->isRange());
+    QVERIFY(margin->shownValueLabels().isEmpty());
+    QTest::mousePress(margin, Qt::LeftButton, {}, margin->thumbCenter(0).toPoint());
+    QCOMPARE(margin->shownValueLabels(), QStringList({"15", "88"}));  // 12.5 snapped to 15; 87.5 rounded up
+    const QPointF at(margin->stopX(4), margin->thumbCenter(0).y());
+    QMouseEvent move(QEvent::MouseMove, at, margin->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(margin, &move);
+    QCOMPARE(margin->shownValueLabels(), QStringList({"20", "88"}));
+    QCOMPARE(settings->prompterHorizontalMargin().value.item1, 20.0);
+    QTest::mouseRelease(margin, Qt::LeftButton, {}, at.toPoint());
+    QVERIFY(margin->shownValueLabels().isEmpty());
   }
 
   void customValueDialog_data() {
@@ -551,7 +568,20 @@ class TestSettingsContent : public QObject {
       if (row->valueBox()) QVERIFY2(row->rect().contains(row->valueBox()->geometry()), qPrintable(row->label()));
     }
     if (form->scrollArea()) QVERIFY(form->scrollArea()->verticalScrollBar()->maximum() == 0);
-    QVERIFY(frame->grab().save(TestSupport::artifactPath(name)));
+    const QImage shot = frame->grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(name)));
+    if (script) {
+      // A value taken from the level above says so, disabled but readable.
+      QPushButton* inherited = nullptr;
+      for (const QString& key : Properties::storedNames())
+        if (SettingsValue* value = form->value(key); !inherited && value && value->restoreButton() &&
+                                                    value->restoreButton()->isVisible() && !value->restoreButton()->isEnabled())
+          inherited = value->restoreButton();
+      QVERIFY(inherited);
+      const QRect area(inherited->mapTo(frame, QPoint(0, 0)), inherited->size());
+      const double contrast = TestSupport::textContrast(shot, area);
+      QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    }
     ThemeApplier::apply(AppThemes::getThemeData());
   }
 };

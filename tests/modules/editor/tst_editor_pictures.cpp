@@ -37,6 +37,7 @@
 #include "modules/editor/widgets/popup_menu_button_bookmark.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
 #include "modules/editor/widgets/toolbar_text_color_button.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -82,10 +83,19 @@ class TestEditorPictures : public QObject {
   }
   bool _save(const QString& name) {
     QTest::qWait(60);
-    return _window->grab().save(TestSupport::artifactPath(name));
+    _shot = _window->grab().toImage();
+    return _shot.save(TestSupport::artifactPath(name));
+  }
+  // The script's text is drawn in the editor, and reads: a blank editor has nothing that stands out.
+  void _verifyTextShows(QTextEdit* edit) {
+    const QRect area(edit->viewport()->mapTo(_window, QPoint(0, 0)), edit->viewport()->size());
+    const double contrast = TestSupport::textContrast(_shot, area);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    QVERIFY2(TestSupport::inkedPixels(_shot, area, 4.5) > 1000, qPrintable(QString::number(TestSupport::inkedPixels(_shot, area, 4.5))));
   }
 
   QWidget* _window = nullptr;
+  QImage _shot;
   std::unique_ptr<WidgetPrompts> _prompts;
   FakeFilePicker _picker;
   QTemporaryDir _dir;
@@ -157,6 +167,7 @@ class TestEditorPictures : public QObject {
     view->colorButton()->changeColor(QColor(0x43, 0xa0, 0x47));
     edit->setFocus();
     QVERIFY(_save(QStringLiteral("editor-three-scripts") + suffix));
+    _verifyTextShows(edit);
 
     // The find panel on the second of five matches of "the".
     view->toolbarButton(QStringLiteral("findReplace"))->click();
@@ -168,6 +179,7 @@ class TestEditorPictures : public QObject {
     QCOMPARE(form->counterText(), QStringLiteral("2/5"));
     form->replaceField()->setText(QStringLiteral("a"));
     QVERIFY(_save(QStringLiteral("editor-find-panel") + suffix));
+    _verifyTextShows(edit);
     page->findPanel()->togglePanelVisible();
     QTRY_COMPARE(page->findPanel()->status(), SlidePanelAnimation::Status::outOfView);
 

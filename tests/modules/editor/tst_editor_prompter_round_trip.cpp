@@ -30,6 +30,7 @@
 #include "modules/prompter/widgets/prompter_view.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -119,7 +120,13 @@ class TestEditorPrompterRoundTrip : public QObject {
     QCOMPARE(page->tabBar()->currentIndex(), 1);
     QVERIFY(!page->textEdit()->textCursor().hasSelection());
     QTRY_VERIFY(page->textEdit()->hasFocus());
-    QVERIFY(window.grab().save(TestSupport::artifactPath(QStringLiteral("editor-after-prompter.png"))));
+    const QImage shot = window.grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("editor-after-prompter.png"))));
+    // The editor is back with its script drawn, not a blank page.
+    QWidget* text = page->textEdit()->viewport();
+    const QRect area(text->mapTo(&window, QPoint(0, 0)), text->size());
+    QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5, qPrintable(QString::number(TestSupport::textContrast(shot, area))));
+    QVERIFY(TestSupport::inkedPixels(shot, area, 4.5) > 300);
 
     Navigator::setInstance(nullptr);
     navigator.replace(QStringLiteral("/editor"));

@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
+#include "globals/widgets/app_scaffold.h"
 #include "modules/prompter/widgets/prompter_loading_view.h"
 #include "modules/prompter/widgets/prompter_spinner.h"
 #include "core/fake_prompts.h"
@@ -24,6 +26,7 @@
 #include "modules/prompter/widgets/prompter_text_painter.h"
 #include "modules/prompter/widgets/prompter_view.h"
 #include "modules/prompter/widgets/remote_panel.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -354,9 +357,13 @@ void TestPrompterPage::menus() {
   Screen s;
   // Scripts: the document's active script is preselected; an entry sends its index.
   SlidePanelButton* scripts = s.page->panelButton(QStringLiteral("scripts"));
-  QTest::mousePress(scripts, Qt::LeftButton);
+  // It opens where the press went down, wherever the pointer is now (a touch leaves it elsewhere).
+  QCursor::setPos(s.page->mapToGlobal(QPoint(900, 600)));
+  const QPoint down(scripts->width() / 4, scripts->height() / 3);
+  QTest::mousePress(scripts, Qt::LeftButton, {}, down);
   QMenu* menu = s.page->openMenu();
   QVERIFY(menu);
+  QTRY_COMPARE(menu->pos(), scripts->mapToGlobal(down));
   QCOMPARE(menu->actions().size(), 3);
   QVERIFY(menu->actions().at(1)->isChecked());
   QCOMPARE(menu->activeAction(), menu->actions().at(1));
@@ -549,6 +556,12 @@ void TestPrompterPage::loadingViews() {
   QVERIFY(view);
   QTEST(int(view->shown().picture), "picture");
   QTEST(view->shown().message, "message");
+  // In the page frame of the other screens, titled and without a drawer.
+  QVERIFY(view->frame());
+  QCOMPARE(view->frame()->options().title, tr_(QStringLiteral("prompter")));
+  QVERIFY(view->frame()->options().hideDrawer);
+  QVERIFY(!view->frame()->drawer());
+  QVERIFY(view->frame()->isAncestorOf(view->stopButton()));
   QFETCH(bool, restart);
   QCOMPARE(view->restartButton() != nullptr, restart);
   QTest::mouseClick(view->stopButton(), Qt::LeftButton);
@@ -565,7 +578,15 @@ void TestPrompterPage::loadingViews() {
   if (QByteArray(QTest::currentDataTag()) == "stand-alone loading") {
     auto* spinner = view->findChild<PrompterSpinner*>();
     if (spinner) spinner->setPhase(0.3);
-    QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
+    const QImage shot = page.grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
+    // Its Stop button reads.
+    for (QWidget* part : {static_cast<QWidget*>(view->stopButton())}) {
+      QVERIFY(part);
+      const QRect area(part->mapTo(&page, QPoint(0, 0)), part->size());
+      QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5,
+               qPrintable(part->objectName() + QLatin1Char(' ') + QString::number(TestSupport::textContrast(shot, area))));
+    }
   }
   if (QByteArray(QTest::currentDataTag()) == "stand-alone resized")
     QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-resized.png"))));

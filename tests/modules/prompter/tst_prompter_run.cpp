@@ -33,6 +33,7 @@
 #include "modules/prompter/script_layout_result.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -181,7 +182,23 @@ void TestPrompterRun::cleanupTestCase() {
 void TestPrompterRun::save(const QString& name, QWidget* what) {
   QWidget* target = what ? what : static_cast<QWidget*>(page());
   QVERIFY(target);
-  QVERIFY(target->grab().save(TestSupport::artifactPath(name)));
+  const QImage shot = target->grab().toImage();
+  QVERIFY(shot.save(TestSupport::artifactPath(name)));
+  if (what) {
+    // Back on the page below: its word is drawn, and nothing of the prompter is left over it.
+    const int inked = TestSupport::inkedPixels(shot, shot.rect(), 4.5);
+    QVERIFY2(inked > 30 && inked < shot.width() * shot.height() / 100, qPrintable(QString::number(inked)));
+    return;
+  }
+  // The script's text is drawn and reads, and so do the indicators over it.
+  const QRect text(page()->view()->mapTo(target, QPoint(0, 0)), page()->view()->size());
+  QVERIFY2(TestSupport::textContrast(shot, text) >= 4.5, qPrintable(name));
+  QVERIFY2(TestSupport::inkedPixels(shot, text, 4.5) > 5000, qPrintable(name));
+  PrompterIndicators* indicators = page()->indicators();
+  for (int i = 0; i < indicators->items().size(); ++i) {
+    const QRect item = indicators->itemRect(i).toAlignedRect().translated(indicators->mapTo(target, QPoint(0, 0)));
+    QVERIFY2(TestSupport::textContrast(shot, item) >= 3.0, qPrintable(name));
+  }
 }
 
 void TestPrompterRun::aWholeRun() {

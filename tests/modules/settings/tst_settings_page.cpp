@@ -1,5 +1,6 @@
 // The settings screen on its route in a real window, used as a person would: clicks on its
 // switches and menus, the real store in a temporary folder, the real prompts and translations.
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,6 +26,8 @@
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
+#include "globals/widgets/app_drawer.h"
+#include "globals/widgets/app_drawer_entry.h"
 #include "globals/widgets/app_elided_label.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/app_switch.h"
@@ -40,6 +43,7 @@
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -314,6 +318,41 @@ class TstSettingsPage : public QObject {
                  AppThemes::getBaseColor(AppThemeName::red, AppThemeColorType::normal));
   }
 
+  // The rows are made again after a theme is chosen and the whole screen after a language is: the
+  // keyboard stays on the control that was used, not at the start of the chain.
+  void theFocusStaysOnTheControlThatWasUsed_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("theme colour") << QStringLiteral("themeColor") << QStringLiteral("green");
+    QTest::newRow("theme mode") << QStringLiteral("themeMode") << QStringLiteral("dark");
+    QTest::newRow("language") << QStringLiteral("Language") << QStringLiteral("fr_FR");
+  }
+  void theFocusStaysOnTheControlThatWasUsed() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    _open(ProfileModes::main);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    QWidget* control = _page()->control<QWidget>(key);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QPointer<SettingsPage> before = _page();
+    QPointer<QWidget> used = control;
+    // Opened from the keyboard, chosen with the keyboard.
+    QTest::keyClick(control, Qt::Key_Space);
+    QMenu* menu = nullptr;
+    if (auto* box = qobject_cast<PopupMenuButton*>(control)) menu = box->menu();
+    if (auto* button = qobject_cast<MenuIconButton*>(control)) menu = button->menu();
+    QVERIFY(menu);
+    QVERIFY(_chooseIn(menu, value));
+    QTRY_VERIFY(!used);  // made anew
+    const bool language = key == QLatin1String("Language");
+    if (language) QTRY_VERIFY(!before);  // the whole screen
+    QTRY_VERIFY(_page() && _page()->control<QWidget>(key));
+    QTRY_COMPARE(QApplication::focusWidget(), _page()->control<QWidget>(key));
+    if (language) AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+  }
+
   void themeMenuNamesEachThemeInItsColour_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
@@ -358,7 +397,16 @@ class TstSettingsPage : public QObject {
       const QRect icon(row.left() + 2, row.top() + 4, 44, row.height() - 8);
       const QRect label(row.left() + 46, row.top() + 4, row.width() - 46 - 44, row.height() - 8);
       QVERIFY2(inked(icon, colour, ground) > 15, qPrintable(name + " icon"));
-      QVERIFY2(inked(label, colour, ground) > 15, qPrintable(name + " name"));
+      // The name reads as a text must, in a colour of the theme's own hue.
+      QColor ink = ground;
+      for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+          if (TestSupport::contrastRatio(shot.pixelColor(x, y), ground) > TestSupport::contrastRatio(ink, ground))
+            ink = shot.pixelColor(x, y);
+      QVERIFY2(TestSupport::contrastRatio(ink, ground) >= 4.5,
+               qPrintable(QStringLiteral("%1 name %2").arg(name).arg(TestSupport::contrastRatio(ink, ground))));
+      QVERIFY2(qAbs(ink.hslHue() - colour.hslHue()) <= 12 && ink.hslSaturation() > 40,
+               qPrintable(QStringLiteral("%1 name drawn in %2").arg(name, ink.name())));
       QCOMPARE(action->isChecked(), name == QLatin1String("blue"));
     }
     menu->close();

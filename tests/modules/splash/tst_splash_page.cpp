@@ -16,7 +16,33 @@
 #include "modules/splash/splash_controller.h"
 #include "modules/splash/splash_page.h"
 #include "modules/splash/widgets/svg_logo_view.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
+
+namespace {
+// The columns, as shares of the logo's width from its left edge, between which the wordmark's dark
+// letters are drawn in the picture; {1, 0} when none are.
+std::pair<double, double> wordmarkSpan(const QImage& shot, const QRect& logo) {
+  int first = -1, last = -1;
+  for (int x = logo.left(); x <= logo.right(); ++x)
+    for (int y = logo.top(); y <= logo.bottom(); ++y)
+      if (TestSupport::near(shot.pixel(x, y), 0xFF202124, 40)) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  if (first < 0) return {1, 0};
+  return {double(first - logo.left()) / logo.width(), double(last - logo.left() + 1) / logo.width()};
+}
+
+// The whole name is drawn where the logo places it, from 44 % to 99 % of its width, with room to
+// spare at the edge: a wider face cut off at the picture's edge reaches 100 %.
+void verifyWholeWordmark(const QImage& shot, const QRect& logo, const char* name) {
+  const auto [from, to] = wordmarkSpan(shot, logo);
+  QVERIFY2(from > 0.42 && from < 0.46, qPrintable(QStringLiteral("%1 starts at %2").arg(name).arg(from)));
+  QVERIFY2(to > 0.97 && to < 0.995, qPrintable(QStringLiteral("%1 ends at %2").arg(name).arg(to)));
+}
+}  // namespace
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {
@@ -74,6 +100,10 @@ class TestSplashPage : public QObject {
       SvgLogoView view(QStringLiteral(":/lib/app/assets/images/") + QLatin1String(name));
       QVERIFY2(view.isValid(), name);
       QVERIFY2(drawnPixels(view) > 1000, name);
+      // Whatever faces are installed, the whole name shows.
+      view.resize(640, 256);
+      view.setLogoWidth(640);
+      verifyWholeWordmark(view.grab().toImage(), view.logoRect().toAlignedRect(), name);
     }
     SvgLogoView missing(QStringLiteral(":/lib/app/assets/images/no-such-logo.svg"));
     QVERIFY(!missing.isValid());
@@ -100,7 +130,13 @@ class TestSplashPage : public QObject {
     controller.updateProgress(QStringLiteral("Startup Check..."));
     QCOMPARE(counter.paints, 2);
     QTest::qWait(SplashPage::fadeMs + 200);
-    QVERIFY(root.grab().save(TestSupport::artifactPath(QStringLiteral("splash.png"))));
+    const QImage shot = root.grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("splash.png"))));
+    const QRect logo = page->logo()->logoRect().translated(page->logo()->mapTo(&root, QPoint(0, 0))).toAlignedRect();
+    verifyWholeWordmark(shot, logo, "splash.png");
+    // The step under it reads.
+    const QRect step(page->progressLabel()->mapTo(&root, QPoint(0, 0)), page->progressLabel()->size());
+    QVERIFY2(TestSupport::textContrast(shot, step) >= 4.5, qPrintable(QString::number(TestSupport::textContrast(shot, step))));
   }
 
   // Through the application's own prompts, in a real window, as on a first start.

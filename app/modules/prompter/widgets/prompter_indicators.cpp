@@ -208,12 +208,12 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     const QRectF card = itemRect(i);
     QPainterPath shape;
     shape.addRoundedRect(card, 4, 4);
-    if (!theme.isDark()) {
-      QLinearGradient ground(card.topLeft(), card.bottomLeft());
-      ground.setColorAt(0, theme.secondary);
-      ground.setColorAt(1, theme.primary);
-      p.fillPath(shape, ground);
-    }
+    // A card of the theme's colours in both modes: over a passing letter of the text's own colour
+    // the ring alone leaves a thin outline, the card gives the value a ground of its own.
+    QLinearGradient ground(card.topLeft(), card.bottomLeft());
+    ground.setColorAt(0, theme.secondary);
+    ground.setColorAt(1, theme.primary);
+    p.fillPath(shape, ground);
     const QRectF valueBox(card.left(), card.top() + 6, card.width(), 22);
     const QRectF labelBox(card.left(), card.top() + 28, card.width(), 14);
     if (item.value.isEmpty()) {

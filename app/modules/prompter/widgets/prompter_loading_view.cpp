@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include "core/values/app_themes.h"
 #include "core/widgets/transparent_scroll_area.h"
+#include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/material_icons.h"
 #include "modules/prompter/widgets/prompter_spinner.h"
 #include "translations/app_translations.h"
@@ -33,18 +34,6 @@ PrompterLoadingView::Content PrompterLoadingView::content(PrompterModes mode, Co
 }
 
 namespace {
-// The stand-in for the app's page frame: a title strip over the body.
-QWidget* titleStrip(QWidget* parent) {
-  auto* strip = new QLabel(tr_(QStringLiteral("prompter")), parent);
-  strip->setObjectName(QStringLiteral("prompterLoadingTitle"));
-  strip->setAlignment(Qt::AlignCenter);
-  strip->setFixedHeight(56);
-  const AppThemeData& theme = AppThemes::currentTheme();
-  strip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; font-size: 20px; font-weight: 500; }")
-                           .arg(theme.primary.name(), theme.onPrimary.name()));
-  return strip;
-}
-
 QPushButton* iconButton(const QString& label, const QString& icon, QWidget* parent) {
   auto* button = new QPushButton(label, parent);
   const AppThemeData& theme = AppThemes::currentTheme();
@@ -76,9 +65,8 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  outer->addWidget(titleStrip(this));
 
-  auto* scroll = new TransparentScrollArea(this);
+  auto* scroll = new TransparentScrollArea;
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 24, 24, 24);
@@ -135,7 +123,15 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
   column->addWidget(buttonBox, 0, Qt::AlignHCenter);
   column->addStretch(1);
   scroll->setWidget(body);
-  outer->addWidget(scroll, 1);
+  // In the page frame every other screen has, with its title and no drawer.
+  AppScaffoldOptions frame;
+  frame.title = tr_(QStringLiteral("prompter"));
+  frame.titleAlignment = Qt::AlignCenter;
+  frame.hideDrawer = true;
+  frame.body = scroll;
+  _frame = new AppScaffold(std::move(frame), this);
+  _frame->setObjectName(QStringLiteral("prompterLoadingFrame"));
+  outer->addWidget(_frame, 1);
 }
 
 void PrompterLoadingView::resizeEvent(QResizeEvent* event) {

@@ -1,11 +1,12 @@
 #pragma once
-// What the prompter shows before it is configured or after the screen was resized: a title strip,
-// a spinner or warning, a message and the Stop (and maybe Restart) buttons.
+// What the prompter shows before it is configured or after the screen was resized: in the page
+// frame, a spinner or warning, a message and the Stop (and maybe Restart) buttons.
 #include <QWidget>
 #include <functional>
 #include "app_export.h"
 #include "globals/models/prompter_enums.h"
 
+class AppScaffold;
 class QBoxLayout;
 class QPushButton;
 
@@ -27,6 +28,7 @@ class APP_EXPORT PrompterLoadingView : public QWidget {
   const Content& shown() const { return _content; }
   QPushButton* stopButton() const { return _stop; }
   QPushButton* restartButton() const { return _restart; }
+  AppScaffold* frame() const { return _frame; }
 
   static constexpr int wideMinWidth = 800;
 
@@ -36,6 +38,7 @@ class APP_EXPORT PrompterLoadingView : public QWidget {
 
  private:
   Content _content;
+  AppScaffold* _frame = nullptr;
   QBoxLayout* _buttons = nullptr;
   QPushButton* _stop = nullptr;
   QPushButton* _restart = nullptr;

@@ -18,8 +18,8 @@ void SvgLogoView::setLogoWidth(double width) {
   update();
 }
 
-void SvgLogoView::paintEvent(QPaintEvent*) {
-  if (_natural.isEmpty()) return;
+QRectF SvgLogoView::logoRect() const {
+  if (_natural.isEmpty()) return {};
   const double w = std::min(_width, static_cast<double>(width()));
   double h = w * _natural.height() / _natural.width();
   double drawW = w;
@@ -27,6 +27,13 @@ void SvgLogoView::paintEvent(QPaintEvent*) {
     h = height();
     drawW = h * _natural.width() / _natural.height();
   }
+  return QRectF((width() - drawW) / 2.0, (height() - h) / 2.0, drawW, h);
+}
+
+void SvgLogoView::paintEvent(QPaintEvent*) {
+  const QRectF area = logoRect();
+  if (area.isEmpty()) return;
+  const double drawW = area.width(), h = area.height();
   // Drawn once per size, in device pixels; the splash's fade repaints it every frame.
   const qreal ratio = devicePixelRatioF();
   const QSize pixels(std::max(1, int(std::lround(drawW * ratio))), std::max(1, int(std::lround(h * ratio))));
@@ -37,5 +44,5 @@ void SvgLogoView::paintEvent(QPaintEvent*) {
   if (_drawn.isNull()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.drawImage(QRectF((width() - drawW) / 2.0, (height() - h) / 2.0, drawW, h), _drawn);
+  p.drawImage(area, _drawn);
 }

@@ -3,6 +3,7 @@
 // MiscHelper::drawSvg draws, so the SVG library is loaded only once the picture is first painted).
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
 #include <QSize>
 #include <QWidget>
 #include "app_export.h"
@@ -14,6 +15,8 @@ class APP_EXPORT SvgLogoView : public QWidget {
   void setLogoWidth(double width);
   double logoWidth() const { return _width; }
   bool isValid() const { return !_natural.isEmpty(); }
+  // Where the picture is drawn in the view, in its own coordinates; empty when nothing is drawn.
+  QRectF logoRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
 #include "support/panel_pixels.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 
 using Side = PrompterPageModel::SlidePanelSide;
@@ -116,6 +117,24 @@ class TestPrompterLook : public QObject {
     for (const QRect& area : areas) {
       const double contrast = contrastIn(shot, area.translated(indicators->pos()));
       QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 at %2,%3").arg(contrast).arg(area.x()).arg(area.y())));
+    }
+    // Each value's strokes, laid down at the indicators' opacity, stand out from what is right
+    // beside them as a text should; and in both modes each sits on a card of its own.
+    const double opacity = 0.6;
+    const QColor text = AppThemes::getPrimaryTextColor();
+    const QColor ink = QColor::fromRgbF(text.redF() * opacity + under.redF() * (1 - opacity),
+                                        text.greenF() * opacity + under.greenF() * (1 - opacity),
+                                        text.blueF() * opacity + under.blueF() * (1 - opacity));
+    for (int i = 0; i < indicators->items().size(); ++i) {
+      const QRect card = indicators->itemRect(i).toAlignedRect().translated(indicators->pos());
+      const QRect value(card.left(), card.top() + 6, card.width(), 22);
+      int inked = 0;
+      const double contrast = TestSupport::inkContrast(shot, value, ink, &inked);
+      QVERIFY2(inked > 10, qPrintable(QString::number(inked)));
+      QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("value %1: %2").arg(i).arg(contrast)));
+      const QRect corner(card.left() + 2, card.center().y() - 1, 3, 3);
+      QVERIFY2(!TestSupport::near(TestSupport::groundOf(shot, corner).rgb(), under.rgb(), 8),
+               qPrintable(QStringLiteral("no card under value %1").arg(i)));
     }
   }
 
