@@ -2,6 +2,8 @@
 // 20,000-word script of the layout benchmark to both. Rates are of the file's bytes. Then an import
 // of an RTF and a DOCX near their size limits into the open editor, with the longest time the UI
 // thread went without turning its event loop, against the same on an idle loop.
+// And the two separator files: a DOCX of 15,000,000 paragraph separators and one paragraph of
+// 450,000 line separators, each with its time and peak memory.
 #include "bench_scripts.h"
 #include <benchmark/benchmark.h>
 #include <zip.h>
