@@ -105,9 +105,9 @@ TEST_F(DocumentImportTest, TheLineLimitCountsTheLinesTheScriptWillHold) {
   const std::tuple<const char*, QString, std::optional<LoadErrorKind>> cases[] = {
       {"one run of a million paragraph separators", TestSupport::fixture(QStringLiteral("office/paragraph_separators.docx")),
        LoadErrorKind::tooManyLines},
-      {"RTF paragraph separators", file(QStringLiteral("s.rtf"), "{\\rtf1 " + repeated("x\\u8233?", limit) + "}"),
+      {"RTF paragraph separators", file(QStringLiteral("s.rtf"), "{\\rtf1 " + repeated("x\\u8233?", limit) + "x}"),
        LoadErrorKind::tooManyLines},
-      {"plain text line separators", file(QStringLiteral("s.txt"), repeated("x\xE2\x80\xA8", limit)),
+      {"plain text line separators", file(QStringLiteral("s.txt"), repeated("x\xE2\x80\xA8", limit) + "x"),
        LoadErrorKind::tooManyLines},
       {"as many lines as a script holds, the last one ended", file(QStringLiteral("n.txt"), repeated("x\n", limit)),
        std::nullopt},
