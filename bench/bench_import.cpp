@@ -2,6 +2,8 @@
 // 20,000-word script of the layout benchmark to both. Rates are of the file's bytes. Then an import
 // of an RTF and a DOCX near their size limits into the open editor, with the longest time the UI
 // thread went without turning its event loop, against the same on an idle loop.
+// And the two separator files: a DOCX of 15,000,000 paragraph separators and one paragraph of
+// 450,000 line separators, each with its time and peak memory.
 #include "bench_scripts.h"
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -16,10 +18,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include "core/fake_prompts.h"
 #include "core/utils/app_fonts.h"
 #include "core/utils/docx_helper.h"
 #include "core/utils/fake_file_picker.h"
+#include "core/utils/load_error.h"
 #include "core/utils/rtf_helper.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -27,6 +31,7 @@
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
 #include "modules/editor/editor_controller.h"
+#include "modules/editor/document_import.h"
 #include "modules/editor/editor_page.h"
 #include "translations/app_translations.h"
 
@@ -169,6 +174,80 @@ void BM_DocxExport(benchmark::State& state) {
 }
 BENCHMARK(BM_DocxExport)->Unit(benchmark::kMillisecond);
 
+// A DOCX whose one paragraph holds count copies of piece, as made by tests/fixtures/office/make-reader-fixtures.py.
+QByteArray separatorDocx(const std::string& piece, int count) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>";
+  xml.reserve(xml.size() + piece.size() * size_t(count) + 64);
+  for (int i = 0; i < count; ++i) xml += piece;
+  xml += "</w:t></w:r></w:p></w:body></w:document>";
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("separators.docx"));
+  int error = 0;
+  zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_source_t* source = zip_source_buffer(zip, xml.data(), xml.size(), 0);
+  zip_file_add(zip, "word/document.xml", source, 0);
+  zip_close(zip);
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+// The peak resident memory of the process since the last reset, in MB.
+double peakMemoryMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+  return 0;
+}
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+std::vector<std::string> separatorFigures;
+
+// A DOCX of 15,000,000 words each ended by a paragraph separator (refused: too many lines), and one
+// paragraph of 450,000 line separators (450,001 lines), through the whole import a file's Open runs:
+// text, lines counted, rich-text document, layout.
+void BM_SeparatorImport(benchmark::State& state) {
+  const bool refused = state.range(0) == 0;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("separators.docx"));
+  {
+    std::string lineSeparators = "First";
+    for (int i = 0; i < 450000 && !refused; ++i) lineSeparators += "\xE2\x80\xA8";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(refused ? separatorDocx("x\xE2\x80\xA9", 15000000) : separatorDocx(lineSeparators + "Last", 1));
+  }
+  double ms = 0, peak = 0;
+  std::string outcome;
+  for (auto _ : state) {
+    resetPeakMemory();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+      const ImportedContent content = DocumentImport::build(path, QStringLiteral("docx"), nullptr, nullptr);
+      outcome = "built, " + std::to_string(content.document->blockCount()) + " lines";
+    } catch (const LoadError& e) {
+      outcome = std::string("refused: ") + e.what();
+    }
+    ms = double(clock.nsecsElapsed()) / 1e6;
+    peak = peakMemoryMb();
+  }
+  state.counters["fileKB"] = double(QFileInfo(path).size()) / 1e3;
+  state.counters["peakMB"] = peak;
+  char line[512];
+  std::snprintf(line, sizeof line, "%s (%.0f KB): %s in %.0f ms, peak memory %.0f MB; goal well under 10 s",
+                refused ? "15,000,000 paragraph separators in one DOCX run" : "450,000 line separators in one DOCX paragraph",
+                double(QFileInfo(path).size()) / 1e3, outcome.c_str(), ms, peak);
+  separatorFigures.push_back(line);
+}
+BENCHMARK(BM_SeparatorImport)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The longest time between two turns of the UI thread's event loop while it lasts.
 class StallProbe {
  public:
@@ -274,6 +353,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const std::string& line : separatorFigures) std::printf("%s\n", line.c_str());
   for (const auto& [kind, figures] : importStalls)
     std::printf("UI thread during a %s import at the size limit (%.0f ms in all): longest stall now %.1f ms, "
                 "floor (an idle loop) %.1f ms, ratio %.1f; goal at most 50 ms\n",

@@ -2,12 +2,15 @@
 
 #include <pugixml.hpp>
 #include <atomic>
+#include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #include "core/utils/import_file.h"
 #include "core/utils/load_error.h"
@@ -16,6 +19,7 @@
 
 namespace {
 const char* const documentEntry = "word/document.xml";
+const char* const numberingEntry = "word/numbering.xml";
 
 // The parsed tree of a file from outside gets at most this much memory. Word's own markup needs about
 // five bytes of tree per byte of XML, so this takes any script of up to some twenty million words; a file
@@ -128,13 +132,19 @@ void checkDeclaredSizes(zip_t* zip) {
   }
 }
 
+[[noreturn]] void failEntry(const char* what, const char* name, const char* reason) {
+  std::string message(what);
+  message.append(name).append(": ").append(reason ? reason : "");
+  fail(message);
+}
+
 // The entry's bytes, never more than the ceiling, whatever its header says.
-std::string readEntry(zip_t* zip, zip_int64_t index) {
+std::string readEntry(zip_t* zip, zip_int64_t index, const char* name = documentEntry) {
   zip_stat_t stat;
   libzip().zip_stat_init(&stat);
   const bool sized = libzip().zip_stat_index(zip, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
   zip_file_t* file = libzip().zip_fopen_index(zip, zip_uint64_t(index), 0);
-  if (!file) fail(std::string("Cannot open ") + documentEntry + ": " + libzip().zip_error_strerror(libzip().zip_get_error(zip)));
+  if (!file) failEntry("Cannot open ", name, libzip().zip_error_strerror(libzip().zip_get_error(zip)));
   std::string data;
   // Read straight into place: the declared size first, then more only if the entry holds more.
   size_t filled = 0;
@@ -144,7 +154,7 @@ std::string readEntry(zip_t* zip, zip_int64_t index) {
     if (read < 0) {
       const std::string reason = libzip().zip_error_strerror(libzip().zip_file_get_error(file));
       libzip().zip_fclose(file);
-      fail(std::string("Cannot unpack ") + documentEntry + ": " + reason);
+      failEntry("Cannot unpack ", name, reason.c_str());
     }
     if (read == 0) break;
     filled += size_t(read);
@@ -159,11 +169,233 @@ std::string readEntry(zip_t* zip, zip_int64_t index) {
   return data;
 }
 
+bool attributeIs(pugi::xml_node node, std::string_view name, std::string_view value) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+    if (localName(a.name()) == name) return value == a.value();
+  return false;
+}
+
+std::string_view attributeOf(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+    if (localName(a.name()) == name) return a.value();
+  return {};
+}
+
+pugi::xml_node elementNamed(pugi::xml_node parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_element && localName(child.name()) == name) return child;
+  return {};
+}
+
+// A switch of the run's properties: on when present, unless its value turns it off.
+bool switchedOn(pugi::xml_node properties, std::string_view name) {
+  const pugi::xml_node element = elementNamed(properties, name);
+  if (!element) return false;
+  const std::string_view value = attributeOf(element, "val");
+  return value != "0" && value != "false" && value != "off";
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += char(code);
+  } else if (code < 0x800) {
+    out += char(0xC0 | (code >> 6));
+    out += char(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += char(0xE0 | (code >> 12));
+    out += char(0x80 | ((code >> 6) & 0x3F));
+    out += char(0x80 | (code & 0x3F));
+  } else {
+    out += char(0xF0 | (code >> 18));
+    out += char(0x80 | ((code >> 12) & 0x3F));
+    out += char(0x80 | ((code >> 6) & 0x3F));
+    out += char(0x80 | (code & 0x3F));
+  }
+}
+
+// The character a symbol element stands for. Symbol fonts put their characters at F000 plus the
+// byte; the symbol font's own bytes have Unicode characters, the other symbol fonts' are kept as
+// they are, and a byte of an ordinary font is that byte's character.
+char32_t symbolCharacter(pugi::xml_node sym) {
+  const std::string code(attributeOf(sym, "char"));
+  char* rest = nullptr;
+  const unsigned long value = std::strtoul(code.c_str(), &rest, 16);
+  if (code.empty() || *rest || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  const std::string_view font = attributeOf(sym, "font");
+  const bool symbolFont = font.size() >= 6 && QByteArrayView(font.data(), 6).compare("Symbol", Qt::CaseInsensitive) == 0;
+  if (value >= 0xF020 && value <= 0xF0FF) {
+    const auto byte = static_cast<unsigned char>(value - 0xF000);
+    if (symbolFont) return ImportFile::symbolFontCharacter(byte) ? ImportFile::symbolFontCharacter(byte) : char32_t(value);
+    const bool dingbats = font.find("ing") != std::string_view::npos || font.find("ebd") != std::string_view::npos;
+    if (!dingbats && (byte < 0x7F || byte >= 0xA0)) return byte;
+    return char32_t(value);
+  }
+  if (symbolFont && value < 0x100 && ImportFile::symbolFontCharacter(static_cast<unsigned char>(value)))
+    return ImportFile::symbolFontCharacter(static_cast<unsigned char>(value));
+  return char32_t(value);
+}
+
+// The line ends among UTF-8 text, as ImportFile::lineCount counts them.
+qint64 lineEndsIn(std::string_view text) {
+  qint64 count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == 0x0B || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++count;
+    else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) ++count;
+    else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+             (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9))
+      ++count;
+  }
+  return count;
+}
+
+// The list labels a word processor shows before numbered and bulleted paragraphs, worked out from
+// the numbering part as the paragraphs come.
+class ListLabels {
+ public:
+  void read(pugi::xml_node numbering) {
+    for (pugi::xml_node node = numbering.first_child(); node; node = node.next_sibling()) {
+      const std::string_view name = localName(node.name());
+      if (name == "abstractNum") {
+        Levels& levels = _abstract[std::string(attributeOf(node, "abstractNumId"))];
+        for (pugi::xml_node lvl = node.first_child(); lvl; lvl = lvl.next_sibling()) {
+          if (localName(lvl.name()) != "lvl") continue;
+          const int index = std::atoi(std::string(attributeOf(lvl, "ilvl")).c_str());
+          if (index < 0 || index >= levelCount) continue;
+          Level& level = levels[size_t(index)];
+          level.format = attributeOf(elementNamed(lvl, "numFmt"), "val");
+          level.text = attributeOf(elementNamed(lvl, "lvlText"), "val");
+          level.suffix = attributeOf(elementNamed(lvl, "suff"), "val");
+          if (const pugi::xml_node start = elementNamed(lvl, "start"))
+            level.start = std::atoi(std::string(attributeOf(start, "val")).c_str());
+          const std::string_view font = attributeOf(elementNamed(elementNamed(lvl, "rPr"), "rFonts"), "ascii");
+          level.symbolFont = font.size() >= 6 && QByteArrayView(font.data(), 6).compare("Symbol", Qt::CaseInsensitive) == 0;
+        }
+      } else if (name == "num") {
+        List& list = _lists[std::string(attributeOf(node, "numId"))];
+        list.abstract = attributeOf(elementNamed(node, "abstractNumId"), "val");
+        for (pugi::xml_node over = node.first_child(); over; over = over.next_sibling()) {
+          if (localName(over.name()) != "lvlOverride") continue;
+          const int index = std::atoi(std::string(attributeOf(over, "ilvl")).c_str());
+          if (const pugi::xml_node start = elementNamed(over, "startOverride"); start && index >= 0 && index < levelCount)
+            list.startOverride[size_t(index)] = std::atoi(std::string(attributeOf(start, "val")).c_str());
+        }
+      }
+    }
+  }
+
+  // The label of a paragraph with these numbering properties, counting it; empty for none.
+  std::string next(pugi::xml_node numPr) {
+    if (!numPr) return {};
+    const std::string id(attributeOf(elementNamed(numPr, "numId"), "val"));
+    const int index = std::atoi(std::string(attributeOf(elementNamed(numPr, "ilvl"), "val")).c_str());
+    const auto list = _lists.find(id);
+    if (list == _lists.end() || index < 0 || index >= levelCount) return {};
+    const auto levels = _abstract.find(list->second.abstract);
+    if (levels == _abstract.end()) return {};
+    std::array<int, levelCount>& counters = list->second.counters;
+    auto startOf = [&](int i) {
+      const int over = list->second.startOverride[size_t(i)];
+      return over >= 0 ? over : levels->second[size_t(i)].start;
+    };
+    counters[size_t(index)] = counters[size_t(index)] < 0 ? startOf(index) : counters[size_t(index)] + 1;
+    for (int deeper = index + 1; deeper < levelCount; ++deeper) counters[size_t(deeper)] = -1;
+    const Level& level = levels->second[size_t(index)];
+    if (level.format == "none" || level.text.empty()) return {};
+    std::string label;
+    if (level.format == "bullet") {
+      label = bulletText(level);
+    } else {
+      for (size_t i = 0; i < level.text.size(); ++i) {
+        const char c = level.text[i];
+        if (c == '%' && i + 1 < level.text.size() && level.text[i + 1] >= '1' && level.text[i + 1] <= '9') {
+          const int referred = level.text[++i] - '1';
+          const int value = counters[size_t(referred)] < 0 ? startOf(referred) : counters[size_t(referred)];
+          label += formatted(value, levels->second[size_t(referred)].format);
+        } else {
+          label += c;
+        }
+      }
+    }
+    label += level.suffix == "space" ? " " : level.suffix == "nothing" ? "" : "\t";
+    return label;
+  }
+
+ private:
+  static constexpr int levelCount = 9;
+  struct Level {
+    std::string format = "decimal", text, suffix;
+    int start = 1;
+    bool symbolFont = false;
+  };
+  using Levels = std::array<Level, levelCount>;
+  struct List {
+    std::string abstract;
+    std::array<int, levelCount> counters = [] {
+      std::array<int, levelCount> all;
+      all.fill(-1);
+      return all;
+    }();
+    std::array<int, levelCount> startOverride = counters;
+  };
+
+  // A bullet given as a symbol font's character is that character where it has one, else a bullet.
+  static std::string bulletText(const Level& level) {
+    const QString text = QString::fromStdString(level.text);
+    std::string out;
+    for (const QChar c : text) {
+      const char16_t unit = c.unicode();
+      if (unit >= 0xF020 && unit <= 0xF0FF) {
+        const char16_t mapped = level.symbolFont ? ImportFile::symbolFontCharacter(static_cast<unsigned char>(unit - 0xF000)) : 0;
+        appendUtf8(out, mapped ? mapped : 0x2022);
+      } else {
+        appendUtf8(out, unit);
+      }
+    }
+    return out;
+  }
+
+  static std::string roman(int value) {
+    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                         {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                         {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+    std::string out;
+    for (const auto& [size, digit] : digits)
+      while (value >= size && out.size() < 64) {
+        out += digit;
+        value -= size;
+      }
+    return out;
+  }
+
+  static std::string formatted(int value, std::string_view format) {
+    if (value < 0) value = 0;
+    auto upper = [](std::string text) {
+      for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+      return text;
+    };
+    if ((format == "lowerLetter" || format == "upperLetter") && value > 0) {
+      // a to z, then aa to zz, and so on.
+      const std::string letters(size_t((value - 1) / 26 + 1) > 64 ? 64 : size_t((value - 1) / 26 + 1),
+                                char('a' + (value - 1) % 26));
+      return format == "upperLetter" ? upper(letters) : letters;
+    }
+    if ((format == "lowerRoman" || format == "upperRoman") && value > 0 && value < 4000)
+      return format == "upperRoman" ? upper(roman(value)) : roman(value);
+    if (format == "decimalZero" && value < 10) return "0" + std::to_string(value);
+    return std::to_string(value);
+  }
+
+  std::unordered_map<std::string, Levels> _abstract;
+  std::unordered_map<std::string, List> _lists;
+};
+
 // One line per paragraph, in document order. A paragraph's text is that of the runs whose nearest
 // paragraph it is, so a paragraph inside another (a text box) is not repeated in the outer one; the
 // fallback copy of alternate content is passed over, as its text is already in the chosen copy. A
-// run's tab and breaks stand between its texts, so that no two words run together.
-QString textOfDocumentXml(std::string& xml, const std::atomic<bool>* cancel) {
+// run's tab and breaks stand between its texts, so that no two words run together; hidden runs are
+// left out. A page break starts a new line but never makes an empty one.
+QString textOfDocumentXml(std::string& xml, ListLabels& labels, const std::atomic<bool>* cancel) {
   if (!QByteArrayView(xml.data(), qsizetype(xml.size())).isValidUtf8()) fail("word/document.xml is not UTF-8");
   const TreeBudget budget(treeBytesLimit);
   pugi::xml_document document;
@@ -177,9 +409,28 @@ QString textOfDocumentXml(std::string& xml, const std::atomic<bool>* cancel) {
     qsizetype line;  // the nearest paragraph's line, -1 outside any
     bool inText;
   };
+  struct Line {
+    std::string text;
+    bool pageBreak = false;      // a page break waits for more of the paragraph to start a new line
+    bool onlyPageBreak = false;  // the paragraph held nothing but a page break so far
+  };
   checkCancel(cancel);
-  std::vector<std::string> lines;
+  std::vector<Line> lines;
   qint64 lineCount = 0;  // with the breaks inside paragraphs
+  auto addLines = [&lineCount](qint64 count) {
+    lineCount += count;
+    ImportFile::checkLineCount(lineCount);
+  };
+  auto put = [&](qsizetype index, std::string_view text) {
+    Line& line = lines[size_t(index)];
+    if (line.pageBreak) {
+      addLines(1);
+      line.text += '\n';
+      line.pageBreak = false;
+    }
+    line.onlyPageBreak = false;
+    line.text += text;
+  };
   qint64 steps = 0;
   std::vector<Frame> frames{{-1, false}};  // for the children of the current node's parent
   pugi::xml_node node = document.first_child();
@@ -193,27 +444,42 @@ QString textOfDocumentXml(std::string& xml, const std::atomic<bool>* cancel) {
         fail("word/document.xml nests deeper than " + std::to_string(DocxHelper::maxNesting) + " elements");
       const std::string_view name = localName(node.name());
       const bool fallback = name == "Fallback" && localName(node.parent().name()) == "AlternateContent";
-      if (!fallback) {
+      // Text no word processor shows.
+      const bool hidden = name == "r" && switchedOn(elementNamed(node, "rPr"), "vanish");
+      if (!fallback && !hidden) {
         descend = true;
         if (name == "p") {
-          ImportFile::checkLineCount(++lineCount);
+          addLines(1);
           lines.emplace_back();
+          lines.back().text = labels.next(elementNamed(elementNamed(node, "pPr"), "numPr"));
           inner = {qsizetype(lines.size()) - 1, false};
         } else if (name == "t") {
           inner.inText = true;
         } else if (context.line >= 0 && localName(node.parent().name()) == "r") {
           // Only inside a run: a paragraph's tab stops are "tab" elements too.
-          if (name == "tab") {
-            lines[size_t(context.line)] += '\t';
+          Line& line = lines[size_t(context.line)];
+          if (name == "tab" || name == "ptab") {
+            put(context.line, "\t");
+          } else if (name == "noBreakHyphen") {
+            put(context.line, "\u2011");
+          } else if (name == "sym") {
+            std::string symbol;
+            if (const char32_t code = symbolCharacter(node)) appendUtf8(symbol, code);
+            put(context.line, symbol);
+          } else if (name == "br" && attributeIs(node, "type", "page")) {
+            if (line.text.empty()) line.onlyPageBreak = true;
+            else if (line.text.back() != '\n') line.pageBreak = true;
           } else if (name == "br" || name == "cr") {
-            ImportFile::checkLineCount(++lineCount);
-            lines[size_t(context.line)] += '\n';
+            put(context.line, "\n");
+            addLines(1);
           }
         }
       }
     } else if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && context.inText &&
                context.line >= 0) {
-      lines[size_t(context.line)] += node.value();
+      const std::string_view value = node.value();
+      addLines(lineEndsIn(value));
+      put(context.line, value);
     }
     if (descend && node.first_child()) {
       frames.push_back(inner);
@@ -229,12 +495,15 @@ QString textOfDocumentXml(std::string& xml, const std::atomic<bool>* cancel) {
   }
 
   size_t size = lines.size();
-  for (const std::string& line : lines) size += line.size();
+  for (const Line& line : lines) size += line.text.size();
   std::string text;
   text.reserve(size);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) text += '\n';
-    text += lines[i];
+  bool first = true;
+  for (const Line& line : lines) {
+    if (line.onlyPageBreak && line.text.empty()) continue;
+    if (!first) text += '\n';
+    first = false;
+    text += line.text;
   }
   return QString::fromStdString(text);
 }
@@ -248,8 +517,19 @@ QString DocxHelper::textOf(const QByteArray& bytes, const std::atomic<bool>* can
   checkDeclaredSizes(archive.zip());
   const zip_int64_t index = findEntry(archive.zip(), documentEntry);
   if (index < 0) return {};
+  ListLabels labels;
+  if (const zip_int64_t numbering = findEntry(archive.zip(), numberingEntry); numbering >= 0) {
+    std::string xml = readEntry(archive.zip(), numbering, numberingEntry);
+    const TreeBudget budget(treeBytesLimit);
+    pugi::xml_document document;
+    // A numbering part that cannot be read only costs the labels.
+    if (document.load_buffer_inplace(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8))
+      labels.read(document.document_element());
+  }
   std::string xml = readEntry(archive.zip(), index);
-  return textOfDocumentXml(xml, cancel);
+  QString text = ImportFile::scriptText(textOfDocumentXml(xml, labels, cancel));
+  ImportFile::checkLineCount(ImportFile::lineCount(text));
+  return text;
 }
 
 namespace {

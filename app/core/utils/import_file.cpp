@@ -61,6 +61,40 @@ qint64 ImportFile::lineCount(const QString& text) {
   return lines;
 }
 
+char16_t ImportFile::symbolFontCharacter(unsigned char byte) {
+  // Its letters are Greek, in the order of the Latin ones they stand in for.
+  static constexpr char16_t capitals[] = u"\u0391\u0392\u03A7\u0394\u0395\u03A6\u0393\u0397\u0399\u03D1\u039A\u039B\u039C"
+                                         u"\u039D\u039F\u03A0\u0398\u03A1\u03A3\u03A4\u03A5\u03C2\u03A9\u039E\u03A8\u0396";
+  static constexpr char16_t smalls[] = u"\u03B1\u03B2\u03C7\u03B4\u03B5\u03C6\u03B3\u03B7\u03B9\u03D5\u03BA\u03BB\u03BC"
+                                       u"\u03BD\u03BF\u03C0\u03B8\u03C1\u03C3\u03C4\u03C5\u03D6\u03C9\u03BE\u03C8\u03B6";
+  // 0xA0 to 0xDF: signs, arrows and the set symbols.
+  static constexpr char16_t upper[] =
+      u"\u20AC\u03D2\u2032\u2264\u2044\u221E\u0192\u2663\u2666\u2665\u2660\u2194\u2190\u2191\u2192\u2193"
+      u"\u00B0\u00B1\u2033\u2265\u00D7\u221D\u2202\u2022\u00F7\u2260\u2261\u2248\u2026\0\0\0"
+      u"\u2135\u2111\u211C\u2118\u2297\u2295\u2205\u2229\u222A\u2283\u2287\u2284\u2282\u2286\u2208\u2209"
+      u"\u2220\u2207\u00AE\u00A9\u2122\u220F\u221A\u22C5\u00AC\u2227\u2228\u21D4\u21D0\u21D1\u21D2\u21D3";
+  if (byte >= 'A' && byte <= 'Z') return capitals[byte - 'A'];
+  if (byte >= 'a' && byte <= 'z') return smalls[byte - 'a'];
+  if (byte >= 0xA0 && byte <= 0xDF) return upper[byte - 0xA0];
+  switch (byte) {
+    case '"': return 0x2200;
+    case '$': return 0x2203;
+    case '\'': return 0x220B;
+    case '*': return 0x2217;
+    case '-': return 0x2212;
+    case '@': return 0x2245;
+    case '\\': return 0x2234;
+    case '^': return 0x22A5;
+    case '~': return 0x223C;
+    case 0xE0: return 0x25CA;
+    case 0xE1: return 0x2329;
+    case 0xE5: return 0x2211;
+    case 0xF1: return 0x232A;
+    case 0xF2: return 0x222B;
+    default: return byte >= 0x20 && byte < 0x7F ? byte : 0;
+  }
+}
+
 void ImportFile::checkLineCount(qint64 lines) {
   if (lines > maxLines)
     throw LoadError(LoadErrorKind::tooManyLines,

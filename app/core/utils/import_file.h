@@ -24,6 +24,8 @@ class APP_EXPORT ImportFile {
   static QString scriptText(QString text);
   // Lines as the script will hold them: each of the line ends scriptText turns into a line feed ends one.
   static qint64 lineCount(const QString& text);
+  // The character a byte of the symbol font stands for; 0 where it has none known here.
+  static char16_t symbolFontCharacter(unsigned char byte);
   // Throws LoadError when lines is over maxLines.
   static void checkLineCount(qint64 lines);
   // The operation-list JSON text of a new rich-text document holding text: [{"insert": text + "\n"}].

@@ -1,7 +1,8 @@
 #pragma once
 // RTF into the plain text of one new script, and the lines of a script into a minimal RTF file.
-// The import keeps the text only: formatting, tables of fonts and colours, pictures, field instructions
-// and every other destination are dropped; a field's result, table cells and rows are kept. Static members only.
+// The import keeps the text a word processor shows: formatting, tables of fonts and colours, pictures,
+// field instructions, tracked deletions, hidden text and every other destination are dropped; a field's
+// result, list labels, table cells and rows and the text of text boxes are kept. Static members only.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -72,17 +72,19 @@ DocumentImport::~DocumentImport() {
 
 void DocumentImport::setJobStartHookForTesting(std::function<void()> hook) { jobStartHook() = std::move(hook); }
 
+QString DocumentImport::textOf(const QString& path, const QString& kind, const std::atomic<bool>* cancel) {
+  if (kind == QStringLiteral("rtf")) return RtfHelper::textOf(ImportFile::readNow(path, RtfHelper::maxInputBytes), cancel);
+  if (kind == QStringLiteral("docx")) return DocxHelper::textOf(ImportFile::readNow(path, DocxHelper::maxUnpackedBytes), cancel);
+  QString text = ImportFile::scriptText(FileHelper::decodeUtf8(FileHelper::readBytes(path), path));
+  // The file's last line end ends its last line; the document's own final line break stands for it.
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  ImportFile::checkLineCount(ImportFile::lineCount(text));
+  return text;
+}
+
 ImportedContent DocumentImport::build(const QString& path, const QString& kind, const std::atomic<bool>* cancel,
                                       QThread* home, const std::optional<QFont>& font) {
-  QString text;
-  if (kind == QStringLiteral("rtf")) {
-    text = RtfHelper::textOf(ImportFile::readNow(path, RtfHelper::maxInputBytes), cancel);
-  } else if (kind == QStringLiteral("docx")) {
-    text = DocxHelper::textOf(ImportFile::readNow(path, DocxHelper::maxUnpackedBytes), cancel);
-  } else {
-    text = FileHelper::decodeUtf8(FileHelper::readBytes(path), path);
-    ImportFile::checkLineCount(ImportFile::lineCount(text));
-  }
+  QString text = textOf(path, kind, cancel);
   checkCancel(cancel);
   // One insert of the whole text, as the imports have always given it.
   text.append(QLatin1Char('\n'));

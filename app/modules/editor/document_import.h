@@ -36,6 +36,8 @@ class APP_EXPORT DocumentImport : public QObject {
   // The progress dialog shows once the work has taken progressDelayMs.
   QCoro::Task<ImportedContent> result(int progressDelayMs = progressDelayMsDefault);
 
+  // The text of the file as the script will hold it, its lines counted. Throws LoadError.
+  static QString textOf(const QString& path, const QString& kind, const std::atomic<bool>* cancel);
   // The work itself, on the calling thread; the document is handed to home. Throws LoadError.
   static ImportedContent build(const QString& path, const QString& kind, const std::atomic<bool>* cancel, QThread* home,
                                const std::optional<QFont>& font = std::nullopt);

@@ -127,7 +127,28 @@ TEST_F(DocxHelperTest, ReadsOneLinePerParagraph) {
        "<w:p><w:r><w:t xml:space=\"preserve\">    </w:t></w:r><w:r><w:t>four</w:t></w:r></w:p>", "    four"},
       {"a run's tab and breaks stand between its texts",
        "<w:p><w:r><w:t>a</w:t><w:tab/><w:br/><w:t>b</w:t><w:cr/><w:t>c</w:t><w:br w:type=\"page\"/></w:r></w:p>",
-       "a\t\nb\nc\n"},
+       "a\t\nb\nc"},
+      {"characters written as elements",
+       "<w:p><w:r><w:t>well</w:t><w:noBreakHyphen/><w:t>known soft</w:t><w:softHyphen/><w:t>ware</w:t></w:r></w:p>"
+       "<w:p><w:r><w:t>left</w:t><w:ptab w:alignment=\"right\"/><w:t>right</w:t></w:r></w:p>"
+       "<w:p><w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/>"
+       "<w:sym w:font=\"Symbol\" w:char=\"F0FE\"/><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>"
+       "<w:sym w:font=\"Times New Roman\" w:char=\"F0E9\"/><w:sym w:char=\"2014\"/><w:sym w:char=\"zz\"/>"
+       "<w:sym w:char=\"D800\"/></w:r></w:p>",
+       u"well\u2011known software\nleft\tright\n\u03B1\u2022\uF0FE\uF0FC\u00E9\u2014"_qs},
+      {"hidden runs are left out",
+       "<w:p><w:r><w:t xml:space=\"preserve\">Shown </w:t></w:r><w:r><w:rPr><w:vanish/></w:rPr><w:t>HIDDEN</w:t></w:r>"
+       "<w:r><w:rPr><w:b/><w:vanish w:val=\"true\"/></w:rPr><w:tab/></w:r><w:r><w:t>text</w:t></w:r>"
+       "<w:r><w:rPr><w:vanish w:val=\"0\"/></w:rPr><w:t xml:space=\"preserve\"> too</w:t></w:r>"
+       "<w:r><w:rPr><w:vanish w:val=\"false\"/></w:rPr><w:t>!</w:t></w:r></w:p>",
+       "Shown text too!"},
+      {"a page break starts a line but makes no empty one",
+       "<w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/><w:t>b</w:t></w:r></w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"
+       "<w:p><w:r><w:br w:type=\"page\"/><w:t>c</w:t><w:br w:type=\"page\"/></w:r></w:p><w:p/>"
+       "<w:p><w:r><w:t>d</w:t><w:br/><w:br w:type=\"page\"/><w:t>e</w:t></w:r></w:p>",
+       "a\nb\nc\n\nd\ne"},
+      {"line and paragraph separators and other line ends",
+       "<w:p><w:r><w:t>a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xC2\x85</w:t></w:r></w:p>" + paragraph("d"), "a\nb\nc\n\nd"},
       {"tab stops are no tabs", "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr><w:r>"
                                 "<w:t>x</w:t></w:r></w:p>", "x"},
       {"a text box is its own line, its fallback copy skipped",
@@ -206,6 +227,10 @@ TEST_F(DocxHelperTest, RefusesMoreLinesThanAScriptHolds) {
       {"as many paragraphs as a script holds", repeated("<w:p/>", limit), std::nullopt},
       {"one paragraph more", repeated("<w:p/>", limit + 1), LoadErrorKind::tooManyLines},
       {"breaks count as lines", "<w:p><w:r>" + repeated("<w:br/>", limit) + "</w:r></w:p>", LoadErrorKind::tooManyLines},
+      {"separators count as lines",
+       "<w:p><w:r><w:t>" + repeated("x\xE2\x80\xA9", limit) + "</w:t></w:r></w:p>", LoadErrorKind::tooManyLines},
+      {"as many separated lines as a script holds",
+       "<w:p><w:r><w:t>" + repeated("x\xE2\x80\xA8", limit - 1) + "</w:t></w:r></w:p>", std::nullopt},
   };
   for (const auto& [name, body, kind] : cases)
     EXPECT_EQ(refusal(zipOf({{"word/document.xml", documentXml(body)}})), kind) << name;

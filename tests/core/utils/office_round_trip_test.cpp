@@ -36,7 +36,7 @@ const std::vector<QStringList>& scripts() {
 }
 
 // What tests/fixtures/office/make-fixtures.sh made from office_source.fodt holds.
-QStringList officeSourceLines(bool withTextBox) {
+QStringList officeSourceLines(bool) {
   QStringList lines = {
       QStringLiteral("Good evening, this is the news."),
       u"Caf\u00E9 d\u00E9j\u00E0 vu \u2013 na\u00EFve \u20AC \u201Cquoted\u201D"_qs,
@@ -47,10 +47,10 @@ QStringList officeSourceLines(bool withTextBox) {
       QString(),
       QStringLiteral("Split bold and italic runs"),
       QStringLiteral("Before the box"),
+      // A text box's paragraph is a line of its own after the line it is anchored in.
+      QStringLiteral("Boxed text"),
       QStringLiteral("Last line"),
   };
-  // DOCX keeps a text box's paragraph as a line of its own; RTF holds it in a shape, which is skipped.
-  if (withTextBox) lines.insert(9, QStringLiteral("Boxed text"));
   return lines;
 }
 
@@ -60,7 +60,7 @@ QStringList officeLayoutLines(bool docx) {
   QStringList lines = {QStringLiteral("Visit our news page tonight."), QStringLiteral("Cue\tSpeaker"),
                        QStringLiteral("Line one"), QStringLiteral("line two")};
   if (docx) lines << QStringLiteral("Intro") << QStringLiteral("Anna") << QStringLiteral("Weather") << QStringLiteral("Ben");
-  else lines << QStringLiteral("Intro\tAnna\t") << QStringLiteral("Weather\tBen\t");
+  else lines << QStringLiteral("Intro\tAnna") << QStringLiteral("Weather\tBen");
   return lines << QStringLiteral("After the table");
 }
 

@@ -62,10 +62,11 @@ TEST(RtfHelperTest, ReadsTextAndDropsEverythingElse) {
       {"hex escapes through the declared code page", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e9}", u"\u0410\u0439"_qs},
       {"Greek code page", "{\\rtf1\\ansi\\ansicpg1253 \\'c1\\'e2}", u"\u0391\u03B2"_qs},
       {"an unknown code page reads as cp1252", "{\\rtf1\\ansi\\ansicpg437 \\'e9}", u"\u00E9"_qs},
-      {"control symbols", "{\\rtf1 a\\~b\\\\c\\{d\\}e\\-f\\_g}", u"a\u00A0b\\c{d}efg"_qs},
+      {"control symbols", "{\\rtf1 a\\~b\\\\c\\{d\\}e\\-f\\_g}", u"a\u00A0b\\c{d}ef\u2011g"_qs},
       {"special characters", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab|}",
        u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\t|"_qs},
-      {"sections and pages give two line feeds", "{\\rtf1 a\\sect b\\page c\\line d}", "a\n\nb\n\nc\nd"},
+      {"sections and pages end a line", "{\\rtf1 a\\sect b\\page c\\line d}", "a\nb\nc\nd"},
+      {"a page break makes no empty line", "{\\rtf1 a\\par\\page\\par b\\page\\par\\par c\\par\\sect d}", "a\nb\n\nc\nd"},
       {"raw line breaks add nothing", "{\\rtf1 a\r\n\r\nb\nc}", "abc"},
       {"a backslash before a line break adds one", "{\\rtf1 a\\\r\nb\\\nc}", "a\nb\nc"},
       {"words are compared with case", "{\\rtf1 a\\PAR b}", "ab"},
@@ -92,8 +93,37 @@ TEST(RtfHelperTest, ReadsTextAndDropsEverythingElse) {
       {"table cells end with a tab, rows with a line",
        "{\\rtf1 \\trowd\\cellx1000\\cellx2000\\pard\\intbl Cue\\cell Speaker\\cell\\row\\pard\\intbl Intro\\cell "
        "Anna\\cell\\row\\pard After}",
-       "Cue\tSpeaker\t\nIntro\tAnna\t\nAfter"},
-      {"nested cells", "{\\rtf1 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}\\cell\\row x}", "a\tb\t\t\nx"},
+       "Cue\tSpeaker\nIntro\tAnna\nAfter"},
+      {"an empty last cell", "{\\rtf1 a\\cell \\cell\\row b}", "a\t\nb"},
+      {"nested cells", "{\\rtf1 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}\\cell\\row x}", "a\tb\nx"},
+      {"nested rows each on a line", "{\\rtf1 o\\cell a\\nestcell b\\nestcell{\\*\\nesttableprops\\nestrow}c\\nestcell"
+       "{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}\\cell\\row x}", "o\ta\tb\nc\nx"},
+      {"a nested row's mark elsewhere is no row", "{\\rtf1 a{\\*\\x\\nestrow}b\\nestrow c}", "abc"},
+      {"tracked deletions are left out, insertions kept",
+       "{\\rtf1 Kept {\\deleted\\revauthdel1 GONE }and {\\revised\\revauth1 NEW}{\\deleted gone\\par}{ end}}", "Kept and NEW end"},
+      {"\\deleted0 and \\plain end a deletion", "{\\rtf1 a\\deleted b\\deleted0 c\\deleted d\\plain e}", "ace"},
+      {"hidden text is left out", "{\\rtf1 Shown {\\v HIDDEN \\u233?}text\\v x\\v0 y}", "Shown texty"},
+      {"controls other than tab and line ends are dropped",
+       "{\\rtf1 a\\'00b\\u0?c\\u7?d\\u12?e\\'01\\'1f\\u127?f\\tab g\\u8232?h\\u8233?i\\u11?j}", "abcdef\tg\nh\ni\nj"},
+      {"the font's character set chooses the code page",
+       "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204{\\*\\panose 0}Arial Cyr;}"
+       "{\\f2\\fcharset161 Arial Greek;}}\\f1 \\'cf\\'f0{\\f2 \\'c1\\'e8}\\'e8\\plain \\'e9}", u"\u041F\u0440\u0391\u03B8\u0438\u00E9"_qs},
+      {"a font's own code page", "{\\rtf1{\\fonttbl{\\f3\\cpg1250 X;}}\\f3 \\'9c}", u"\u015B"_qs},
+      {"character sets of other scripts", "{\\rtf1{\\fonttbl{\\f1\\fcharset162 T;}{\\f2\\fcharset177 H;}{\\f3\\fcharset178 A;}"
+       "{\\f4\\fcharset186 B;}{\\f5\\fcharset238 C;}{\\f6\\fcharset222 Th;}}\\f1\\'fd\\f2\\'e0\\f3\\'c7\\f4\\'e0\\f5\\'b9\\f6\\'a1}",
+       u"\u0131\u05D0\u0627\u0105\u0105\u0E01"_qs},
+      {"two-byte code pages join their bytes", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 M;}{\\f2\\fcharset134 S;}{\\f3\\fcharset129 G;}"
+       "{\\f4\\fcharset136 P;}}\\f1\\'93\\'fa\\'96\\'7b\\'83A\\f2\\'d6\\'d0\\f3\\'c7\\'d1\\f4\\'a4\\'a4 \\'93}",
+       u"\u65E5\u672C\u30A2\u4E2D\uD55C\u4E2D \uFFFD"_qs},
+      {"the symbol font's bytes are its symbols", "{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}{\\f2\\fcharset2 Wingdings;}}"
+       "\\f1\\'61\\'b7\\'20x\\f2\\'b7}", u"\u03B1\u2022 x\u00B7"_qs},
+      {"list labels are text", "{\\rtf1{\\listtext\\pard\\plain 1.\\tab}One\\par{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb x}}Two}",
+       u"1.\tOne\n\u00B7\tTwo"_qs},
+      {"a text box's lines follow its anchor's line",
+       "{\\rtf1 Anchor{\\shp{\\*\\shpinst{\\sp{\\sn t}{\\sv 1}}{\\shptxt Box one\\par Box two\\par}}{\\shprslt Box one}} end\\line "
+       "soft\\par Next}", "Anchor end\nsoft\nBox one\nBox two\nNext"},
+      {"a text box at the end", "{\\rtf1 A{\\shp{\\*\\shpinst{\\shptxt B}}}}", "A\nB"},
+      {"a text box in a skipped destination stays skipped", "{\\rtf1 A{\\header{\\shp{\\*\\shpinst{\\shptxt B}}}}C}", "AC"},
   };
   for (const auto& c : cases) EXPECT_EQ(imported(c.rtf), c.text) << c.name;
 }
@@ -116,7 +146,7 @@ TEST(RtfHelperTest, RefusesWhatCannotBeRead) {
 
 TEST(RtfHelperTest, WritesOneParagraphPerLineInAscii) {
   EXPECT_EQ(RtfHelper::writeDocumentData({QStringLiteral("a{b}"), QStringLiteral("c\\d")}),
-            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\*\\generator Kestrivane;}\\f0\\pard\n"
+            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard\n"
                            "a\\{b\\}\\par\n"
                            "c\\\\d\\par\n"
                            "}"));

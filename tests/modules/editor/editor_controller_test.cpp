@@ -172,7 +172,7 @@ TEST_F(EditorControllerTest, ReadErrorsKeepTheOpenDocumentAndNameTheFileAndTheRe
       {file(QStringLiteral("cut.kvnd"), document + "\xe2\x82"), QStringLiteral("is not UTF-8 text")},
       {file(QStringLiteral("nul.kvnd"), document + QByteArray(1, '\0')), QStringLiteral("is not UTF-8 text")},
       {large.fileName(), QStringLiteral("is too large, the limit is 64 MiB")},
-      {file(QStringLiteral("lines.txt"), QByteArray(ImportFile::maxLines, '\n')),
+      {file(QStringLiteral("lines.txt"), QByteArray(ImportFile::maxLines + 1, '\n')),
        QStringLiteral("has too many lines, the limit is 1,000,000")},
   };
   for (const auto& [path, reason] : cases) {
