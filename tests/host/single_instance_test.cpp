@@ -39,8 +39,11 @@ TEST(SingleInstance, ALockLeftByACopyThatDiedIsTakenOver) {
   const QString key = SingleInstance::keyFor(QStringLiteral("kestrivane"), QStringLiteral("/home/ann"));
   QProcess gone;
   gone.start(QStringLiteral("true"), {});
+  // Read while the process is known to run: once it is seen finished its id reads 0.
+  ASSERT_TRUE(gone.waitForStarted(5000));
+  const qint64 pid = gone.processId();
   ASSERT_TRUE(gone.waitForFinished(5000));
-  const QByteArray lock = QByteArray::number(gone.processId()) + "\nkestrivane\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+  const QByteArray lock = QByteArray::number(pid) + "\nkestrivane\n" + QSysInfo::machineHostName().toUtf8() + "\n";
   ASSERT_TRUE(TestSupport::writeFile(QDir(runtime.path()).filePath(key + ".lock"), lock));
   ASSERT_TRUE(TestSupport::writeFile(QDir(runtime.path()).filePath(key + ".socket"), "left behind"));
   SingleInstance next(key, runtime.path());

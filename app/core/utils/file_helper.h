@@ -35,8 +35,10 @@ class APP_EXPORT FileHelper {
   // Where that folder is, whether or not it exists.
   static QString cacheRemoteDirectoryPath();
 
-  // The largest native document that is opened: a file of more is refused before it is read.
-  static constexpr qint64 maxNativeDocumentBytes = qint64(64) << 20;
+  // The largest native document that is opened: a file of more is refused before it is read. Well
+  // above what the editor writes for a document of a hundred thousand scripts, so nothing it saves is
+  // refused when opened again, and still a bound on a file that never ends.
+  static constexpr qint64 maxNativeDocumentBytes = qint64(256) << 20;
 
   // Exactly one of the pair is set. Only regular files are opened (a named pipe or a device is
   // refused with LoadError, naming its kind). Throws LoadError on a missing file or bad UTF-8, and with a limit

@@ -334,5 +334,5 @@ TEST_F(FileHelperTest, ANativeDocumentOverTheCeilingIsRefusedUnread) {
   const std::optional<LoadError> error = loadErrorOf(FileHelper::openFile(big, false, FileHelper::maxNativeDocumentBytes));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), LoadErrorKind::tooLarge);
-  EXPECT_EQ(error->limit(), 64);
+  EXPECT_EQ(error->limit(), FileHelper::maxNativeDocumentBytes >> 20);
 }

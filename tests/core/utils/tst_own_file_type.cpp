@@ -90,7 +90,8 @@ class TstOwnFileType : public QObject {
     // Other types keep the application's own names.
     QCOMPARE(QtFilePicker::typeName(QStringLiteral("txt")), tr_(QStringLiteral("fileDialogFilterTxt")));
     AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(QLocale().name(), QLocale::system().name());
+    // The application's default locale follows the interface language, so Qt's own lists read in it.
+    QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
   }
 
   // In the list too the type reads in the interface language, whatever the system's.

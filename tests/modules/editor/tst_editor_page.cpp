@@ -103,6 +103,9 @@ class TestEditorPage : public QObject {
   std::unique_ptr<GlobalController> _global;
   std::unique_ptr<EditorController> _controller;
   QWidget* _frame = nullptr;
+  // Every page a test showed: one left behind would keep its window-wide shortcuts, and a key that
+  // two actions claim reaches neither.
+  QList<QPointer<QWidget>> _shown;
   EditorPage* _page = nullptr;
 
   void _show(int width = 1100) {
@@ -110,6 +113,7 @@ class TestEditorPage : public QObject {
     _controller->onInit();
     _controller->prompterStarter = [](const UniversalDocument&, int) {};
     _frame = EditorPage::createFramed(_controller.get());
+    _shown << _frame;
     _page = _frame->findChild<EditorPage*>();
     _frame->setParent(_window);
     _window->resize(width, 720);
@@ -240,7 +244,8 @@ class TestEditorPage : public QObject {
 
   void cleanup() {
     while (_prompts->openCount() > 0) _prompts->closeTop();
-    delete _frame;
+    for (const QPointer<QWidget>& shown : std::as_const(_shown)) delete shown.data();
+    _shown.clear();
     _frame = nullptr;
     _page = nullptr;
     _controller.reset();

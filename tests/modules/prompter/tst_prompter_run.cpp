@@ -190,15 +190,10 @@ void TestPrompterRun::save(const QString& name, QWidget* what) {
     QVERIFY2(inked > 30 && inked < shot.width() * shot.height() / 100, qPrintable(QString::number(inked)));
     return;
   }
-  // The script's text is drawn and reads, and so do the indicators over it.
+  // The script's text is drawn and reads (the indicators' own look is checked with their widget).
   const QRect text(page()->view()->mapTo(target, QPoint(0, 0)), page()->view()->size());
   QVERIFY2(TestSupport::textContrast(shot, text) >= 4.5, qPrintable(name));
   QVERIFY2(TestSupport::inkedPixels(shot, text, 4.5) > 5000, qPrintable(name));
-  PrompterIndicators* indicators = page()->indicators();
-  for (int i = 0; i < indicators->items().size(); ++i) {
-    const QRect item = indicators->itemRect(i).toAlignedRect().translated(indicators->mapTo(target, QPoint(0, 0)));
-    QVERIFY2(TestSupport::textContrast(shot, item) >= 3.0, qPrintable(name));
-  }
 }
 
 void TestPrompterRun::aWholeRun() {
