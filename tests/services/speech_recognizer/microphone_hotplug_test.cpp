@@ -1,6 +1,7 @@
 // A microphone plugged into a sound server that was already up when the application first looked:
 // the real speech service, its real microphone module and a real PulseAudio server that the test
 // starts and changes itself. Skipped where PulseAudio is not installed.
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include "services/speech_recognizer/qt_audio_recorder.h"
 #include "services/speech_recognizer/sound_server.h"
@@ -30,5 +31,7 @@ TEST_F(MicrophoneHotplugTest, AMicrophoneAddedToARunningSoundServerIsFoundAtTheN
   EXPECT_EQ(service->activeState(), SpeechRecognizerActiveState::active);
   QCoro::waitFor(service->stop());
   EXPECT_EQ(service->activeState(), SpeechRecognizerActiveState::inactive);
+  // The run's loop learns of the stop from an event already queued: let it end before the test does.
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
 }
 }  // namespace

@@ -284,6 +284,8 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
 
 EditorDocument::~EditorDocument() {
   if (_jump) _jump->stop();
+  // The text view goes after this object's own part: the focus it loses then must not reach it.
+  if (_edit) _edit->disconnect(this);
 }
 
 void EditorDocument::setScriptIndex(int scriptIndex) {
