@@ -67,7 +67,7 @@ Json withMarkers(const Json& value, std::vector<const std::string*>& aside) {
     return markerFor(aside.size() - 1);
   }
   if (value.is_object()) {
-    Json out = Json::object();
+    Json out = objectWithRoom(value.size());
     for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = withMarkers(it.value(), aside);
     return out;
   }
@@ -133,9 +133,11 @@ std::string dumpJsonStd(const Json& value) {
 QString dumpJson(const Json& value) { return fromStd(dumpJsonStd(value)); }
 
 namespace {
-// Builds the value as the parser reads it. Members go straight to the end of their object; a
-// repeated key is found through an index that is made only for objects with more than a few
-// members, so small objects cost nothing extra and large ones stay linear.
+// Builds the value as the parser reads it. An object's members gather in a list of their own and
+// move into the object once it is complete, sized to fit: the object's own storage keeps its keys
+// const, so growing it would copy every member read so far, nested objects and all. A repeated
+// key is found through an index that is made only for objects with more than a few members, so
+// small objects cost nothing extra and large ones stay linear.
 class LimitedBuilder {
  public:
   LimitedBuilder(Json& root, JsonLimits limits) : _root(root), _limits(limits) {}
@@ -162,9 +164,11 @@ class LimitedBuilder {
   }
 
  private:
+  using Member = std::pair<std::string, Json>;
   struct Frame {
     Json* value = nullptr;
     std::string key;
+    std::vector<Member> members;
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
   };
   static constexpr std::size_t indexFrom = 8;
@@ -173,11 +177,17 @@ class LimitedBuilder {
     if (static_cast<int>(_frames.size()) >= _limits.maxDepth)
       throw std::runtime_error("nested more than " + std::to_string(_limits.maxDepth) + " levels deep");
     Json* placed = _insert(std::move(container));
-    _frames.push_back(Frame{placed, {}, nullptr});
+    _frames.push_back(Frame{placed, {}, {}, nullptr});
     return true;
   }
 
   bool _close() {
+    Frame& frame = _frames.back();
+    if (frame.value->is_object()) {
+      auto& object = frame.value->get_ref<Json::object_t&>();
+      object.reserve(frame.members.size());
+      for (Member& member : frame.members) object.Container::emplace_back(std::move(member.first), std::move(member.second));
+    }
     _frames.pop_back();
     return true;
   }
@@ -198,33 +208,31 @@ class LimitedBuilder {
       array.push_back(std::move(value));
       return &array.back();
     }
-    auto& object = frame.value->get_ref<Json::object_t&>();
-    if (const auto at = _find(frame, object)) {
-      Json& existing = (object.begin() + static_cast<std::ptrdiff_t>(*at))->second;
+    auto& members = frame.members;
+    if (const auto at = _find(frame)) {
+      Json& existing = members[*at].second;
       existing = std::move(value);
       return &existing;
     }
-    if (object.size() >= _limits.maxMembers)
+    if (members.size() >= _limits.maxMembers)
       throw std::runtime_error("an object with more than " + std::to_string(_limits.maxMembers) + " members");
-    if (frame.index) frame.index->emplace(frame.key, object.size());
-    // Appended without the map's own linear key search: _find above has ruled out a repeat.
-    object.Container::emplace_back(std::move(frame.key), std::move(value));
-    if (!frame.index && object.size() > indexFrom) {
+    if (frame.index) frame.index->emplace(frame.key, members.size());
+    members.emplace_back(std::move(frame.key), std::move(value));
+    if (!frame.index && members.size() > indexFrom) {
       frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-      for (std::size_t i = 0; i < object.size(); ++i)
-        frame.index->emplace((object.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
+      for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
     }
-    return &object.back().second;
+    return &members.back().second;
   }
 
-  static std::optional<std::size_t> _find(const Frame& frame, const Json::object_t& object) {
+  static std::optional<std::size_t> _find(const Frame& frame) {
     if (frame.index) {
       const auto it = frame.index->find(frame.key);
       if (it == frame.index->end()) return std::nullopt;
       return it->second;
     }
-    for (std::size_t i = 0; i < object.size(); ++i)
-      if ((object.begin() + static_cast<std::ptrdiff_t>(i))->first == frame.key) return i;
+    for (std::size_t i = 0; i < frame.members.size(); ++i)
+      if (frame.members[i].first == frame.key) return i;
     return std::nullopt;
   }
 

@@ -14,6 +14,15 @@ APP_EXPORT QString fromStd(const std::string& text);
 APP_EXPORT QString dumpJson(const Json& value);
 APP_EXPORT std::string dumpJsonStd(const Json& value);
 
+// An ordered object keeps its keys const, so each time it grows it copies every member it holds,
+// nested objects and all. An object that is filled member by member with large values (a level
+// of properties that carries its parents) is made room for first.
+inline Json objectWithRoom(std::size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
 // What a parsed text may hold. Everything read comes from files and peers, so the defaults
 // keep a hostile text from exhausting the stack (deep nesting) or the processor (an ordered
 // object looks up every earlier key on insertion).

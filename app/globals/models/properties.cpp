@@ -246,7 +246,7 @@ void Properties::setSectionPrompterControlValues(const Properties& other) {
 }
 
 Json Properties::toJson() const {
-  Json j = Json::object();
+  Json j = objectWithRoom(2 + valueCount);
   j["levelName"] = toStd(levelName);
   j["parent"] = parent ? parent->toJson() : Json(nullptr);
   for (int i = 0; i < valueCount; ++i) j[descriptors[i].stored] = valueToJson(_values[i]);

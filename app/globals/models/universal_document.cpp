@@ -70,9 +70,10 @@ void UniversalDocument::linkLevels(std::shared_ptr<Properties> parent) {
 }
 
 Json UniversalDocument::toJson() const {
-  Json j = Json::object();
+  Json j = objectWithRoom(3);
   j["properties"] = properties->toJson();
   Json list = Json::array();
+  list.get_ref<Json::array_t&>().reserve(scripts.size());
   for (const auto& s : scripts) list.push_back(s->toJson());
   j["scripts"] = std::move(list);
   j["activeScriptIndex"] = activeScriptIndex ? Json(*activeScriptIndex) : Json(nullptr);

@@ -101,7 +101,7 @@ std::unique_ptr<UniversalScript> UniversalScript::fromJson(const Json& json) {
 }
 
 Json UniversalScript::toJson() const {
-  Json j = Json::object();
+  Json j = objectWithRoom(3);
   j["name"] = toStd(name);
   j["properties"] = properties ? properties->toJson() : Json(nullptr);
   if (!_operationsCurrent) {

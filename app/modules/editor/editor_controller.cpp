@@ -60,7 +60,10 @@ void EditorController::onInit() {
     } catch (const std::exception&) {
       _cacheRemoteDirectory.clear();  // no documents folder at all: nothing is inside it
     }
-    _logError(QStringLiteral("EditorController onInit: ") + QString::fromUtf8(e.what()));
+    // A folder that cannot be written is the machine's state, not a fault of ours: no stack.
+    const QString text = QStringLiteral("EditorController onInit: ") + QString::fromUtf8(e.what());
+    if (AppLogger* logger = GlobalController::appLogger()) logger->eExpected(text);
+    else qWarning("%s", qPrintable(text));
   }
 }
 
