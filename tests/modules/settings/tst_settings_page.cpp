@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -351,6 +352,63 @@ class TstSettingsPage : public QObject {
     QTRY_VERIFY(_page() && _page()->control<QWidget>(key));
     QTRY_COMPARE(QApplication::focusWidget(), _page()->control<QWidget>(key));
     if (language) AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+  }
+
+  // Tab walks every stop of the screen, and at each the picture shows where the keyboard is: the
+  // control's edge, rendered with the focus and without, differs plainly, in both modes.
+  void everyStopShowsItsFocus_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void everyStopShowsItsFocus() {
+    QFETCH(bool, dark);
+    _open(ProfileModes::main);
+    if (dark) {
+      QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
+      QTRY_VERIFY(_global->isDarkMode());
+    }
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    QWidget* first = _page()->control<QWidget>(QStringLiteral("Language"));
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+    QList<QPointer<QWidget>> stops;
+    QList<QImage> focused;
+    // Round the whole page once: the walk ends where it leaves the page or comes back.
+    while (QWidget* now = QApplication::focusWidget()) {
+      if (!_page()->isAncestorOf(now) || stops.contains(now) || stops.size() > 400) break;
+      QCoreApplication::processEvents();
+      stops << now;
+      focused << now->grab().toImage();
+      QTest::keyClick(now, Qt::Key_Tab);
+      QTRY_VERIFY(QApplication::focusWidget() != now);
+    }
+    QVERIFY(stops.contains(_page()->control<QWidget>(QStringLiteral("fullScreenMode"))));
+    // The same controls with the focus elsewhere.
+    if (QWidget* now = QApplication::focusWidget()) now->clearFocus();
+    QTRY_VERIFY(!QApplication::focusWidget());
+    QCoreApplication::processEvents();
+    QStringList unseen;
+    for (int i = 0; i < stops.size(); ++i) {
+      QVERIFY(stops[i]);
+      const QImage plain = stops[i]->grab().toImage();
+      const double shown = TestSupport::focusShowsAt(focused[i], plain);
+      if (shown >= 0.9) continue;
+      unseen << QStringLiteral("%1 %2 \"%3\" %4")
+                    .arg(i)
+                    .arg(QString::fromLatin1(stops[i]->metaObject()->className()), stops[i]->objectName())
+                    .arg(shown, 0, 'f', 2);
+      // Focused above, unfocused below, for a look at what failed.
+      QImage pair(plain.width(), plain.height() * 2, QImage::Format_ARGB32);
+      QPainter painter(&pair);
+      painter.drawImage(0, 0, focused[i]);
+      painter.drawImage(0, plain.height(), plain);
+      painter.end();
+      pair.save(TestSupport::artifactPath(QStringLiteral("settings-focus-%1-%2.png").arg(dark ? "dark" : "light").arg(i)));
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
   }
 
   void themeMenuNamesEachThemeInItsColour_data() {
