@@ -218,8 +218,12 @@ class TstAppScaffold : public QObject {
     QCOMPARE(_navigator->depth(), 2);
     QVERIFY(!_frame()->drawer());
     QVERIFY(!_frame()->drawerButton());
-    QTRY_VERIFY(_frame()->backButton()->isVisible());
-    QTest::mouseClick(_frame()->backButton(), Qt::LeftButton);
+    // The screen above leads back with its own button; the frame adds no second one.
+    QVERIFY(!_frame()->backButton());
+    auto* back = _frame()->findChild<QPushButton*>(QStringLiteral("voiceScrollBack"));
+    QVERIFY(back);
+    QTRY_VERIFY(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
     QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/settings"));
   }
 

@@ -80,6 +80,7 @@ QWidget* SettingsVoiceScrollPage::createFramed() {
   page->setNarrowBackButton(back);
   AppScaffoldOptions options;
   options.hideDrawer = true;
+  options.ownBackButton = true;  // the list's Back, or the title bar's close when narrow: one way back
   options.titleAlignment = Qt::AlignCenter;
   options.titleWidget = AppScaffold::titleText(tr_(QStringLiteral("voiceScrollSettings")));
   options.actions = {back};
@@ -146,7 +147,6 @@ SettingsVoiceScrollPage::SettingsVoiceScrollPage(SettingsVoiceScrollController* 
                         _sliderCell(Slider::opacity, list), list));
   _useMicOnHost = new AppSwitch;
   _useMicOnHost->setObjectName(QStringLiteral("voiceScrollUseMicOnHost"));
-  _useMicOnHost->setAccent(AppThemes::getPrimaryTextColor());
   connect(_useMicOnHost, &QAbstractButton::clicked, this, [this](bool on) {
     if (_controller) _controller->setUseMicOnHost(on);
   });
@@ -227,7 +227,6 @@ void SettingsVoiceScrollPage::_rebuildLanguages() {
     layout->setSpacing(8);
     auto* toggle = new AppSwitch(control);
     toggle->setObjectName(QStringLiteral("voiceScrollLanguageSwitch"));
-    toggle->setAccent(AppThemes::getPrimaryTextColor());
     toggle->setChecked(active);
     auto* remove = new QToolButton(control);
     remove->setObjectName(QStringLiteral("voiceScrollLanguageDelete"));
