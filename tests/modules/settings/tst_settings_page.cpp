@@ -519,6 +519,47 @@ class TstSettingsPage : public QObject {
     return sheet->findChild<ActionAssignmentContent*>();
   }
 
+  // In both modes the sheet's remove marks and add buttons stand out from what they lie on, as an
+  // icon must, in the picture the window shows.
+  void theSheetsRemoveAndAddIconsStandOut_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void theSheetsRemoveAndAddIconsStandOut() {
+    QFETCH(bool, dark);
+    _open(ProfileModes::main);
+    if (dark) {
+      QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
+      QTRY_VERIFY(_global->isDarkMode());
+    }
+    ActionAssignmentContent* sheet = _openSheet();
+    QVERIFY(sheet);
+    QTest::mouseMove(_window, QPoint(4, 4));
+    QCoreApplication::processEvents();
+    const QImage shot = _window->grab().toImage();
+    shot.save(TestSupport::artifactPath(QStringLiteral("settings-sheet-icons-%1.png").arg(dark ? "dark" : "light")));
+    const auto measure = [&](QWidget* icon) {
+      const QRect area(icon->mapTo(_window, QPoint(0, 0)), icon->size());
+      return TestSupport::textContrast(shot, area.adjusted(2, 2, -2, -2));
+    };
+    const QList<ActionAssignmentChip*> chips = sheet->findChildren<ActionAssignmentChip*>();
+    QVERIFY(!chips.isEmpty());
+    for (ActionAssignmentChip* chip : chips) {
+      if (!chip->isVisible() || !_window->rect().contains(QRect(chip->mapTo(_window, QPoint(0, 0)), chip->size()))) continue;
+      const double remove = measure(chip->deleteButton());
+      QVERIFY2(remove >= 3.0, qPrintable(QStringLiteral("remove %1").arg(remove)));
+    }
+    for (auto* add : sheet->findChildren<MenuIconButton*>()) {
+      if (!add->objectName().startsWith(QLatin1String("actionAssignmentAdd-")) || !add->isVisible()) continue;
+      if (!_window->rect().contains(QRect(add->mapTo(_window, QPoint(0, 0)), add->size()))) continue;
+      const double plus = measure(add);
+      QVERIFY2(plus >= 3.0, qPrintable(QStringLiteral("%1 %2").arg(add->objectName()).arg(plus)));
+    }
+    QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_COMPARE(_prompts->openCount(), 0);
+  }
+
   void theSheetFollowsALanguageChosenAfterItWasFirstOpened() {
     using A = PrompterActions;
     _open(ProfileModes::main);
