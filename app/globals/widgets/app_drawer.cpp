@@ -161,6 +161,8 @@ AppDrawer::AppDrawer(bool modal, QWidget* parent) : QWidget(parent), _modal(moda
 
 QWidget* AppDrawer::_buildList() {
   auto* scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget(scroll);
   auto* layout = new QVBoxLayout(list);

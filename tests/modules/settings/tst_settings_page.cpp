@@ -1,5 +1,6 @@
 // The settings screen on its route in a real window, used as a person would: clicks on its
 // switches and menus, the real store in a temporary folder, the real prompts and translations.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -376,9 +377,12 @@ class TstSettingsPage : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), first);
     QList<QPointer<QWidget>> stops;
     QList<QImage> focused;
-    // Round the whole page once: the walk ends where it leaves the page or comes back.
+    // Round the whole screen once, the drawer's entries too: the walk ends where it comes back.
+    QWidget* screen = _navigator->currentPage();
     while (QWidget* now = QApplication::focusWidget()) {
-      if (!_page()->isAncestorOf(now) || stops.contains(now) || stops.size() > 400) break;
+      if (!screen->isAncestorOf(now) || stops.contains(now) || stops.size() > 400) break;
+      // A scroll area is no stop: Tab goes to what it holds.
+      QVERIFY2(!qobject_cast<QAbstractScrollArea*>(now) || qobject_cast<QAbstractItemView*>(now), now->metaObject()->className());
       QCoreApplication::processEvents();
       stops << now;
       focused << now->grab().toImage();
@@ -386,6 +390,7 @@ class TstSettingsPage : public QObject {
       QTRY_VERIFY(QApplication::focusWidget() != now);
     }
     QVERIFY(stops.contains(_page()->control<QWidget>(QStringLiteral("fullScreenMode"))));
+    QVERIFY(std::any_of(stops.cbegin(), stops.cend(), [](const QPointer<QWidget>& w) { return qobject_cast<AppDrawerEntry*>(w); }));
     // The same controls with the focus elsewhere.
     if (QWidget* now = QApplication::focusWidget()) now->clearFocus();
     QTRY_VERIFY(!QApplication::focusWidget());

@@ -94,6 +94,8 @@ SettingsVoiceScrollPage::SettingsVoiceScrollPage(SettingsVoiceScrollController* 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* list = new QWidget(scroll);
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 8, 0, 24);

@@ -118,6 +118,8 @@ ActionAssignmentContent::ActionAssignmentContent(QWidget* parent)
   _layout->setContentsMargins(0, 12, 0, 0);
   _layout->setSpacing(0);
   _scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _column = new QWidget(_scroll);
   _rowsLayout = new QVBoxLayout(_column);
