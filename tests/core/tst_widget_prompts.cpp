@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include "translations/app_translations.h"
+#include "core/utils/focus_ring.h"
 #include "core/utils/misc_helper.h"
 #include "core/widget_prompts.h"
 #include "globals/controllers/app_profile.h"
@@ -200,9 +201,15 @@ class TstWidgetPrompts : public QObject {
   }
 
   void progressStaysUntilItsCallerClosesIt() {
+    FocusRing::install();
     PromptHandle progress;
     auto task = MiscHelper::showProgressDialog(QStringLiteral("Downloading the voice language..."), nullptr, progress);
     QVERIFY(_labels().isEmpty());
+    // Nothing in it takes the keyboard: the barrier holds the focus, and no frame is drawn around
+    // the title or the whole window for it.
+    QTRY_COMPARE(QApplication::focusWidget(), _barrier());
+    QCoreApplication::processEvents();
+    QVERIFY(!_window->findChild<QWidget*>(QStringLiteral("focusRing")));
     _save(QStringLiteral("prompt_progress.png"));
     _tapOutside();
     QTest::qWait(50);

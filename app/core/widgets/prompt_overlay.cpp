@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <algorithm>
+#include "core/utils/focus_ring.h"
 
 namespace {
 constexpr int dialogInsetX = 40;
@@ -19,6 +20,9 @@ PromptOverlay::PromptOverlay(QWidget* window, QWidget* panel, Placement placemen
     : QWidget(window), _panel(panel), _placement(placement) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  // Holds the focus only when the prompt has no control of its own (a progress): a frame around
+  // the whole window would say nothing.
+  setProperty(FocusRing::hiddenProperty, true);
   _panel->setParent(this);
   window->installEventFilter(this);
   _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _keepFocus(now); });
