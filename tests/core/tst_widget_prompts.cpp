@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include "translations/app_translations.h"
+#include "core/utils/focus_ring.h"
 #include "core/utils/misc_helper.h"
 #include "core/widget_prompts.h"
 #include "globals/controllers/app_profile.h"
@@ -199,9 +201,15 @@ class TstWidgetPrompts : public QObject {
   }
 
   void progressStaysUntilItsCallerClosesIt() {
+    FocusRing::install();
     PromptHandle progress;
     auto task = MiscHelper::showProgressDialog(QStringLiteral("Downloading the voice language..."), nullptr, progress);
     QVERIFY(_labels().isEmpty());
+    // Nothing in it takes the keyboard: the barrier holds the focus, and no frame is drawn around
+    // the title or the whole window for it.
+    QTRY_COMPARE(QApplication::focusWidget(), _barrier());
+    QCoreApplication::processEvents();
+    QVERIFY(!_window->findChild<QWidget*>(QStringLiteral("focusRing")));
     _save(QStringLiteral("prompt_progress.png"));
     _tapOutside();
     QTest::qWait(50);
@@ -308,6 +316,8 @@ class TstWidgetPrompts : public QObject {
     auto agreed = MiscHelper::showCustomDialog(text, std::nullopt, false, {}, std::nullopt, QStringLiteral("I Agree"), agree);
     QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()));
     // Return in the text is the text's; on the focused button it agrees.
+    text->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), text);
     QTest::keyClick(text, Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY(!agreed.isReady());
@@ -315,6 +325,48 @@ class TstWidgetPrompts : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(agreed.isReady());
     QCOMPARE(QCoro::waitFor(agreed)->toString(), QStringLiteral("agreed"));
+  }
+
+  // A dialog opens on a control Tab would reach, never on its title: on the confirming button when
+  // the body is a text to read or a notice, on the body's own first control otherwise; Return then
+  // answers without a Tab first where nothing in the body claims it.
+  void firstFocusIsAControlNeverTheTitle_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("focused");  // object name, or the confirming button's label
+    QTest::addColumn<bool>("returnAnswers");
+    QTest::newRow("licence text") << "text" << "I Agree" << true;
+    QTest::newRow("notice") << "label" << "I Agree" << true;
+    QTest::newRow("form with a field") << "field" << "field" << false;
+    QTest::newRow("form with a switch") << "check" << "check" << true;
+  }
+  void firstFocusIsAControlNeverTheTitle() {
+    QFETCH(QString, body);
+    QFETCH(QString, focused);
+    QFETCH(bool, returnAnswers);
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    QWidget* part = nullptr;
+    if (body == QLatin1String("text")) {
+      auto* text = new QTextBrowser(form);
+      text->setMarkdown(QStringLiteral("# Kestrivane\n\n") + QStringLiteral("Terms. ").repeated(200));
+      part = text;
+    } else if (body == QLatin1String("label")) {
+      part = new QLabel(QStringLiteral("-12 dB"), form);
+    } else {
+      part = body == QLatin1String("field") ? static_cast<QWidget*>(new QLineEdit(form)) : new QCheckBox(QStringLiteral("Keep"), form);
+      part->setObjectName(body);
+    }
+    column->addWidget(part);
+    const auto agree = [](PromptContext& p) { p.close(QVariant(true)); };
+    auto answered = MiscHelper::showCustomDialog(form, std::nullopt, false, {}, std::nullopt, QStringLiteral("I Agree"), agree);
+    QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()));
+    QWidget* now = QApplication::focusWidget();
+    QVERIFY2(now->focusPolicy() & Qt::TabFocus, now->metaObject()->className());
+    auto* button = qobject_cast<QPushButton*>(now);
+    QCOMPARE(button ? button->text() : now->objectName(), focused);
+    QTest::keyClick(now, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(answered.isReady(), returnAnswers);
   }
 
   // A message shown while a sheet is open stands clear of it, above it.

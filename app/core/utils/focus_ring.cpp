@@ -32,13 +32,15 @@ class FocusFrame : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    // The frame, and inside it a line of the page's colour: on a button filled with the theme's
-    // colour, the frame alone would be the fill's own colour.
+    // The frame, and inside it a black line: on a control filled with the theme's colour (a
+    // button) or with a colour of middle lightness (a swatch), the frame alone is barely told from
+    // the fill, and a line of the page's colour was not either; black stands out from any fill
+    // that the frame does not.
     const qreal inset = FocusRing::width / 2.0;
     p.setPen(QPen(ReadableColors::focusRing(theme), FocusRing::width));
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);
     const qreal inner = FocusRing::width + 0.5;
-    p.setPen(QPen(theme.background, 1));
+    p.setPen(QPen(QColor(Qt::black), 1));
     p.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), 3, 3);
   }
 };

@@ -1,6 +1,7 @@
 #include "core/values/app_themes.h"
 
 #include <cmath>
+#include <cstdlib>
 #include "core/utils/platform_helper.h"
 
 namespace {
@@ -39,16 +40,18 @@ QColor AppThemes::getBaseColor(AppThemeName themeName, AppThemeColorType colorTy
 }
 
 MaterialColor AppThemes::_createMaterialColor(const QColor& color) {
-  // The strengths are 0.05 and 0.1 x i in binary floating point, as the shades were always worked
-  // out: 0.5 - 0.4 is then a little under 0.1, so a term such as 115 x 0.1 lands just below its
-  // half and rounds down. Exact tenths would move those shades by one in the last digit.
+  // Worked out in whole thousandths, so that a term that is exactly a half (red 140 + 115 x 0.1)
+  // rounds away from zero as it should; binary fractions put some of them just below the half.
   QMap<int, QColor> shades;
   for (int i = 0; i < 10; ++i) {
-    const double strength = i == 0 ? 0.05 : 0.1 * i;
-    const double ds = 0.5 - strength;
-    auto channel = [ds](int c) { return c + int(std::round((ds >= 0 ? 255 - c : c) * ds)); };
-    shades.insert(int(std::round(strength * 1000)),
-                  QColor(channel(color.red()), channel(color.green()), channel(color.blue()), 255));
+    const int strength = i == 0 ? 50 : 100 * i;  // thousandths
+    const int ds = 500 - strength;
+    auto channel = [ds](int c) {
+      const int term = (ds >= 0 ? 255 - c : c) * ds;  // thousandths of a step
+      const int rounded = (std::abs(term) + 500) / 1000;
+      return c + (term < 0 ? -rounded : rounded);
+    };
+    shades.insert(strength, QColor(channel(color.red()), channel(color.green()), channel(color.blue()), 255));
   }
   return MaterialColor(color, shades);
 }

@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include "core/widgets/circular_progress.h"
@@ -41,6 +43,20 @@ QLabel* messageLabel(const QString& text) {
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
+}
+
+// Whether a form has a control of its own to start in: a text to read (a licence) is none, so such a
+// dialog opens on its confirming button, as a message does.
+bool hasOwnStop(const QWidget* content) {
+  QList<const QWidget*> all{content};
+  for (const QWidget* w : content->findChildren<QWidget*>()) all << w;
+  for (const QWidget* w : all) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->isHidden()) continue;
+    if (const auto* text = qobject_cast<const QTextEdit*>(w); text && text->isReadOnly()) continue;
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(w); text && text->isReadOnly()) continue;
+    return true;
+  }
+  return false;
 }
 
 int hintHeight(const QWidget* w, int width) {
@@ -100,6 +116,8 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
     // form with fields or a list leaves Return to them.
     _confirmsOnReturn = true;
   }
+  if (request.kind == PromptKind::custom && !_buttons.isEmpty() && request.content && !hasOwnStop(request.content))
+    setFocusProxy(_buttons.last());
 }
 
 void PromptDialog::keyPressEvent(QKeyEvent* event) {

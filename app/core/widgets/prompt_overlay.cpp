@@ -7,6 +7,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <algorithm>
+#include "core/utils/focus_ring.h"
 
 namespace {
 constexpr int dialogInsetX = 40;
@@ -19,6 +20,9 @@ PromptOverlay::PromptOverlay(QWidget* window, QWidget* panel, Placement placemen
     : QWidget(window), _panel(panel), _placement(placement) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  // Holds the focus only when the prompt has no control of its own (a progress): a frame around
+  // the whole window would say nothing.
+  setProperty(FocusRing::hiddenProperty, true);
   _panel->setParent(this);
   window->installEventFilter(this);
   _focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _keepFocus(now); });
@@ -44,8 +48,8 @@ void PromptOverlay::open() {
   raise();
   layoutPanel();
   _panel->show();
-  QWidget* focus = _panel->focusProxy() ? _panel : _panel->nextInFocusChain();
-  if (focus && isAncestorOf(focus)) focus->setFocus(Qt::PopupFocusReason);
+  QWidget* focus = _panel->focusProxy() ? _panel : _firstStop();
+  if (focus) focus->setFocus(Qt::PopupFocusReason);
   else setFocus(Qt::PopupFocusReason);
   if (_placement == Placement::bottom) {
     auto* slide = new QPropertyAnimation(_panel, "pos", _panel);
@@ -101,8 +105,17 @@ void PromptOverlay::_keepFocus(QWidget* now) {
   if (!isVisible() || !isTopmost() || !now || now == this || isAncestorOf(now)) return;
   if (now->window() != window()) return;
   QTimer::singleShot(0, this, [this] {
-    QWidget* next = _panel->nextInFocusChain();
-    if (next && isAncestorOf(next)) next->setFocus(Qt::TabFocusReason);
+    if (QWidget* next = _firstStop()) next->setFocus(Qt::TabFocusReason);
     else setFocus(Qt::TabFocusReason);
   });
+}
+
+QWidget* PromptOverlay::_firstStop() const {
+  // The first control Tab would reach, never merely the next widget of the chain: that is often
+  // the title, which then held the focus, framed, with Return and the buttons out of reach. Content
+  // made before the panel joins the chain where it was reparented, so the whole ring is walked.
+  QWidget* w = _panel->nextInFocusChain();
+  for (int guard = 0; w && w != _panel && guard < 10000; w = w->nextInFocusChain(), ++guard)
+    if (_panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+  return nullptr;
 }

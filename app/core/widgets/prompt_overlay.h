@@ -32,6 +32,7 @@ class APP_EXPORT PromptOverlay : public QWidget {
 
  private:
   void _keepFocus(QWidget* now);
+  QWidget* _firstStop() const;
   QRect _panelRect() const;
 
   QWidget* _panel;

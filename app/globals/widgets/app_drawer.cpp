@@ -1,5 +1,7 @@
 #include "globals/widgets/app_drawer.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -159,6 +161,8 @@ AppDrawer::AppDrawer(bool modal, QWidget* parent) : QWidget(parent), _modal(moda
 
 QWidget* AppDrawer::_buildList() {
   auto* scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget(scroll);
   auto* layout = new QVBoxLayout(list);
@@ -252,6 +256,28 @@ QColor AppDrawer::background() const {
   QColor color = theme.isDark() ? QColor(0xFF252525) : theme.primary;
   color.setAlphaF(_modal ? modalOpacity : 1.0);
   return color;
+}
+
+QList<QColor> AppDrawer::groundsIn(const QRect& area) const {
+  const QColor fill = background();
+  const auto over = [&fill](const QColor& below) {
+    const qreal a = fill.alphaF();
+    return QColor::fromRgbF(fill.redF() * a + below.redF() * (1 - a), fill.greenF() * a + below.greenF() * (1 - a),
+                            fill.blueF() * a + below.blueF() * (1 - a));
+  };
+  if (!_modal || _backdrop.isNull() || width() <= 0 || height() <= 0)
+    return {over(AppThemes::currentTheme().background)};
+  // The blurred picture changes slowly: a grid of samples finds its lightest and darkest parts.
+  QList<QColor> grounds;
+  const QRect inside = area.intersected(rect());
+  for (int row = 0; row <= 2; ++row)
+    for (int column = 0; column <= 6; ++column) {
+      const QPoint at(inside.left() + inside.width() * column / 6, inside.top() + inside.height() * row / 2);
+      const int x = std::clamp(int(qint64(at.x()) * _backdrop.width() / width()), 0, _backdrop.width() - 1);
+      const int y = std::clamp(int(qint64(at.y()) * _backdrop.height() / height()), 0, _backdrop.height() - 1);
+      grounds << over(_backdrop.pixelColor(x, y));
+    }
+  return grounds;
 }
 
 void AppDrawer::setBackdrop(const QImage& underlying) {

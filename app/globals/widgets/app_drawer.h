@@ -24,6 +24,9 @@ class APP_EXPORT AppDrawer : public QWidget {
   QColor background() const;  // with the drawer's opacity
   // What lies under the drawer; it is blurred once here and drawn behind the background.
   void setBackdrop(const QImage& underlying);
+  // The colours the drawer shows within an area of its own (its fill over what shows through), for
+  // what is drawn there to be made readable on all of them.
+  QList<QColor> groundsIn(const QRect& area) const;
   const QList<AppDrawerEntry*>& entries() const { return _entries; }
   AppDrawerEntry* entry(const QString& route) const;
   // Marks the entry of the current route.

@@ -44,17 +44,18 @@ void AppDrawerEntry::paintEvent(QPaintEvent*) {
   }
   // What the entry lies on: its drawer, which when modal lets the page show through; a text in a
   // softened colour on it must still read.
-  QColor ground = theme.isDark() ? QColor(0xFF252525) : theme.primary;
+  QList<QColor> grounds{theme.isDark() ? QColor(0xFF252525) : theme.primary};
   for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
     if (const auto* drawer = qobject_cast<const AppDrawer*>(w)) {
-      ground = over(drawer->background(), theme.background);
+      grounds = drawer->groundsIn(QRect(mapTo(drawer, box.topLeft().toPoint()), box.size().toSize()));
       break;
     }
   QColor color = AppThemes::getPrimaryTextColor();
   color.setAlphaF(0.6f);
   if (_selected) color = theme.isDark() ? theme.primary : QColor(Qt::white);
-  if (_selected) ground = over(QColor(255, 255, 255, 26), ground);
-  color = ReadableColors::readableOn(over(color, ground), {ground}, ReadableColors::textTarget);
+  if (_selected)
+    for (QColor& ground : grounds) ground = over(QColor(255, 255, 255, 26), ground);
+  color = ReadableColors::readableOn(over(color, grounds.first()), grounds, ReadableColors::textTarget);
   MaterialIcons::paint(painter, QRectF(box.left() + 12, box.center().y() - 12, 24, 24), _iconName, color);
   QFont f = font();
   f.setPixelSize(14);

@@ -151,7 +151,7 @@ AppScaffold::AppScaffold(AppScaffoldOptions options, QWidget* parent) : QWidget(
     _drawerButton = barButton(QStringLiteral("drawerButton"), QStringLiteral("menu"));
     connect(_drawerButton, &QToolButton::clicked, this, &AppScaffold::openDrawer);
     bar->addWidget(_drawerButton);
-  } else {
+  } else if (!_options.ownBackButton) {
     _backButton = barButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"));
     _backButton->hide();
     connect(_backButton, &QToolButton::clicked, this, [] {

@@ -12,4 +12,5 @@ struct AppScaffoldOptions {
   QList<QWidget*> actions;                    // at the end of the title bar
   QWidget* body = nullptr;
   bool hideDrawer = false;                    // screens above another one: no drawer, no watermark
+  bool ownBackButton = false;                 // the body leads back itself: no back arrow of the frame
 };

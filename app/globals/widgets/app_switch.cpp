@@ -19,11 +19,6 @@ AppSwitch::AppSwitch(QWidget* parent) : QAbstractButton(parent) {
 
 QSize AppSwitch::sizeHint() const { return {trackWidth + haloSize - thumbSize + 4, haloSize}; }
 
-void AppSwitch::setAccent(std::optional<QColor> color) {
-  _accent = color;
-  update();
-}
-
 void AppSwitch::enterEvent(QEnterEvent* event) {
   _hovered = true;
   update();
@@ -44,17 +39,12 @@ void AppSwitch::paintEvent(QPaintEvent*) {
   const QPointF center = QRectF(rect()).center();
   const QRectF track(center.x() - trackWidth / 2.0, center.y() - trackHeight / 2.0, trackWidth, trackHeight);
   painter.setPen(Qt::NoPen);
-  QColor trackColor = theme.toggleTrackColor(state);
-  if (_accent && isChecked() && isEnabled()) {
-    trackColor = *_accent;
-    trackColor.setAlphaF(0.5f);
-  }
-  painter.setBrush(trackColor);
+  painter.setBrush(theme.toggleTrackColor(state));
   painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
 
   const qreal thumbX = isChecked() ? track.right() - thumbSize / 2.0 + 3 : track.left() + thumbSize / 2.0 - 3;
   const QPointF thumbCenter(thumbX, center.y());
-  QColor thumb = isChecked() && isEnabled() ? _accent.value_or(theme.toggleColor(state))
+  QColor thumb = isChecked() && isEnabled() ? theme.toggleColor(state)
                                             : (theme.isDark() ? QColor(0xFFBDBDBD) : QColor(0xFFFAFAFA));
   if (!isEnabled()) thumb = theme.isDark() ? QColor(0xFF424242) : QColor(0xFFBDBDBD);
   if (isEnabled() && (hasFocus() || _hovered)) {

@@ -35,7 +35,7 @@ class ValueBox : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), SettingsRow::boxRadius, SettingsRow::boxRadius);
-    painter.fillPath(path, QColor(255, 255, 255, 64));
+    painter.fillPath(path, QColor::fromRgba(SettingsRow::boxFill));
   }
 };
 }  // namespace

@@ -16,6 +16,7 @@ class APP_EXPORT SettingsRow : public QWidget {
   static constexpr int maxLabelLines = 3;
   static constexpr int boxRadius = 8;
   static constexpr int boxPadding = 4;
+  static constexpr QRgb boxFill = 0x40FFFFFF;  // white at 25 % behind the value
   static constexpr int gap = 16;
   static constexpr int minLabelWidth = 120;
 

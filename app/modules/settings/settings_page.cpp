@@ -70,6 +70,8 @@ SettingsPage::SettingsPage(QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   _scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   auto* list = new QWidget(_scroll);
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 24);

@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +11,7 @@
 #include "core/utils/device_info_format.h"
 #include "core/utils/ip_address_chooser.h"
 #include "core/utils/platform_helper.h"
+#include "core/widgets/prompt_dialog.h"
 #include "core/window_manager.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -254,30 +258,41 @@ TEST_F(PlatformHelperTest, TroubleshootIdSkipsLoopbackAndAsksOnlyBetweenSeveral)
             "Unexpected: getId Windows proc: The requested operation requires elevation.");
 }
 
-// Answers the open address chooser: picks the entry at index (when not negative) and confirms, or dismisses it.
-void answerChooser(int index) {
-  QTimer::singleShot(50, qApp, [index] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* chooser = qobject_cast<IpAddressChooser*>(widget);
-      if (!chooser || !chooser->isVisible()) continue;
-      EXPECT_EQ(chooser->windowTitle(), tr_(QStringLiteral("remoteChooseIpAddressLabel")));
-      EXPECT_EQ(chooser->chosenAddress(), QStringLiteral("192.168.1.20"));  // the first is chosen at the start
-      if (index < 0) {
-        chooser->reject();
-      } else {
-        chooser->addressBox()->setCurrentIndex(index);
-        chooser->accept();
-      }
-    }
-  });
-}
-
+// The address chooser in the application's own dialog over a real window, answered as a user would:
+// a choice in the drop-down and "ok", or Escape.
 TEST(IpAddressChooser, ConfirmAnswersTheChosenAddressAndDismissAnswersNone) {
+  QWidget window;
+  window.resize(960, 720);
+  WindowManager::instance().attach(&window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QStringList addresses{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.7")};
-  answerChooser(1);
-  EXPECT_EQ(QCoro::waitFor(IpAddressChooser::choose(addresses)), QStringLiteral("10.0.0.7"));
-  answerChooser(-1);
-  EXPECT_EQ(QCoro::waitFor(IpAddressChooser::choose(addresses)), std::nullopt);
+  for (const int index : {1, -1}) {
+    auto answer = IpAddressChooser::choose(addresses);
+    IpAddressChooser* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (chooser = window.findChild<IpAddressChooser*>()) && chooser->isVisible(); }));
+    PromptDialog* dialog = nullptr;
+    for (QWidget* w = chooser; w && !dialog; w = w->parentWidget()) dialog = qobject_cast<PromptDialog*>(w);
+    ASSERT_TRUE(dialog);
+    const auto* title = dialog->findChild<QLabel*>(QStringLiteral("promptTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), tr_(QStringLiteral("remoteChooseIpAddressLabel")));
+    EXPECT_EQ(chooser->chosenAddress(), QStringLiteral("192.168.1.20"));  // the first is chosen at the start
+    ASSERT_EQ(dialog->buttons().size(), 1);
+    EXPECT_EQ(dialog->buttons().first()->text(), tr_(QStringLiteral("ok")));
+    // The keyboard starts in the drop-down.
+    EXPECT_EQ(QApplication::focusWidget(), chooser->addressBox());
+    if (index < 0) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      EXPECT_EQ(QCoro::waitFor(answer), std::nullopt);
+    } else {
+      chooser->addressBox()->setCurrentIndex(index);
+      QTest::mouseClick(dialog->buttons().first(), Qt::LeftButton);
+      EXPECT_EQ(QCoro::waitFor(answer), QStringLiteral("10.0.0.7"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.findChild<IpAddressChooser*>(); }));
+  }
+  WindowManager::instance().attach(nullptr);
 }
 
 TEST(PlatformHelperWindow, SizeAndOrientationFollowTheWindowOrTheGivenView) {

@@ -10,15 +10,15 @@ struct ShadeCase {
 };
 
 // Worked out by hand: channel + round(k x (0.5 - strength)), k = 255 - channel towards white, channel towards black,
-// with the strengths 0.05 and 0.1 x i in binary floating point.
+// with the strengths 0.05 and 0.1 x i taken exactly and halves rounded away from zero.
 const ShadeCase shadeCases[] = {
     {0xFF2465DF, 50, 0xFF87AAED},  {0xFF2465DF, 100, 0xFF7CA3EC}, {0xFF2465DF, 200, 0xFF6693E9},
     {0xFF2465DF, 300, 0xFF5084E5}, {0xFF2465DF, 400, 0xFF3A74E2}, {0xFF2465DF, 500, 0xFF2465DF},
     {0xFF2465DF, 600, 0xFF205BC9}, {0xFF2465DF, 700, 0xFF1D51B2}, {0xFF2465DF, 800, 0xFF19479C},
     {0xFF2465DF, 900, 0xFF163D86}, {0xFFF3AA3C, 50, 0xFFF8D094},  {0xFFF3AA3C, 900, 0xFF926624},
-    // red 400: 0.5 - 0.4 is a little under 0.1, so red 140 + 115 x 0.0999... = 151.4999... rounds to 151;
-    // yellow 400 likewise in green (85 x 0.0999...) and blue (195 x 0.0999...).
-    {0xFF8C1C5B, 400, 0xFF97336B}, {0xFF8C1C5B, 900, 0xFF541137}, {0xFFF3AA3C, 400, 0xFFF4B24F},
+    // Exact halves: red 400 is 140 + 115 x 0.1 = 151.5, so 152; yellow 400 likewise in green (170 + 8.5)
+    // and blue (60 + 19.5). Arithmetic in binary fractions lands just below those halves and rounds down.
+    {0xFF8C1C5B, 400, 0xFF98336B}, {0xFF8C1C5B, 900, 0xFF541137}, {0xFFF3AA3C, 400, 0xFFF4B350},
     {0xFF44972A, 50, 0xFF98C68A},  {0xFF8F26BA, 700, 0xFF721E95},
     // light blue 600: green 165 - 16.5, the term rounded away from zero to -17, gives 148.
     {0xFF45A5F3, 600, 0xFF3E94DB},

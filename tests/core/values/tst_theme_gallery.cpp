@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include "core/utils/ip_address_chooser.h"
+#include "core/widgets/prompt_dialog.h"
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
 #include "support/test_support.h"
@@ -145,9 +146,15 @@ QPixmap tooltipPicture(QWidget* anchor) {
   return picture;
 }
 
+// The address chooser as the application shows it: in its own dialog, titled, with its button.
 QPixmap dialogPicture() {
-  IpAddressChooser dialog({QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.7")});
-  dialog.resize(320, 110);
+  PromptRequest request;
+  request.kind = PromptKind::custom;
+  request.title = tr_(QStringLiteral("remoteChooseIpAddressLabel"));
+  request.content = new IpAddressChooser({QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.7")});
+  request.buttons << PromptButton{tr_(QStringLiteral("ok")), {}};
+  PromptDialog dialog(request);
+  dialog.resize(dialog.sizeHint());
   dialog.ensurePolished();
   return dialog.grab();
 }

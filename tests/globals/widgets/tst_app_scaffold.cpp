@@ -28,6 +28,7 @@
 #include "globals/widgets/material_icons.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -184,6 +185,36 @@ class TstAppScaffold : public QObject {
     QTRY_VERIFY(!frame->drawer()->isVisible());
   }
 
+  // The modal drawer lets the page show through, blurred: its entries, the selected one too, read
+  // on what is really behind them, measured in the picture the window shows.
+  void narrowDrawerEntriesReadOnWhatShowsThrough_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void narrowDrawerEntriesReadOnWhatShowsThrough() {
+    QFETCH(bool, dark);
+    _theme(dark ? Brightness::dark : Brightness::light);
+    _show(QStringLiteral("/editor"), 600);
+    AppScaffold* frame = _frame();
+    QTest::mouseClick(frame->drawerButton(), Qt::LeftButton);
+    QTRY_VERIFY(frame->drawer()->isVisible());
+    _save(QStringLiteral("frame-narrow-drawer-%1.png").arg(dark ? "dark" : "light"));
+    const QImage shot = _window->grab().toImage();
+    QVERIFY(frame->drawer()->entry(QStringLiteral("/editor"))->isSelected());
+    for (AppDrawerEntry* entry : frame->drawer()->entries()) {
+      if (!entry->isVisible()) continue;
+      const QRect box(entry->mapTo(_window, QPoint(8, 2)), QSize(entry->width() - 16, entry->height() - 4));
+      const QRect icon(box.left() + 10, box.top(), 28, box.height());
+      const QRect label(box.left() + 50, box.top(), box.width() - 50, box.height());
+      const double text = TestSupport::textContrast(shot, label), mark = TestSupport::textContrast(shot, icon);
+      QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("%1 text %2").arg(entry->text()).arg(text)));
+      QVERIFY2(mark >= 3.0, qPrintable(QStringLiteral("%1 icon %2").arg(entry->text()).arg(mark)));
+    }
+    frame->closeDrawer();
+    QTRY_VERIFY(!frame->drawer()->isVisible());
+  }
+
   void unknownRouteIsReportedAndTheScreenStays() {
     _show(QStringLiteral("/editor"), 1000);
     QWidget* page = _navigator->currentPage();
@@ -218,8 +249,12 @@ class TstAppScaffold : public QObject {
     QCOMPARE(_navigator->depth(), 2);
     QVERIFY(!_frame()->drawer());
     QVERIFY(!_frame()->drawerButton());
-    QTRY_VERIFY(_frame()->backButton()->isVisible());
-    QTest::mouseClick(_frame()->backButton(), Qt::LeftButton);
+    // The screen above leads back with its own button; the frame adds no second one.
+    QVERIFY(!_frame()->backButton());
+    auto* back = _frame()->findChild<QPushButton*>(QStringLiteral("voiceScrollBack"));
+    QVERIFY(back);
+    QTRY_VERIFY(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
     QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/settings"));
   }
 

@@ -1,9 +1,11 @@
 // The settings screen on its route in a real window, used as a person would: clicks on its
 // switches and menus, the real store in a temporary folder, the real prompts and translations.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -353,6 +355,67 @@ class TstSettingsPage : public QObject {
     if (language) AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
   }
 
+  // Tab walks every stop of the screen, and at each the picture shows where the keyboard is: the
+  // control's edge, rendered with the focus and without, differs plainly, in both modes.
+  void everyStopShowsItsFocus_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void everyStopShowsItsFocus() {
+    QFETCH(bool, dark);
+    _open(ProfileModes::main);
+    if (dark) {
+      QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
+      QTRY_VERIFY(_global->isDarkMode());
+    }
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    QWidget* first = _page()->control<QWidget>(QStringLiteral("Language"));
+    QVERIFY(first);
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+    QList<QPointer<QWidget>> stops;
+    QList<QImage> focused;
+    // Round the whole screen once, the drawer's entries too: the walk ends where it comes back.
+    QWidget* screen = _navigator->currentPage();
+    while (QWidget* now = QApplication::focusWidget()) {
+      if (!screen->isAncestorOf(now) || stops.contains(now) || stops.size() > 400) break;
+      // A scroll area is no stop: Tab goes to what it holds.
+      QVERIFY2(!qobject_cast<QAbstractScrollArea*>(now) || qobject_cast<QAbstractItemView*>(now), now->metaObject()->className());
+      QCoreApplication::processEvents();
+      stops << now;
+      focused << now->grab().toImage();
+      QTest::keyClick(now, Qt::Key_Tab);
+      QTRY_VERIFY(QApplication::focusWidget() != now);
+    }
+    QVERIFY(stops.contains(_page()->control<QWidget>(QStringLiteral("fullScreenMode"))));
+    QVERIFY(std::any_of(stops.cbegin(), stops.cend(), [](const QPointer<QWidget>& w) { return qobject_cast<AppDrawerEntry*>(w); }));
+    // The same controls with the focus elsewhere.
+    if (QWidget* now = QApplication::focusWidget()) now->clearFocus();
+    QTRY_VERIFY(!QApplication::focusWidget());
+    QCoreApplication::processEvents();
+    QStringList unseen;
+    for (int i = 0; i < stops.size(); ++i) {
+      QVERIFY(stops[i]);
+      const QImage plain = stops[i]->grab().toImage();
+      const double shown = TestSupport::focusShowsAt(focused[i], plain);
+      if (shown >= 0.9) continue;
+      unseen << QStringLiteral("%1 %2 \"%3\" %4")
+                    .arg(i)
+                    .arg(QString::fromLatin1(stops[i]->metaObject()->className()), stops[i]->objectName())
+                    .arg(shown, 0, 'f', 2);
+      // Focused above, unfocused below, for a look at what failed.
+      QImage pair(plain.width(), plain.height() * 2, QImage::Format_ARGB32);
+      QPainter painter(&pair);
+      painter.drawImage(0, 0, focused[i]);
+      painter.drawImage(0, plain.height(), plain);
+      painter.end();
+      pair.save(TestSupport::artifactPath(QStringLiteral("settings-focus-%1-%2.png").arg(dark ? "dark" : "light").arg(i)));
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+  }
+
   void themeMenuNamesEachThemeInItsColour_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
@@ -459,6 +522,47 @@ class TstSettingsPage : public QObject {
     QWidget* sheet = _prompts->topPanel();
     if (!QTest::qWaitFor([sheet] { return !sheet->findChild<QPropertyAnimation*>(); })) return nullptr;
     return sheet->findChild<ActionAssignmentContent*>();
+  }
+
+  // In both modes the sheet's remove marks and add buttons stand out from what they lie on, as an
+  // icon must, in the picture the window shows.
+  void theSheetsRemoveAndAddIconsStandOut_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void theSheetsRemoveAndAddIconsStandOut() {
+    QFETCH(bool, dark);
+    _open(ProfileModes::main);
+    if (dark) {
+      QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
+      QTRY_VERIFY(_global->isDarkMode());
+    }
+    ActionAssignmentContent* sheet = _openSheet();
+    QVERIFY(sheet);
+    QTest::mouseMove(_window, QPoint(4, 4));
+    QCoreApplication::processEvents();
+    const QImage shot = _window->grab().toImage();
+    shot.save(TestSupport::artifactPath(QStringLiteral("settings-sheet-icons-%1.png").arg(dark ? "dark" : "light")));
+    const auto measure = [&](QWidget* icon) {
+      const QRect area(icon->mapTo(_window, QPoint(0, 0)), icon->size());
+      return TestSupport::textContrast(shot, area.adjusted(2, 2, -2, -2));
+    };
+    const QList<ActionAssignmentChip*> chips = sheet->findChildren<ActionAssignmentChip*>();
+    QVERIFY(!chips.isEmpty());
+    for (ActionAssignmentChip* chip : chips) {
+      if (!chip->isVisible() || !_window->rect().contains(QRect(chip->mapTo(_window, QPoint(0, 0)), chip->size()))) continue;
+      const double remove = measure(chip->deleteButton());
+      QVERIFY2(remove >= 3.0, qPrintable(QStringLiteral("remove %1").arg(remove)));
+    }
+    for (auto* add : sheet->findChildren<MenuIconButton*>()) {
+      if (!add->objectName().startsWith(QLatin1String("actionAssignmentAdd-")) || !add->isVisible()) continue;
+      if (!_window->rect().contains(QRect(add->mapTo(_window, QPoint(0, 0)), add->size()))) continue;
+      const double plus = measure(add);
+      QVERIFY2(plus >= 3.0, qPrintable(QStringLiteral("%1 %2").arg(add->objectName()).arg(plus)));
+    }
+    QTest::mouseClick(sheet->headerButton(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_COMPARE(_prompts->openCount(), 0);
   }
 
   void theSheetFollowsALanguageChosenAfterItWasFirstOpened() {

@@ -159,6 +159,7 @@ class TestSplashPage : public QObject {
     QTRY_VERIFY(licence() && licence()->isVisible());
     auto* text = licence()->findChild<QTextBrowser*>(QStringLiteral("licenceText"));
     QVERIFY(text);
+    QTRY_COMPARE(QApplication::focusWidget(), licence()->buttons().value(0));
     QTest::qWait(50);
     const int visibleLines = text->viewport()->height() / text->fontMetrics().lineSpacing();
     QVERIFY2(visibleLines >= 12, qPrintable(QString::number(visibleLines)));
@@ -180,9 +181,10 @@ class TestSplashPage : public QObject {
     const QList<QPushButton*> buttons = licence()->buttons();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), tr_(QStringLiteral("eulaAgreeButton")));
-    // Return on the focused button agrees, as a click does.
-    buttons.first()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(buttons.first(), Qt::Key_Return);
+    // It opens on its button, not on the title above the text: Return alone, with no Tab first,
+    // agrees, as a click does.
+    QTRY_COMPARE(QApplication::focusWidget(), buttons.first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(shown.isReady());
     QCOMPARE(global->appSettings.eulaAccepted, std::optional<bool>(true));
     QCOMPARE(Prompts::instance().openCount(), 0);

@@ -80,6 +80,7 @@ QWidget* SettingsVoiceScrollPage::createFramed() {
   page->setNarrowBackButton(back);
   AppScaffoldOptions options;
   options.hideDrawer = true;
+  options.ownBackButton = true;  // the list's Back, or the title bar's close when narrow: one way back
   options.titleAlignment = Qt::AlignCenter;
   options.titleWidget = AppScaffold::titleText(tr_(QStringLiteral("voiceScrollSettings")));
   options.actions = {back};
@@ -93,6 +94,8 @@ SettingsVoiceScrollPage::SettingsVoiceScrollPage(SettingsVoiceScrollController* 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* list = new QWidget(scroll);
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 8, 0, 24);
@@ -146,7 +149,6 @@ SettingsVoiceScrollPage::SettingsVoiceScrollPage(SettingsVoiceScrollController* 
                         _sliderCell(Slider::opacity, list), list));
   _useMicOnHost = new AppSwitch;
   _useMicOnHost->setObjectName(QStringLiteral("voiceScrollUseMicOnHost"));
-  _useMicOnHost->setAccent(AppThemes::getPrimaryTextColor());
   connect(_useMicOnHost, &QAbstractButton::clicked, this, [this](bool on) {
     if (_controller) _controller->setUseMicOnHost(on);
   });
@@ -227,7 +229,6 @@ void SettingsVoiceScrollPage::_rebuildLanguages() {
     layout->setSpacing(8);
     auto* toggle = new AppSwitch(control);
     toggle->setObjectName(QStringLiteral("voiceScrollLanguageSwitch"));
-    toggle->setAccent(AppThemes::getPrimaryTextColor());
     toggle->setChecked(active);
     auto* remove = new QToolButton(control);
     remove->setObjectName(QStringLiteral("voiceScrollLanguageDelete"));

@@ -6,10 +6,17 @@
 #include <QPainter>
 #include <QToolButton>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "globals/widgets/material_icons.h"
+#include "globals/widgets/settings_row.h"
 #include "modules/settings/models/action_assignment_edits.h"
 
 namespace {
+QColor chipFill(const AppThemeData& theme) {
+  QColor fill = theme.onSurface;
+  fill.setAlphaF(theme.isDark() ? 0.16f : 0.08f);
+  return fill;
+}
 constexpr int gap = 6;
 constexpr int deleteSize = 20;
 constexpr int lineRoom = 2;
@@ -72,7 +79,7 @@ void ActionAssignmentChip::_refresh() {
   const QString icon = iconName(*_command);
   const QColor text = palette().color(QPalette::WindowText);
   _icon->setPixmap(icon.isEmpty() ? QPixmap() : MaterialIcons::pixmap(icon, iconSize, text, ratio));
-  _delete->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("cancel"), deleteSize, AppThemes::currentTheme().primary, ratio)));
+  _delete->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("cancel"), deleteSize, markColor(), ratio)));
   const int room = std::max(24, _maxWidth - padding - 4 - iconSize - deleteSize - 4 - 2 * gap);
   QFont f = _label->font();
   f.setPixelSize(fittingFontPixels(_label->text(), f, room));
@@ -89,12 +96,28 @@ QSize ActionAssignmentChip::sizeHint() const {
   return {w, std::max(height, label.height() + 8)};
 }
 
+QColor ActionAssignmentChip::markColor() {
+  const AppThemeData& theme = AppThemes::currentTheme();
+  const auto over = [](const QColor& top, const QColor& below) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
+  };
+  // The marks lie on the sheet, on a row's value box and on a chip in that box.
+  QList<QColor> grounds;
+  for (const QColor& sheet : {theme.background, theme.surface}) {
+    const QColor box = over(QColor::fromRgba(SettingsRow::boxFill), sheet);
+    grounds << sheet << box << over(chipFill(theme), box);
+  }
+  // Aimed at the text ratio: the thin, smoothed strokes of a small icon show less than their colour.
+  return ReadableColors::readableOn(theme.primary, grounds, ReadableColors::textRatio);
+}
+
 void ActionAssignmentChip::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const AppThemeData& theme = AppThemes::currentTheme();
-  QColor fill = theme.onSurface;
-  fill.setAlphaF(theme.isDark() ? 0.16f : 0.08f);
+  const QColor fill = chipFill(theme);
   QColor border = theme.onSurface;
   border.setAlphaF(0.24f);
   painter.setPen(QPen(border, 1));

@@ -24,6 +24,9 @@ class APP_EXPORT ActionAssignmentChip : public QWidget {
   QString label() const;
   QLabel* labelView() const { return _label; }
   QToolButton* deleteButton() const { return _delete; }
+  // The theme's colour for the sheet's marks (remove, add, more), made to stand out from the sheet
+  // and from a chip in both modes: the plain primary colour all but vanishes on the dark sheet.
+  static QColor markColor();
   // The widest the chip may be; its label shrinks to fit that.
   void setMaximumChipWidth(int width);
 

@@ -118,6 +118,8 @@ ActionAssignmentContent::ActionAssignmentContent(QWidget* parent)
   _layout->setContentsMargins(0, 12, 0, 0);
   _layout->setSpacing(0);
   _scroll = new TransparentScrollArea(this);
+  // Only a frame around what it holds: Tab goes to the controls inside, which bring themselves into view.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _column = new QWidget(_scroll);
   _rowsLayout = new QVBoxLayout(_column);
@@ -175,8 +177,8 @@ void ActionAssignmentContent::_buildHeader() {
     auto* menu = new MenuIconButton;
     menu->setObjectName(QStringLiteral("actionAssignmentButton-menu"));
     menu->setToolTip(tr_(QStringLiteral("labelShowMenu")));
-    const QColor primary = AppThemes::currentTheme().primary;
-    menu->setIconSource([primary](int size, qreal ratio) { return icon(QStringLiteral("more_horiz"), size, primary, ratio); });
+    const QColor mark = ActionAssignmentChip::markColor();
+    menu->setIconSource([mark](int size, qreal ratio) { return icon(QStringLiteral("more_horiz"), size, mark, ratio); });
     menu->setEntries({{QStringLiteral("reset"), tr_(QStringLiteral("actionAssignmentContentHeaderButtonReset")), {}, {}},
                       {QStringLiteral("import"), tr_(QStringLiteral("actionAssignmentContentHeaderButtonImport")), {}, {}},
                       {QStringLiteral("export"), tr_(QStringLiteral("actionAssignmentContentHeaderButtonExport")), {}, {}}});
@@ -207,7 +209,7 @@ void ActionAssignmentContent::_buildRows() {
   _rows.clear();
   _wraps.clear();
   QPointer<ActionAssignmentContent> self(this);
-  const QColor primary = AppThemes::currentTheme().primary;
+  const QColor mark = ActionAssignmentChip::markColor();
   for (const auto& [action, commands] : _edited) {
     auto* wrap = new ChipWrap;
     for (const CommandPtr& command : commands) {
@@ -220,7 +222,7 @@ void ActionAssignmentContent::_buildRows() {
     auto* add = new MenuIconButton;
     add->setObjectName(QStringLiteral("actionAssignmentAdd-") + enumName(action));
     add->setFixedSize(32, 32);
-    add->setIconSource([primary](int size, qreal ratio) { return icon(QStringLiteral("add"), size, primary, ratio); });
+    add->setIconSource([mark](int size, qreal ratio) { return icon(QStringLiteral("add"), size, mark, ratio); });
     add->setEntries({{QStringLiteral("keyboard"), tr_(QStringLiteral("actionAssignmentContentTagAddKeyboard")),
                       entryIcon(QStringLiteral("keyboard")), {}},
                      {QStringLiteral("gesture"), tr_(QStringLiteral("actionAssignmentContentTagAddTouch")),

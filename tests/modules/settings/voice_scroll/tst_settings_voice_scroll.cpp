@@ -28,6 +28,7 @@
 #include "support/app_routes.h"
 #include "services/speech_recognizer/speech_test_support.h"
 #include "support/http_test_server.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 #include "core/widgets/line_limited_label.h"
@@ -199,6 +200,33 @@ class TstSettingsVoiceScroll : public QObject {
     QTRY_COMPARE(_switches(), QList<bool>({false, false}));
     QVERIFY(!_settings().modelId);
     QCOMPARE(_stored()["modelId"], Json(nullptr));
+  }
+
+  // A switch that is on shows the theme's colour in both modes, as every other settings switch
+  // does, never the title text's white.
+  void switchesThatAreOnShowTheThemesColour_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void switchesThatAreOnShowTheThemesColour() {
+    QFETCH(bool, dark);
+    ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
+    _open({english}, english);
+    const auto mic = [this] { return _page()->findChild<AppSwitch*>(QStringLiteral("voiceScrollUseMicOnHost")); };
+    QTest::mouseClick(mic(), Qt::LeftButton);
+    QTRY_VERIFY(mic() && mic()->isChecked());
+    QTest::mouseMove(_window, QPoint(2, _window->height() - 2));
+    const QColor expected = AppThemes::currentTheme().toggleColor(ToggleState{true, false});
+    for (AppSwitch* toggle : {_page()->languageSwitch(0), mic()}) {
+      QVERIFY(toggle && toggle->isChecked());
+      const QImage shot = toggle->grab().toImage();
+      // The thumb of a switch that is on, at the track's right end.
+      const QColor thumb = shot.pixelColor(shot.width() / 2 + 10, shot.height() / 2);
+      QVERIFY2(TestSupport::near(thumb.rgb(), expected.rgb(), 8),
+               qPrintable(QStringLiteral("%1: %2, not %3").arg(toggle->objectName(), thumb.name(), expected.name())));
+    }
+    ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, Brightness::light));
   }
 
   void slidersStoreTheirStopAtOnce() {
@@ -485,11 +513,22 @@ class TstSettingsVoiceScroll : public QObject {
 
   void theBackButtonStandsInTheListWhenWideAndInTheTitleBarWhenNarrow() {
     _open({english}, english);
+    // One way back at each width: the frame adds no arrow of its own beside the page's.
+    const auto backs = [this] {
+      QStringList shown;
+      for (auto* button : _navigator->currentPage()->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->objectName().contains(QLatin1String("back"), Qt::CaseInsensitive))
+          shown << button->objectName();
+      return shown;
+    };
     QVERIFY(_page()->wideBackButton()->isVisible());
     QVERIFY(!_page()->narrowBackButton()->isVisible());
+    _window->resize(960, 720);
+    QTRY_COMPARE(backs(), QStringList{QStringLiteral("voiceScrollBack")});
     _window->resize(640, 720);
     QTRY_VERIFY(!_page()->wideBackButton()->isVisible());
     QVERIFY(_page()->narrowBackButton()->isVisible());
+    QCOMPARE(backs(), QStringList{QStringLiteral("voiceScrollNarrowBack")});
     QTest::mouseClick(_page()->narrowBackButton(), Qt::LeftButton);
     QTRY_COMPARE(_navigator->currentRoute(), QStringLiteral("/editor"));
     QVERIFY(!ServiceRegistry::instance().isRegistered<SettingsVoiceScrollController>());
