@@ -576,17 +576,30 @@ void TestPrompterPage::loadingViews() {
     QVERIFY(view->stopButton()->y() < view->restartButton()->y());
   }
   if (QByteArray(QTest::currentDataTag()) == "stand-alone loading") {
-    auto* spinner = view->findChild<PrompterSpinner*>();
-    if (spinner) spinner->setPhase(0.3);
-    const QImage shot = page.grab().toImage();
-    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
-    // Its Stop button reads.
-    for (QWidget* part : {static_cast<QWidget*>(view->stopButton())}) {
-      QVERIFY(part);
-      const QRect area(part->mapTo(&page, QPoint(0, 0)), part->size());
-      QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5,
-               qPrintable(part->objectName() + QLatin1Char(' ') + QString::number(TestSupport::textContrast(shot, area))));
+    // Its message and its Stop button read, in both modes.
+    for (bool dark : {false, true}) {
+      ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
+      PrompterPage themed(&model);
+      themed.resize(1000, 700);
+      themed.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&themed));
+      PrompterLoadingView* shown = themed.loadingView();
+      QVERIFY(shown);
+      auto* spinner = shown->findChild<PrompterSpinner*>();
+      if (spinner) spinner->setPhase(0.3);
+      const QImage shot = themed.grab().toImage();
+      QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading-%1.png").arg(dark ? "dark" : "light"))));
+      if (!dark) QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
+      for (QWidget* part : {shown->findChild<QWidget*>(QStringLiteral("prompterLoadingMessage")),
+                            static_cast<QWidget*>(shown->stopButton())}) {
+        QVERIFY(part);
+        const QRect area(part->mapTo(&themed, QPoint(0, 0)), part->size());
+        const QString seen = QStringLiteral("%1 %2: %3").arg(dark ? "dark" : "light", part->objectName()).arg(TestSupport::textContrast(shot, area));
+        QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5, qPrintable(seen));
+        QVERIFY2(TestSupport::inkedPixels(shot, area, 4.5) > 40, qPrintable(seen));
+      }
     }
+    ThemeApplier::apply(AppThemes::getThemeData());
   }
   if (QByteArray(QTest::currentDataTag()) == "stand-alone resized")
     QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-resized.png"))));

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/material_icons.h"
@@ -96,7 +97,11 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
     message->setObjectName(QStringLiteral("prompterLoadingMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; }").arg(theme.onSurface.name()));
+    // In light mode the page frame's ground runs from the theme's light colour down to its primary one.
+    const QList<QColor> grounds =
+        theme.isDark() ? QList<QColor>{theme.background} : QList<QColor>{theme.secondary, theme.primary};
+    const QColor color = ReadableColors::readableOn(theme.onSurface, grounds, ReadableColors::textTarget);
+    message->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; }").arg(color.name()));
     column->addWidget(message);
     column->addSpacing(32);
   }
