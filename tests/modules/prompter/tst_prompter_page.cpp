@@ -10,12 +10,14 @@
 #include "globals/widgets/custom_gesture_listener.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
+#include "globals/widgets/slide_panel_card.h"
 #include "globals/widgets/slide_panel_grabber.h"
 #include "modules/prompter/fake_prompter_page_model.h"
 #include "globals/models/input_commands.h"
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
+#include "modules/prompter/script_layout_result.h"
 #include "globals/widgets/app_scaffold.h"
 #include "modules/prompter/widgets/prompter_loading_view.h"
 #include "modules/prompter/widgets/prompter_spinner.h"
@@ -80,6 +82,9 @@ class TestPrompterPage : public QObject {
   void visibleLinesBySearch();
   void paintsOnlyVisibleLines();
   void mirroredLayout();
+  void cueMarkerClearOfTheGrabber_data();
+  void cueMarkerClearOfTheGrabber();
+  void voiceScrollTextStartsBelowTheControlBox();
   void percentageText_data();
   void percentageText();
   void indicatorItems();
@@ -215,6 +220,96 @@ void TestPrompterPage::mirroredLayout() {
   }
   QVERIFY(cache.size() > 0);
   QVERIFY(cache.size() <= 12);
+}
+
+void TestPrompterPage::cueMarkerClearOfTheGrabber_data() {
+  QTest::addColumn<bool>("reversed");
+  QTest::addColumn<bool>("open");
+  QTest::addColumn<double>("height");  // of the cue marker, in percent
+  for (bool reversed : {false, true})
+    for (bool open : {false, true})
+      for (double height : {50.0, 30.0, 70.0})
+        QTest::addRow("%s, panel %s, marker at %g %%", reversed ? "mirrored" : "plain", open ? "open" : "closed", height)
+            << reversed << open << height;
+}
+
+// The side panel beside the cue marker keeps its grabber off the marker, open or closed, and
+// nothing of it lies on the control box.
+void TestPrompterPage::cueMarkerClearOfTheGrabber() {
+  QFETCH(bool, reversed);
+  QFETCH(bool, open);
+  QFETCH(double, height);
+  const Side side = reversed ? Side::right : Side::left;
+  FakePrompterPageModel model;
+  model.layOut(200, 100, reversed, {1280, 720}, [&](Properties& props) { props.setPrompterCueMarkerVerticalPosition(height); });
+  model.panelOpen[side] = open;
+  PrompterPage page(&model);
+  page.resize(1280, 720);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  SlidePanel* panel = page.slidePanel(side);
+  QVERIFY(panel);
+  QTRY_COMPARE(panel->status(), open ? SlidePanelAnimation::Status::inView : SlidePanelAnimation::Status::outOfView);
+  const ScriptLayoutResult& layout = *model.result;
+  const QRect marker = PrompterTextPainter::boxTransform(layout, QSizeF(page.view()->size()))
+                           .mapRect(PrompterTextPainter::cueMarkerRect(layout))
+                           .toAlignedRect()
+                           .translated(page.view()->mapTo(&page, QPoint(0, 0)));
+  QVERIFY(marker.width() >= 60);
+  QVERIFY(reversed ? marker.right() >= 1270 : marker.left() <= 10);  // at the panel's edge
+  const QRect grabber(panel->grabber()->mapTo(&page, QPoint(0, 0)), panel->grabber()->size());
+  QVERIFY2(!marker.intersects(grabber), qPrintable(QStringLiteral("marker %1,%2 %3x%4, grabber %5,%6 %7x%8")
+                                                       .arg(marker.x()).arg(marker.y()).arg(marker.width()).arg(marker.height())
+                                                       .arg(grabber.x()).arg(grabber.y()).arg(grabber.width()).arg(grabber.height())));
+  const QRect card(panel->card()->mapTo(&page, QPoint(0, 0)), panel->card()->size());
+  const QRect box(page.controlBox()->mapTo(&page, QPoint(0, 0)), page.controlBox()->size());
+  QVERIFY(!grabber.intersects(box));
+  if (open) QVERIFY(!card.intersects(box));
+  if (QByteArray(QTest::currentDataTag()) == "mirrored, panel closed, marker at 50 %")
+    QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-mirrored-marker.png"))));
+}
+
+// With voice scroll on the presenter reads from the top line down: the first line starts below the
+// control box and its voice button, and the scroll engine is told the viewport left below it.
+void TestPrompterPage::voiceScrollTextStartsBelowTheControlBox() {
+  for (bool voice : {false, true}) {
+    Screen s(false, [voice](FakePrompterPageModel& m) {
+      m.voiceAvailable = voice;
+      m.layOut(200, 100, false, {1280, 720}, [](Properties& props) {
+        props.setPrompterShowCueMarker(false);
+        props.setPrompterHorizontalMargin(HorizontalMargin{0.0, 100.0});
+      });
+    });
+    PrompterView* view = s.page->view();
+    // The script's first line at the list's top (the fake lays out with filler lines before it).
+    s.model.hook->jumpTo(s.model.result->lines[size_t(s.model.result->fillerLineCount)].yPos);
+    view->repaint();
+    const QRect box(s.page->controlBox()->mapTo(s.page.get(), QPoint(0, 0)), s.page->controlBox()->size());
+    QVERIFY(box.height() >= 48);
+    // The first line's ink, in the text area alone.
+    QImage text(s.page->size(), QImage::Format_ARGB32_Premultiplied);
+    view->render(&text, view->mapTo(s.page.get(), QPoint(0, 0)), QRegion(), QWidget::RenderFlags());
+    const QColor ground = s.model.result->backgroundColor;
+    int top = -1;
+    for (int y = 0; y < text.height() && top < 0; ++y)
+      for (int x = 0; x < text.width(); ++x)
+        if (TestSupport::contrastRatio(QColor(text.pixel(x, y)), ground) >= 3.0) {
+          top = y;
+          break;
+        }
+    QVERIFY(top >= 0);
+    const double height = s.model.result->remoteViewSize.height();
+    if (!voice) {
+      // Without voice scroll the text runs up under the control box, as the filler lines allow.
+      QVERIFY2(top < box.bottom(), qPrintable(QString::number(top)));
+      QCOMPARE(s.model.hook->viewportHeight(), height);
+      continue;
+    }
+    QVERIFY2(top > box.bottom(), qPrintable(QStringLiteral("ink from %1, control box to %2").arg(top).arg(box.bottom())));
+    QCOMPARE(s.model.hook->viewportHeight(), height - box.height());
+    QCOMPARE(view->listRect().top(), double(box.height()));
+    s.save(QStringLiteral("prompter-voice-first-line.png"));
+  }
 }
 
 void TestPrompterPage::percentageText_data() {
