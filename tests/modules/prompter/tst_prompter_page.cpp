@@ -59,8 +59,23 @@ struct Screen {
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     QCoreApplication::processEvents();
   }
-  void save(const QString& name) { QVERIFY(page->grab().save(TestSupport::artifactPath(name))); }
+  // Saves the page's picture and answers it, for the checks of what it must show.
+  QImage save(const QString& name) {
+    const QImage shot = page->grab().toImage();
+    if (!shot.save(TestSupport::artifactPath(name))) qWarning("could not save %s", qPrintable(name));
+    return shot;
+  }
 };
+
+// What `part` shows in the page's picture `shot` is drawn: at least `ink` pixels stand out from its
+// ground by `ratio` (4.5:1 as a text should, 3:1 for icons). A blank or see-through part fails.
+QString drawnIn(const QImage& shot, const QWidget* page, const QWidget* part, int ink, double ratio = 4.5) {
+  if (!part) return QStringLiteral("missing");
+  const QRect area(part->mapTo(page, QPoint(0, 0)), part->size());
+  const int inked = TestSupport::inkedPixels(shot, area, ratio);
+  return inked >= ink ? QString()
+                      : QStringLiteral("%1: %2 pixels stand out, %3 wanted").arg(part->objectName()).arg(inked).arg(ink);
+}
 // The page with the open menu drawn where it stands.
 bool page_grab_ok(Screen& s, QMenu* menu) {
   QImage image = s.page->grab().toImage();
@@ -151,7 +166,10 @@ void TestPrompterPage::paintsOnlyVisibleLines() {
   QCOMPARE(first, expectedFirst);
   QCOMPARE(last, expectedLast);
   QVERIFY(last - first < 12);
-  s.save(QStringLiteral("prompter-playing.png"));
+  const QImage shot = s.save(QStringLiteral("prompter-playing.png"));
+  // The lines are drawn: several lines of large letters.
+  const QString drawn = drawnIn(shot, s.page.get(), s.page->view(), 5000);
+  QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
 }
 
 void TestPrompterPage::mirroredLayout() {
@@ -174,7 +192,8 @@ void TestPrompterPage::mirroredLayout() {
   // Text painted mirrored is the plain frame's text flipped: compare a row of ink.
   s.model.hook->jumpTo(layout.lines[20].yPos);
   s.page->view()->repaint();
-  s.save(QStringLiteral("prompter-mirrored.png"));
+  const QString drawn = drawnIn(s.save(QStringLiteral("prompter-mirrored.png")), s.page.get(), s.page->view(), 5000);
+  QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
   QImage mirrored(layout.remoteViewSize.toSize(), QImage::Format_ARGB32_Premultiplied);
   QImage straight = mirrored;
   {
@@ -378,7 +397,12 @@ void TestPrompterPage::panelButtonsSendTheirActions() {
   s.model.hub.update(PrompterUpdateIds::togglePauseButton);
   QCOMPARE(toggle->label(), tr_(QStringLiteral("prompterPanelTogglePause")));
   QCOMPARE(toggle->iconName(), QStringLiteral("pause_circle_outline"));
-  s.save(QStringLiteral("prompter-panels-open.png"));
+  // Every button of the open panels shows its icon and label.
+  const QImage shot = s.save(QStringLiteral("prompter-panels-open.png"));
+  for (PrompterActions action : actions) {
+    const QString drawn = drawnIn(shot, s.page.get(), s.page->panelButton(enumName(action)), 40, 3.0);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+  }
 }
 
 void TestPrompterPage::controlBoxAndInputSources() {
@@ -488,6 +512,11 @@ void TestPrompterPage::menus() {
   QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Intro"));
   QVERIFY(menu->actions().at(1)->isChecked());
   QVERIFY(page_grab_ok(s, menu));
+  {
+    // The menu's entries are drawn in it.
+    const QImage shown = menu->grab().toImage();
+    QVERIFY2(TestSupport::inkedPixels(shown, shown.rect(), 4.5) > 60, "a blank menu");
+  }
   menu->actions().at(0)->trigger();
   sent = lastPanel(s.model);
   QCOMPARE(sent->prompterAction, PrompterActions::toBookmarkWithParameter);
@@ -553,7 +582,12 @@ void TestPrompterPage::remoteLayoutCoversTheWindow() {
   });
   QVERIFY(s.page->remotePanel());
   QCOMPARE(s.page->remotePanel()->geometry(), s.page->rect());
-  s.save(QStringLiteral("prompter-remote-layout.png"));
+  {
+    // The remote layout's own buttons are drawn over the window.
+    const QImage shot = s.save(QStringLiteral("prompter-remote-layout.png"));
+    const QString drawn = drawnIn(shot, s.page.get(), s.page->remotePanel(), 2000);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+  }
   s.page->resize(700, 900);
   QCOMPARE(s.page->remotePanel()->geometry(), QRect(0, 0, 700, 900));
   QVERIFY(!s.page->remotePanel()->wideLayout());
@@ -696,8 +730,15 @@ void TestPrompterPage::loadingViews() {
     }
     ThemeApplier::apply(AppThemes::getThemeData());
   }
-  if (QByteArray(QTest::currentDataTag()) == "stand-alone resized")
-    QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-resized.png"))));
+  if (QByteArray(QTest::currentDataTag()) == "stand-alone resized") {
+    // The warning and its message are drawn.
+    const QImage shot = page.grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-resized.png"))));
+    for (const auto& [part, ratio] : {std::pair{"prompterLoadingPicture", 3.0}, std::pair{"prompterLoadingMessage", 4.5}}) {
+      const QString drawn = drawnIn(shot, &page, view->findChild<QWidget*>(QString::fromLatin1(part)), 200, ratio);
+      QVERIFY2(drawn.isEmpty(), qPrintable(QString::fromLatin1(part) + QLatin1Char(' ') + drawn));
+    }
+  }
 }
 
 void TestPrompterPage::rebuildsOnGeneralUpdate() {
