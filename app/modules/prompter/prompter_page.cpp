@@ -16,12 +16,14 @@
 #include "globals/widgets/custom_shortcut_manager.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
+#include "globals/widgets/slide_panel_grabber.h"
 #include "globals/models/input_commands.h"
 #include "modules/prompter/models/script_state.h"
 #include "modules/prompter/script_layout_result.h"
 #include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
 #include "modules/prompter/widgets/prompter_loading_view.h"
+#include "modules/prompter/widgets/prompter_text_painter.h"
 #include "modules/prompter/widgets/prompter_view.h"
 #include "modules/prompter/widgets/remote_panel.h"
 #include "translations/app_translations.h"
@@ -135,12 +137,6 @@ void PrompterPage::_buildPrompter() {
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(_listener);
 
-  QPointer<PrompterView> view = _view;
-  _model->attachScrollView(PrompterScrollHook{[view](double pos) {
-                                                if (view) view->jumpTo(pos);
-                                              },
-                                              [view] { return view ? view->viewportHeight() : 0.0; }});
-
   // The control box and the panels lie on the text itself, so a tap between them reaches the listener.
   _controlBox = new QWidget(_view);
   _controlBox->setObjectName(QStringLiteral("prompterControlBox"));
@@ -150,6 +146,14 @@ void PrompterPage::_buildPrompter() {
   const ControlBoxItems box = buildControlBox(_view, false);
   for (QWidget* item : box.items) row->addWidget(item, 0, Qt::AlignVCenter);
   _controlBoxRight = box.alignRight;
+  // With voice scroll the presenter reads from the top line down, where the control box stands:
+  // the text starts below it, and the scroll engine is told the smaller viewport.
+  if (_model->voiceScrollAvailable()) _view->setTopInset(_controlBox->sizeHint().height());
+  QPointer<PrompterView> view = _view;
+  _model->attachScrollView(PrompterScrollHook{[view](double pos) {
+                                                if (view) view->jumpTo(pos);
+                                              },
+                                              [view] { return view ? view->viewportHeight() : 0.0; }});
   if (UpdateHub* hub = _model->updateHub()) {
     // The indicators refresh themselves; the box then takes their new width.
     hub->subscribe(PrompterUpdateIds::progressIndicator, _view, [this] { _placeControlBox(); });
@@ -307,6 +311,27 @@ void PrompterPage::_buildPanels() {
                   actionButton("prompterPanelScrollUp", QStringLiteral("arrow_circle_up"), PrompterActions::scrollUp)},
                  bottom, _view);
 
+  // The side panel beside the cue marker is centred unless its grabber would then lie on the marker:
+  // it then moves to the end of the edge away from the marker, below the control box at the top.
+  const Side markerSide = _model->layout()->isReversed ? Side::right : Side::left;
+  auto sideOptions = [&](Side side, Anchor anchor, QMargins margin) {
+    SlidePanelOptions o = options(side, anchor, margin, true);
+    if (side != markerSide) return o;
+    const QRectF marker = _cueMarkerOnPage();
+    if (marker.isEmpty()) return o;
+    const QSizeF window = QSizeF(_model->layout()->localViewSize);
+    const QSize grab = SlidePanelGrabber::sizeFor(anchor);
+    const QRectF centred(anchor == Anchor::left ? 0 : window.width() - grab.width(),
+                         (window.height() - grab.height()) / 2.0, grab.width(), grab.height());
+    if (!marker.intersects(centred)) return o;
+    if (marker.center().y() <= window.height() / 2.0) {
+      o.alignment = PanelAlignment::end;
+    } else {
+      o.alignment = PanelAlignment::start;
+      o.margin.setTop(o.margin.top() + _controlBox->sizeHint().height());
+    }
+    return o;
+  };
   panel(
       {actionButton("prompterPanelSkipUp", QStringLiteral("arrow_drop_down_circle"), PrompterActions::skipUp, 2), gap(),
        actionButton("prompterPanelSkipDown", QStringLiteral("arrow_drop_down_circle"), PrompterActions::skipDown), gap(),
@@ -316,7 +341,7 @@ void PrompterPage::_buildPanels() {
        gap(), actionButton("prompterPanelNextBookmark", QStringLiteral("fast_forward"), PrompterActions::nextBookmark),
        gap(), actionButton("prompterPanelPreviousScript", QStringLiteral("skip_previous"), PrompterActions::previousScript),
        gap(), actionButton("prompterPanelNextScript", QStringLiteral("skip_next"), PrompterActions::nextScript)},
-      options(Side::right, Anchor::right, QMargins(0, 4, 2, 4), true), _view);
+      sideOptions(Side::right, Anchor::right, QMargins(0, 4, 2, 4)), _view);
 
   // The menus open where the press went down; the button is known only once made.
   auto pressed = [](std::shared_ptr<QPointer<SlidePanelButton>> button) {
@@ -332,7 +357,7 @@ void PrompterPage::_buildPanels() {
                                        [this, pressed, scriptsButton] { _openScriptsMenu(pressed(scriptsButton)); });
   *scriptsButton = scripts;
   scripts->setObjectName(QStringLiteral("scripts"));
-  panel({bookmarks, gap(), scripts}, options(Side::left, Anchor::left, QMargins(2, 4, 0, 4), true), _view);
+  panel({bookmarks, gap(), scripts}, sideOptions(Side::left, Anchor::left, QMargins(2, 4, 0, 4)), _view);
 }
 
 void PrompterPage::_openBookmarksMenu(QPoint at) {
@@ -409,6 +434,13 @@ void PrompterPage::_placeControlBox() {
   if (_controlBox->geometry() != place) _controlBox->setGeometry(place);
   const QObjectList& siblings = _view->children();
   if (siblings.isEmpty() || siblings.last() != _controlBox) _controlBox->raise();
+}
+
+QRectF PrompterPage::_cueMarkerOnPage() const {
+  const ScriptLayoutResult* layout = _model->layout();
+  if (!layout || layout->cueMarkerSize <= 0 || layout->cueMarkerImage.isEmpty()) return {};
+  return PrompterTextPainter::boxTransform(*layout, layout->localViewSize)
+      .mapRect(PrompterTextPainter::cueMarkerRect(*layout));
 }
 
 PrompterIndicators* PrompterPage::indicators() const {

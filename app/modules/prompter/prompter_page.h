@@ -62,6 +62,8 @@ class APP_EXPORT PrompterPage : public QWidget {
   void _openMenu(const QStringList& titles, int selected, PrompterActions action, const QList<int>& indexes,
                  QPoint at);
   QColor _controlColor() const;
+  // Where the cue marker is drawn, in page coordinates; empty when it is off.
+  QRectF _cueMarkerOnPage() const;
   PrompterIconButton* _hoverButton(PrompterPageModel::HoverButton which, const QString& id, const QString& icon,
                                    QWidget* owner);
   PrompterIconButton* _voiceButton(QWidget* owner);

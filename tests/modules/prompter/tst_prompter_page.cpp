@@ -10,12 +10,14 @@
 #include "globals/widgets/custom_gesture_listener.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
+#include "globals/widgets/slide_panel_card.h"
 #include "globals/widgets/slide_panel_grabber.h"
 #include "modules/prompter/fake_prompter_page_model.h"
 #include "globals/models/input_commands.h"
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_icon_button.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
+#include "modules/prompter/script_layout_result.h"
 #include "globals/widgets/app_scaffold.h"
 #include "modules/prompter/widgets/prompter_loading_view.h"
 #include "modules/prompter/widgets/prompter_spinner.h"
@@ -57,8 +59,23 @@ struct Screen {
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     QCoreApplication::processEvents();
   }
-  void save(const QString& name) { QVERIFY(page->grab().save(TestSupport::artifactPath(name))); }
+  // Saves the page's picture and answers it, for the checks of what it must show.
+  QImage save(const QString& name) {
+    const QImage shot = page->grab().toImage();
+    if (!shot.save(TestSupport::artifactPath(name))) qWarning("could not save %s", qPrintable(name));
+    return shot;
+  }
 };
+
+// What `part` shows in the page's picture `shot` is drawn: at least `ink` pixels stand out from its
+// ground by `ratio` (4.5:1 as a text should, 3:1 for icons). A blank or see-through part fails.
+QString drawnIn(const QImage& shot, const QWidget* page, const QWidget* part, int ink, double ratio = 4.5) {
+  if (!part) return QStringLiteral("missing");
+  const QRect area(part->mapTo(page, QPoint(0, 0)), part->size());
+  const int inked = TestSupport::inkedPixels(shot, area, ratio);
+  return inked >= ink ? QString()
+                      : QStringLiteral("%1: %2 pixels stand out, %3 wanted").arg(part->objectName()).arg(inked).arg(ink);
+}
 // The page with the open menu drawn where it stands.
 bool page_grab_ok(Screen& s, QMenu* menu) {
   QImage image = s.page->grab().toImage();
@@ -80,6 +97,9 @@ class TestPrompterPage : public QObject {
   void visibleLinesBySearch();
   void paintsOnlyVisibleLines();
   void mirroredLayout();
+  void cueMarkerClearOfTheGrabber_data();
+  void cueMarkerClearOfTheGrabber();
+  void voiceScrollTextStartsBelowTheControlBox();
   void percentageText_data();
   void percentageText();
   void indicatorItems();
@@ -146,7 +166,10 @@ void TestPrompterPage::paintsOnlyVisibleLines() {
   QCOMPARE(first, expectedFirst);
   QCOMPARE(last, expectedLast);
   QVERIFY(last - first < 12);
-  s.save(QStringLiteral("prompter-playing.png"));
+  const QImage shot = s.save(QStringLiteral("prompter-playing.png"));
+  // The lines are drawn: several lines of large letters.
+  const QString drawn = drawnIn(shot, s.page.get(), s.page->view(), 5000);
+  QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
 }
 
 void TestPrompterPage::mirroredLayout() {
@@ -169,7 +192,8 @@ void TestPrompterPage::mirroredLayout() {
   // Text painted mirrored is the plain frame's text flipped: compare a row of ink.
   s.model.hook->jumpTo(layout.lines[20].yPos);
   s.page->view()->repaint();
-  s.save(QStringLiteral("prompter-mirrored.png"));
+  const QString drawn = drawnIn(s.save(QStringLiteral("prompter-mirrored.png")), s.page.get(), s.page->view(), 5000);
+  QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
   QImage mirrored(layout.remoteViewSize.toSize(), QImage::Format_ARGB32_Premultiplied);
   QImage straight = mirrored;
   {
@@ -215,6 +239,96 @@ void TestPrompterPage::mirroredLayout() {
   }
   QVERIFY(cache.size() > 0);
   QVERIFY(cache.size() <= 12);
+}
+
+void TestPrompterPage::cueMarkerClearOfTheGrabber_data() {
+  QTest::addColumn<bool>("reversed");
+  QTest::addColumn<bool>("open");
+  QTest::addColumn<double>("height");  // of the cue marker, in percent
+  for (bool reversed : {false, true})
+    for (bool open : {false, true})
+      for (double height : {50.0, 30.0, 70.0})
+        QTest::addRow("%s, panel %s, marker at %g %%", reversed ? "mirrored" : "plain", open ? "open" : "closed", height)
+            << reversed << open << height;
+}
+
+// The side panel beside the cue marker keeps its grabber off the marker, open or closed, and
+// nothing of it lies on the control box.
+void TestPrompterPage::cueMarkerClearOfTheGrabber() {
+  QFETCH(bool, reversed);
+  QFETCH(bool, open);
+  QFETCH(double, height);
+  const Side side = reversed ? Side::right : Side::left;
+  FakePrompterPageModel model;
+  model.layOut(200, 100, reversed, {1280, 720}, [&](Properties& props) { props.setPrompterCueMarkerVerticalPosition(height); });
+  model.panelOpen[side] = open;
+  PrompterPage page(&model);
+  page.resize(1280, 720);
+  page.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&page));
+  SlidePanel* panel = page.slidePanel(side);
+  QVERIFY(panel);
+  QTRY_COMPARE(panel->status(), open ? SlidePanelAnimation::Status::inView : SlidePanelAnimation::Status::outOfView);
+  const ScriptLayoutResult& layout = *model.result;
+  const QRect marker = PrompterTextPainter::boxTransform(layout, QSizeF(page.view()->size()))
+                           .mapRect(PrompterTextPainter::cueMarkerRect(layout))
+                           .toAlignedRect()
+                           .translated(page.view()->mapTo(&page, QPoint(0, 0)));
+  QVERIFY(marker.width() >= 60);
+  QVERIFY(reversed ? marker.right() >= 1270 : marker.left() <= 10);  // at the panel's edge
+  const QRect grabber(panel->grabber()->mapTo(&page, QPoint(0, 0)), panel->grabber()->size());
+  QVERIFY2(!marker.intersects(grabber), qPrintable(QStringLiteral("marker %1,%2 %3x%4, grabber %5,%6 %7x%8")
+                                                       .arg(marker.x()).arg(marker.y()).arg(marker.width()).arg(marker.height())
+                                                       .arg(grabber.x()).arg(grabber.y()).arg(grabber.width()).arg(grabber.height())));
+  const QRect card(panel->card()->mapTo(&page, QPoint(0, 0)), panel->card()->size());
+  const QRect box(page.controlBox()->mapTo(&page, QPoint(0, 0)), page.controlBox()->size());
+  QVERIFY(!grabber.intersects(box));
+  if (open) QVERIFY(!card.intersects(box));
+  if (QByteArray(QTest::currentDataTag()) == "mirrored, panel closed, marker at 50 %")
+    QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-mirrored-marker.png"))));
+}
+
+// With voice scroll on the presenter reads from the top line down: the first line starts below the
+// control box and its voice button, and the scroll engine is told the viewport left below it.
+void TestPrompterPage::voiceScrollTextStartsBelowTheControlBox() {
+  for (bool voice : {false, true}) {
+    Screen s(false, [voice](FakePrompterPageModel& m) {
+      m.voiceAvailable = voice;
+      m.layOut(200, 100, false, {1280, 720}, [](Properties& props) {
+        props.setPrompterShowCueMarker(false);
+        props.setPrompterHorizontalMargin(HorizontalMargin{0.0, 100.0});
+      });
+    });
+    PrompterView* view = s.page->view();
+    // The script's first line at the list's top (the fake lays out with filler lines before it).
+    s.model.hook->jumpTo(s.model.result->lines[size_t(s.model.result->fillerLineCount)].yPos);
+    view->repaint();
+    const QRect box(s.page->controlBox()->mapTo(s.page.get(), QPoint(0, 0)), s.page->controlBox()->size());
+    QVERIFY(box.height() >= 48);
+    // The first line's ink, in the text area alone.
+    QImage text(s.page->size(), QImage::Format_ARGB32_Premultiplied);
+    view->render(&text, view->mapTo(s.page.get(), QPoint(0, 0)), QRegion(), QWidget::RenderFlags());
+    const QColor ground = s.model.result->backgroundColor;
+    int top = -1;
+    for (int y = 0; y < text.height() && top < 0; ++y)
+      for (int x = 0; x < text.width(); ++x)
+        if (TestSupport::contrastRatio(QColor(text.pixel(x, y)), ground) >= 3.0) {
+          top = y;
+          break;
+        }
+    QVERIFY(top >= 0);
+    const double height = s.model.result->remoteViewSize.height();
+    if (!voice) {
+      // Without voice scroll the text runs up under the control box, as the filler lines allow.
+      QVERIFY2(top < box.bottom(), qPrintable(QString::number(top)));
+      QCOMPARE(s.model.hook->viewportHeight(), height);
+      continue;
+    }
+    QVERIFY2(top > box.bottom(), qPrintable(QStringLiteral("ink from %1, control box to %2").arg(top).arg(box.bottom())));
+    QCOMPARE(s.model.hook->viewportHeight(), height - box.height());
+    QCOMPARE(view->listRect().top(), double(box.height()));
+    s.save(QStringLiteral("prompter-voice-first-line.png"));
+  }
 }
 
 void TestPrompterPage::percentageText_data() {
@@ -283,7 +397,12 @@ void TestPrompterPage::panelButtonsSendTheirActions() {
   s.model.hub.update(PrompterUpdateIds::togglePauseButton);
   QCOMPARE(toggle->label(), tr_(QStringLiteral("prompterPanelTogglePause")));
   QCOMPARE(toggle->iconName(), QStringLiteral("pause_circle_outline"));
-  s.save(QStringLiteral("prompter-panels-open.png"));
+  // Every button of the open panels shows its icon and label.
+  const QImage shot = s.save(QStringLiteral("prompter-panels-open.png"));
+  for (PrompterActions action : actions) {
+    const QString drawn = drawnIn(shot, s.page.get(), s.page->panelButton(enumName(action)), 40, 3.0);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+  }
 }
 
 void TestPrompterPage::controlBoxAndInputSources() {
@@ -393,6 +512,11 @@ void TestPrompterPage::menus() {
   QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Intro"));
   QVERIFY(menu->actions().at(1)->isChecked());
   QVERIFY(page_grab_ok(s, menu));
+  {
+    // The menu's entries are drawn in it.
+    const QImage shown = menu->grab().toImage();
+    QVERIFY2(TestSupport::inkedPixels(shown, shown.rect(), 4.5) > 60, "a blank menu");
+  }
   menu->actions().at(0)->trigger();
   sent = lastPanel(s.model);
   QCOMPARE(sent->prompterAction, PrompterActions::toBookmarkWithParameter);
@@ -458,7 +582,12 @@ void TestPrompterPage::remoteLayoutCoversTheWindow() {
   });
   QVERIFY(s.page->remotePanel());
   QCOMPARE(s.page->remotePanel()->geometry(), s.page->rect());
-  s.save(QStringLiteral("prompter-remote-layout.png"));
+  {
+    // The remote layout's own buttons are drawn over the window.
+    const QImage shot = s.save(QStringLiteral("prompter-remote-layout.png"));
+    const QString drawn = drawnIn(shot, s.page.get(), s.page->remotePanel(), 2000);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+  }
   s.page->resize(700, 900);
   QCOMPARE(s.page->remotePanel()->geometry(), QRect(0, 0, 700, 900));
   QVERIFY(!s.page->remotePanel()->wideLayout());
@@ -576,20 +705,40 @@ void TestPrompterPage::loadingViews() {
     QVERIFY(view->stopButton()->y() < view->restartButton()->y());
   }
   if (QByteArray(QTest::currentDataTag()) == "stand-alone loading") {
-    auto* spinner = view->findChild<PrompterSpinner*>();
-    if (spinner) spinner->setPhase(0.3);
+    // Its message and its Stop button read, in both modes.
+    for (bool dark : {false, true}) {
+      ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
+      PrompterPage themed(&model);
+      themed.resize(1000, 700);
+      themed.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&themed));
+      PrompterLoadingView* shown = themed.loadingView();
+      QVERIFY(shown);
+      auto* spinner = shown->findChild<PrompterSpinner*>();
+      if (spinner) spinner->setPhase(0.3);
+      const QImage shot = themed.grab().toImage();
+      QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading-%1.png").arg(dark ? "dark" : "light"))));
+      if (!dark) QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
+      for (QWidget* part : {shown->findChild<QWidget*>(QStringLiteral("prompterLoadingMessage")),
+                            static_cast<QWidget*>(shown->stopButton())}) {
+        QVERIFY(part);
+        const QRect area(part->mapTo(&themed, QPoint(0, 0)), part->size());
+        const QString seen = QStringLiteral("%1 %2: %3").arg(dark ? "dark" : "light", part->objectName()).arg(TestSupport::textContrast(shot, area));
+        QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5, qPrintable(seen));
+        QVERIFY2(TestSupport::inkedPixels(shot, area, 4.5) > 40, qPrintable(seen));
+      }
+    }
+    ThemeApplier::apply(AppThemes::getThemeData());
+  }
+  if (QByteArray(QTest::currentDataTag()) == "stand-alone resized") {
+    // The warning and its message are drawn.
     const QImage shot = page.grab().toImage();
-    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-loading.png"))));
-    // Its Stop button reads.
-    for (QWidget* part : {static_cast<QWidget*>(view->stopButton())}) {
-      QVERIFY(part);
-      const QRect area(part->mapTo(&page, QPoint(0, 0)), part->size());
-      QVERIFY2(TestSupport::textContrast(shot, area) >= 4.5,
-               qPrintable(part->objectName() + QLatin1Char(' ') + QString::number(TestSupport::textContrast(shot, area))));
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-resized.png"))));
+    for (const auto& [part, ratio] : {std::pair{"prompterLoadingPicture", 3.0}, std::pair{"prompterLoadingMessage", 4.5}}) {
+      const QString drawn = drawnIn(shot, &page, view->findChild<QWidget*>(QString::fromLatin1(part)), 200, ratio);
+      QVERIFY2(drawn.isEmpty(), qPrintable(QString::fromLatin1(part) + QLatin1Char(' ') + drawn));
     }
   }
-  if (QByteArray(QTest::currentDataTag()) == "stand-alone resized")
-    QVERIFY(page.grab().save(TestSupport::artifactPath(QStringLiteral("prompter-resized.png"))));
 }
 
 void TestPrompterPage::rebuildsOnGeneralUpdate() {

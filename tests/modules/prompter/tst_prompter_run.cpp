@@ -32,6 +32,7 @@
 #include "modules/prompter/widgets/prompter_view.h"
 #include "modules/prompter/script_layout_result.h"
 #include "routes/app_pages.h"
+#include "modules/prompter/indicator_pixels.h"
 #include "support/app_routes.h"
 #include "support/picture_contrast.h"
 #include "support/test_support.h"
@@ -190,10 +191,28 @@ void TestPrompterRun::save(const QString& name, QWidget* what) {
     QVERIFY2(inked > 30 && inked < shot.width() * shot.height() / 100, qPrintable(QString::number(inked)));
     return;
   }
-  // The script's text is drawn and reads (the indicators' own look is checked with their widget).
+  // The script's text is drawn and reads.
   const QRect text(page()->view()->mapTo(target, QPoint(0, 0)), page()->view()->size());
   QVERIFY2(TestSupport::textContrast(shot, text) >= 4.5, qPrintable(name));
   QVERIFY2(TestSupport::inkedPixels(shot, text, 4.5) > 5000, qPrintable(name));
+  // So do the speed's digit and the direction's arrow on their cards, over the letters passing
+  // beneath them as beside them.
+  QImage under(shot.size(), QImage::Format_ARGB32_Premultiplied);
+  under.fill(Qt::transparent);
+  page()->view()->render(&under, text.topLeft(), QRegion(), QWidget::RenderFlags());
+  const QColor letter = controller->layout()->textStyle->color();
+  PrompterIndicators* indicators = page()->indicators();
+  QVERIFY(indicators && !indicators->items().isEmpty());
+  const QImage alone = TestSupport::indicatorsAlone(*indicators);
+  for (int i = 0; i < indicators->items().size(); ++i) {
+    const auto r = TestSupport::readValue(shot, under, alone, indicators->mapTo(target, QPoint(0, 0)),
+                                          TestSupport::valueBox(*indicators, i), letter);
+    const QString seen = QStringLiteral("%1, value %2: %3:1 over %4 px of letters, %5:1 over %6 px beside")
+                             .arg(name).arg(i).arg(r.onLetter).arg(r.strokesOverLetter).arg(r.onGround).arg(r.strokesOverGround);
+    QVERIFY2(r.strokesOverLetter + r.strokesOverGround >= TestSupport::valueStrokes, qPrintable(seen));
+    if (r.strokesOverLetter >= TestSupport::valueStrokes) QVERIFY2(r.onLetter >= 4.5, qPrintable(seen));
+    if (r.strokesOverGround >= TestSupport::valueStrokes) QVERIFY2(r.onGround >= 4.5, qPrintable(seen));
+  }
 }
 
 void TestPrompterRun::aWholeRun() {

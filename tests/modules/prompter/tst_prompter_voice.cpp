@@ -120,11 +120,13 @@ class TstPrompterVoice : public QObject {
     // Right of the short texts: the read line shows the background, the next ones the tint.
     const ScriptLayoutResult& layout = *controller.layout();
     const QTransform box = PrompterTextPainter::boxTransform(layout, QSizeF(page->view()->size()));
-    const QRectF list = PrompterTextPainter::columns(layout).list;
+    // The list starts below the control box.
+    const QRectF list = page->view()->listRect();
+    QVERIFY(list.top() > 0);
     const QPoint offset = page->view()->mapTo(page.get(), QPoint(0, 0));
     auto pixel = [&](int line) {
       const LineRecord& l = layout.lines[size_t(line)];
-      const QPointF at = box.map(QPointF(list.left() + 1050, l.yPos - controller.scriptState().pos + l.height / 2));
+      const QPointF at = box.map(QPointF(list.left() + 1050, list.top() + l.yPos - controller.scriptState().pos + l.height / 2));
       return shot.pixelColor(at.toPoint() + offset);
     };
     const QColor tint = controller.voiceLines().tints().color;

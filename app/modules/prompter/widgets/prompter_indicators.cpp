@@ -2,6 +2,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -19,6 +20,16 @@ QFont pixelFont(int px, bool bold = false) {
   f.setBold(bold);
   return f;
 }
+// The opposite of the text's colour with a touch of the theme's: at the default opacity of 60 % a
+// value keeps 4.5:1 to its card whatever passes beneath, even a letter of its own colour, only when
+// the two are this far apart; the touch keeps the card in sight over a ground of its own colour.
+QColor cardGroundFor(const QColor& text, const QColor& accent) {
+  const QColor base = AppThemes::relativeLuminance(text) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+  constexpr double share = 0.08;
+  auto mix = [](int a, int b) { return int(std::lround(a * (1 - share) + b * share)); };
+  return QColor(mix(base.red(), accent.red()), mix(base.green(), accent.green()), mix(base.blue(), accent.blue()));
+}
+
 QColor halfOpaque(QColor c) {
   c.setAlphaF(c.alphaF() * 0.5f);
   return c;
@@ -188,7 +199,10 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   const AppThemeData& theme = AppThemes::currentTheme();
-  const QColor text = AppThemes::getPrimaryTextColor();
+  // Opaque: a value drawn see-through and then laid down at the indicators' opacity would fade twice.
+  QColor text = AppThemes::getPrimaryTextColor();
+  text.setAlpha(255);
+  const QColor cardGround = cardGroundFor(text, theme.primary);
   if (_bar) {
     const QRectF bar = barRect();
     QPainterPath track;
@@ -207,13 +221,12 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
     const Item& item = _items.at(i);
     const QRectF card = itemRect(i);
     QPainterPath shape;
-    shape.addRoundedRect(card, 4, 4);
-    // A card of the theme's colours in both modes: over a passing letter of the text's own colour
-    // the ring alone leaves a thin outline, the card gives the value a ground of its own.
-    QLinearGradient ground(card.topLeft(), card.bottomLeft());
-    ground.setColorAt(0, theme.secondary);
-    ground.setColorAt(1, theme.primary);
-    p.fillPath(shape, ground);
+    shape.addRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    // The same card in both modes, edged in the theme's colour.
+    p.fillPath(shape, cardGround);
+    p.setPen(QPen(theme.primary, 1.5));
+    p.drawPath(shape);
+    p.setPen(Qt::NoPen);
     const QRectF valueBox(card.left(), card.top() + 6, card.width(), 22);
     const QRectF labelBox(card.left(), card.top() + 28, card.width(), 14);
     if (item.value.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "core/widgets/transparent_scroll_area.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/material_icons.h"
@@ -44,7 +45,13 @@ QPushButton* iconButton(const QString& label, const QString& icon, QWidget* pare
   return button;
 }
 
-// The warning icon as a picture of its own.
+// What the page frame lays under the view: in light mode a gradient from the theme's light colour
+// down to its primary one.
+QList<QColor> frameGrounds(const AppThemeData& theme) {
+  return theme.isDark() ? QList<QColor>{theme.background} : QList<QColor>{theme.secondary, theme.primary};
+}
+
+// The warning icon as a picture of its own, in an amber that stands out from the frame's ground.
 class WarningPicture : public QWidget {
  public:
   explicit WarningPicture(QWidget* parent) : QWidget(parent) { setFixedSize(128, 128); }
@@ -53,7 +60,14 @@ class WarningPicture : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    MaterialIcons::paint(p, rect(), QStringLiteral("warning"), QColor(0xFFA000));
+    // Amber itself stands out from the light mode's blue by hue alone: an edge of the same hue,
+    // dark enough, draws its outline.
+    const QColor amber(0xFFA000);
+    const QColor edge = ReadableColors::readableOn(amber, frameGrounds(AppThemes::currentTheme()), ReadableColors::markRatio);
+    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+    for (const QPointF& offset : {QPointF(-2.5, 0), QPointF(2.5, 0), QPointF(0, -2.5), QPointF(0, 2.5)})
+      MaterialIcons::paint(p, box.translated(offset), QStringLiteral("warning"), edge);
+    MaterialIcons::paint(p, box, QStringLiteral("warning"), amber);
   }
 };
 }  // namespace
@@ -96,7 +110,8 @@ PrompterLoadingView::PrompterLoadingView(const Content& content, std::function<v
     message->setObjectName(QStringLiteral("prompterLoadingMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    message->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; }").arg(theme.onSurface.name()));
+    const QColor color = ReadableColors::readableOn(theme.onSurface, frameGrounds(theme), ReadableColors::textTarget);
+    message->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; }").arg(color.name()));
     column->addWidget(message);
     column->addSpacing(32);
   }

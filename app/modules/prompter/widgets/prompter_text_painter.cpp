@@ -10,7 +10,7 @@
 #include <QPaintDevice>
 #include <cmath>
 
-PrompterTextPainter::Columns PrompterTextPainter::columns(const ScriptLayoutResult& layout) {
+PrompterTextPainter::Columns PrompterTextPainter::columns(const ScriptLayoutResult& layout, double topInset) {
   const double width = layout.remoteViewSize.width();
   const double height = layout.remoteViewSize.height();
   const double cue = std::max(0.0, layout.cueMarkerSize);
@@ -18,15 +18,24 @@ PrompterTextPainter::Columns PrompterTextPainter::columns(const ScriptLayoutResu
   const double first = layout.isReversed ? layout.rightMargin : layout.leftMargin;
   const double last = layout.isReversed ? layout.leftMargin : layout.rightMargin;
   const double listWidth = std::max(0.0, width - first - last - cue);
+  const double inset = std::clamp(topInset, 0.0, height);
   Columns c;
   if (layout.isReversed) {
-    c.list = QRectF(first, 0, listWidth, height);
+    c.list = QRectF(first, inset, listWidth, height - inset);
     c.cueMarker = QRectF(first + listWidth, 0, cue, height);
   } else {
     c.cueMarker = QRectF(first, 0, cue, height);
-    c.list = QRectF(first + cue, 0, listWidth, height);
+    c.list = QRectF(first + cue, inset, listWidth, height - inset);
   }
   return c;
+}
+
+double PrompterTextPainter::topInsetFor(const ScriptLayoutResult& layout, double windowTop) {
+  const QSizeF window = layout.localViewSize.isEmpty() ? layout.remoteViewSize : layout.localViewSize;
+  bool invertible = false;
+  const QTransform back = boxTransform(layout, window).inverted(&invertible);
+  if (!invertible || !std::isfinite(windowTop)) return 0;
+  return std::clamp(back.map(QPointF(0, windowTop)).y(), 0.0, layout.remoteViewSize.height());
 }
 
 QTransform PrompterTextPainter::boxTransform(const ScriptLayoutResult& layout, const QSizeF& window) {
@@ -113,11 +122,13 @@ void PrompterTextPainter::drawTextLine(QPainter& painter, const ScriptLayoutResu
 
 std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
                                                const QSizeF& window, PrompterLineCache* cache,
-                                               const VoiceTints* tints) {
+                                               const VoiceTints* tints, double topInset) {
   painter.fillRect(QRectF(QPointF(0, 0), window), layout.backgroundColor);
   const QTransform box = boxTransform(layout, window);
-  const Columns cols = columns(layout);
+  const Columns cols = columns(layout, topInset);
   const auto [first, last] = visibleLines(layout.lines, pos, pos + cols.list.height());
+  // The list's position pos stands at its top, which may lie below the box's.
+  const double shown = pos - cols.list.top();
 
   const QTransform base = painter.transform();
   painter.setTransform(box, true);
@@ -139,7 +150,7 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
     if (line.width <= 0 || ((!line.layout || line.text.isEmpty()) && !tint)) continue;
     const QTransform item = itemTransform(layout, line, cols.list);
     if (!blit || line.height > cachedScreens * cols.list.height()) {
-      const QTransform placed = item * QTransform::fromTranslate(0, line.yPos - pos);
+      const QTransform placed = item * QTransform::fromTranslate(0, line.yPos - shown);
       bool invertible = false;
       const QTransform back = placed.inverted(&invertible);
       painter.setTransform(placed * device);
@@ -188,7 +199,7 @@ std::pair<int, int> PrompterTextPainter::paint(QPainter& painter, const ScriptLa
       picture = &cache->insert(i, std::move(shown), key, std::move(text));
     }
     painter.setTransform(QTransform());
-    const double y = origin.y() + std::round((line.yPos - pos) * device.m22());
+    const double y = origin.y() + std::round((line.yPos - shown) * device.m22());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(origin.x(), y), *picture);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -20,12 +20,16 @@ class APP_EXPORT PrompterTextPainter {
  public:
   PrompterTextPainter() = delete;
 
-  // The columns of the box (in laid-out coordinates): cue marker and scroll list.
+  // The columns of the box (in laid-out coordinates): cue marker and scroll list. The list starts
+  // topInset below the box's top, clear of what the screen lays over it there.
   struct Columns {
     QRectF cueMarker;
     QRectF list;
   };
-  static Columns columns(const ScriptLayoutResult& layout);
+  static Columns columns(const ScriptLayoutResult& layout, double topInset = 0);
+  // How far below the box's top the list starts so that it begins windowTop window pixels down,
+  // in a window of the size the layout was made for.
+  static double topInsetFor(const ScriptLayoutResult& layout, double windowTop);
 
   // From laid-out coordinates to the window: scaled by localViewScale, centred (may overflow).
   static QTransform boxTransform(const ScriptLayoutResult& layout, const QSizeF& window);
@@ -44,7 +48,7 @@ class APP_EXPORT PrompterTextPainter {
   // cache then also keeps each line's text alone, so a changed tint never draws the glyphs again.
   static std::pair<int, int> paint(QPainter& painter, const ScriptLayoutResult& layout, double pos,
                                    const QSizeF& window, PrompterLineCache* cache = nullptr,
-                                   const VoiceTints* tints = nullptr);
+                                   const VoiceTints* tints = nullptr, double topInset = 0);
   // One line at the painter's transform (its own coordinates): the tint of each tinted sub-line,
   // as wide as the line and as high as the sub-line, then the text.
   static void drawTextLine(QPainter& painter, const ScriptLayoutResult& layout, const LineRecord& line,

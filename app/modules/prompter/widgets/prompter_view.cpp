@@ -26,7 +26,18 @@ void PrompterView::jumpTo(double pos) {
   update();
 }
 
-double PrompterView::viewportHeight() const { return _layout ? _layout->remoteViewSize.height() : 0.0; }
+void PrompterView::setTopInset(double windowPixels) {
+  if (windowPixels == _topInset) return;
+  _topInset = windowPixels;
+  update();
+}
+
+QRectF PrompterView::listRect() const {
+  if (!_layout) return {};
+  return PrompterTextPainter::columns(*_layout, PrompterTextPainter::topInsetFor(*_layout, _topInset)).list;
+}
+
+double PrompterView::viewportHeight() const { return _layout ? listRect().height() : 0.0; }
 
 void PrompterView::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -35,5 +46,6 @@ void PrompterView::paintEvent(QPaintEvent*) {
     _painted = {0, 0};
     return;
   }
-  _painted = PrompterTextPainter::paint(p, *_layout, _pos, QSizeF(size()), &_cache, _tints);
+  _painted = PrompterTextPainter::paint(p, *_layout, _pos, QSizeF(size()), &_cache, _tints,
+                                       PrompterTextPainter::topInsetFor(*_layout, _topInset));
 }

@@ -20,10 +20,16 @@ class APP_EXPORT PrompterView : public QWidget {
   // Not owned either; painted behind the text of the lines they name (none: no tints).
   void setVoiceTints(const VoiceTints* tints);
 
+  // Where the text starts, in window pixels from the top: the lines scroll below what the screen
+  // keeps at the top, not under it. 0 (the default): from the very top.
+  void setTopInset(double windowPixels);
+  // The list's place in the laid-out box, the inset taken off its top.
+  QRectF listRect() const;
+
   // The scroll position in laid-out pixels; repaints when it moves.
   void jumpTo(double pos);
   double position() const { return _pos; }
-  // The scroll list's height in laid-out pixels.
+  // The scroll list's height in laid-out pixels, the inset left out.
   double viewportHeight() const;
 
   // The lines [first, last) of the last frame painted.
@@ -37,6 +43,7 @@ class APP_EXPORT PrompterView : public QWidget {
   const ScriptLayoutResult* _layout = nullptr;
   const VoiceTints* _tints = nullptr;
   double _pos = 0;
+  double _topInset = 0;  // window pixels
   PrompterLineCache _cache;
   std::pair<int, int> _painted{0, 0};
 };

@@ -6,8 +6,10 @@
 #include "core/values/app_themes.h"
 #include "globals/widgets/slide_panel.h"
 #include "modules/prompter/fake_prompter_page_model.h"
+#include "modules/prompter/indicator_pixels.h"
 #include "modules/prompter/prompter_page.h"
 #include "modules/prompter/widgets/prompter_indicators.h"
+#include "modules/prompter/widgets/prompter_view.h"
 #include "support/panel_pixels.h"
 #include "support/picture_contrast.h"
 #include "support/test_support.h"
@@ -167,6 +169,60 @@ class TestPrompterLook : public QObject {
       const double contrast = contrastIn(shot, indicators->itemRect(i).toAlignedRect().translated(at));
       QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
     }
+  }
+
+  // The worst that passes under a value: a letter of the value's own colour. The speed's digit and
+  // the direction's arrow, at the default opacity, still stand out 4.5:1 from their card, over the
+  // letter and beside it, the same way in both modes.
+  void valuesReadOverALetterOfTheirOwnColour_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+
+  void valuesReadOverALetterOfTheirOwnColour() {
+    QFETCH(bool, dark);
+    applyTheme(dark);
+    const QColor letter = AppThemes::getPrimaryTextColor().rgb();
+    Screen s(letter.rgb(), AppThemes::getInvertPrimaryTextColor().rgb());
+    PrompterIndicators* indicators = s.page->indicators();
+    QVERIFY(indicators);
+    QCOMPARE(indicators->items().size(), 2);
+    PrompterView* view = s.page->view();
+    const QPoint at = indicators->mapTo(s.page.get(), QPoint(0, 0));
+    const QPoint viewAt = view->mapTo(s.page.get(), QPoint(0, 0));
+    auto textAlone = [&] {
+      QImage image(s.page->size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      view->render(&image, viewAt, QRegion(), QWidget::RenderFlags());
+      return image;
+    };
+    const QImage alone = TestSupport::indicatorsAlone(*indicators);
+    const double start = view->position();
+    for (int i = 0; i < indicators->items().size(); ++i) {
+      const QRect box = TestSupport::valueBox(*indicators, i);
+      // The frame whose letters lie under most of the value's strokes.
+      double best = start;
+      int covered = -1;
+      for (double pos = start; pos < start + 200; pos += 2) {
+        s.model.hook->jumpTo(pos);
+        const QImage under = textAlone();
+        const auto r = TestSupport::readValue(under, under, alone, at, box, letter);
+        if (r.strokesOverLetter > covered) covered = r.strokesOverLetter, best = pos;
+      }
+      s.model.hook->jumpTo(best);
+      const QImage under = textAlone();
+      const QImage shot = s.page->grab().toImage();
+      const auto r = TestSupport::readValue(shot, under, alone, at, box, letter);
+      const QString seen = QStringLiteral("value %1: %2 px over a letter at %3:1, %4 px beside at %5:1")
+                               .arg(i).arg(r.strokesOverLetter).arg(r.onLetter).arg(r.strokesOverGround).arg(r.onGround);
+      if (r.onLetter < 4.5 || r.onGround < 4.5)
+        shot.save(TestSupport::artifactPath(QStringLiteral("prompter-value-over-letter-%1.png").arg(dark ? "dark" : "light")));
+      QVERIFY2(r.strokesOverLetter >= 2 * TestSupport::valueStrokes, qPrintable(seen));
+      QVERIFY2(r.onLetter >= 4.5, qPrintable(seen));
+      if (r.strokesOverGround >= TestSupport::valueStrokes) QVERIFY2(r.onGround >= 4.5, qPrintable(seen));
+    }
+    applyTheme(false);
   }
 
   // The ringed texts are kept from frame to frame: after each change the indicators look as new
