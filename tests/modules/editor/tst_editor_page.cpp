@@ -657,9 +657,9 @@ class TestEditorPage : public QObject {
 
     _openFindPanel();
     PopupFormFindReplace* form = _page->findForm();
-    _find(QStringLiteral("news\nat"));  // across the cell's own line break
+    _find(QStringLiteral("news\nat"));  // across the cell's own line break, now a line end
     QCOMPARE(form->counterText(), QStringLiteral("1/1"));
-    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("News\u2028at"));
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("News\u2029at"));
     _find(QStringLiteral("order:\n"));  // the line that ended where the table began
     QCOMPARE(form->counterText(), QStringLiteral("1/1"));
     QTest::keyClicks(form->replaceField(), QStringLiteral("order: "));

@@ -71,6 +71,9 @@ std::unique_ptr<QTextDocument> ScriptPaste::fromHtml(const QString& html, const 
        found = scratch->find(QString(QChar::ObjectReplacementCharacter), found))
     found.removeSelectedText();
   cutTablesIntoLines(*scratch);
+  // A <br> comes in as a line break inside its paragraph; in a script it ends a line, and a line
+  // that held a page of them would be laid out in one go.
+  toScriptLines(*scratch);
   return scratch;
 }
 
