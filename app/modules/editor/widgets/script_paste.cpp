@@ -104,7 +104,14 @@ void ScriptPaste::toScriptLines(QTextDocument& document) {
     const QString text = block.text();
     const int line = block.position();
     if (std::any_of(text.begin(), text.end(), mayChange)) {
+      // The lines a line break made stand as close as they stood: the paragraph's room above goes
+      // to its first line only, its room below to its last.
       const QTextBlockFormat format = block.blockFormat();
+      QTextBlockFormat inner = format, last = format;
+      inner.setTopMargin(0);
+      inner.setBottomMargin(0);
+      last.setTopMargin(0);
+      bool split = false;
       for (qsizetype i = text.size() - 1; i >= 0; --i) {
         if (!mayChange(text.at(i))) continue;
         // A CR at the end of a line ends the same line as the line end after it.
@@ -114,7 +121,15 @@ void ScriptPaste::toScriptLines(QTextDocument& document) {
         cursor.setPosition(line + int(i) + 1, QTextCursor::KeepAnchor);
         const QTextCharFormat charFormat = cursor.charFormat();
         cursor.removeSelectedText();
-        if (endsLine) cursor.insertBlock(format, charFormat);
+        if (!endsLine) continue;
+        cursor.insertBlock(split ? inner : last, charFormat);
+        split = true;
+      }
+      if (split) {
+        QTextBlockFormat first = format;
+        first.setBottomMargin(0);
+        cursor.setPosition(line);
+        cursor.setBlockFormat(first);
       }
     }
     block = document.findBlock(line).previous();
