@@ -28,13 +28,6 @@ QByteArray ImportFile::readNow(const QString& location, qint64 maxBytes) {
   return bytes;
 }
 
-namespace {
-// Characters that end a line in a script besides the line feed itself; a CR is one unless a line
-// feed follows it (the pair ends one line).
-bool isOtherLineEnd(char16_t c) { return c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85 || c == 0x0B; }
-bool isDroppedControl(char16_t c) { return (c < 0x20 && c != '\t' && c != '\n' && !isOtherLineEnd(c)) || c == 0x7F; }
-}  // namespace
-
 QString ImportFile::scriptText(QString text) {
   const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
   const char16_t* const end = begin + text.size();

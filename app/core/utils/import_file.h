@@ -24,6 +24,12 @@ class APP_EXPORT ImportFile {
   static QString scriptText(QString text);
   // Lines as the script will hold them: each of the line ends scriptText turns into a line feed ends one.
   static qint64 lineCount(const QString& text);
+  // What scriptText makes of one character: a line end other than the line feed itself (a CR is
+  // one unless a line feed follows it), or a control it drops.
+  static bool isOtherLineEnd(char16_t c) { return c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85 || c == 0x0B; }
+  static bool isDroppedControl(char16_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && !isOtherLineEnd(c)) || c == 0x7F;
+  }
   // The character a byte of the symbol font stands for; 0 where it has none known here.
   static char16_t symbolFontCharacter(unsigned char byte);
   // Throws LoadError when lines is over maxLines.

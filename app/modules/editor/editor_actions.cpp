@@ -85,12 +85,18 @@ EditorActions::EditorActions(EditorController* controller, QWidget* owner) : QOb
   _make(nextPane, [this] { Q_EMIT paneRequested(true); })->setShortcut(QKeySequence(Qt::Key_F6));
   _make(previousPane, [this] { Q_EMIT paneRequested(false); })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
 
-  for (QAction* a : std::as_const(_ordered)) {
-    a->setShortcutContext(Qt::WindowShortcut);
-    owner->addAction(a);
-  }
+  // Bound to the screen, not the window: two screens shown in one window would otherwise both
+  // claim each key, and a key claimed twice reaches neither.
+  for (QAction* a : std::as_const(_ordered)) a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addTo(owner);
   retranslate();
   refresh();
+}
+
+void EditorActions::addTo(QWidget* screen) {
+  if (!screen) return;
+  for (QAction* a : std::as_const(_ordered)) screen->addAction(a);
+  if (!_screen || screen->isAncestorOf(_screen)) _screen = screen;
 }
 
 QAction* EditorActions::_make(const QString& key, std::function<void()> run, bool afterMenu) {

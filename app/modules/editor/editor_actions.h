@@ -1,7 +1,8 @@
 #pragma once
 // Every command of the editor screen as one QAction, made once and kept for the life of the page:
 // the document menu, the bars and the toolbar add these actions or trigger them, and their keys work
-// wherever the focus is on the screen. An update changes their labels and enabled state only.
+// wherever the focus is on the screen, and only there: a second screen in the same window, or one
+// hidden under the prompter, claims none of them. An update changes labels and enabled state only.
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -43,8 +44,12 @@ class APP_EXPORT EditorActions : public QObject {
   static constexpr const char* nextPane = "editorNextPane";
   static constexpr const char* previousPane = "editorPreviousPane";
 
-  // The shortcuts are window-wide while owner is shown (a hidden page, under the prompter, takes none).
+  // The shortcuts work while the keyboard is on owner or inside it.
   EditorActions(EditorController* controller, QWidget* owner);
+  // The keys work inside screen too: the page's frame, whose bar and drawer are part of the screen.
+  void addTo(QWidget* screen);
+  // The widget the keys work inside: the outermost one given.
+  QWidget* screen() const { return _screen; }
 
   QAction* action(const QString& key) const { return _actions.value(key); }
   QList<QAction*> all() const { return _ordered; }
@@ -70,6 +75,7 @@ class APP_EXPORT EditorActions : public QObject {
 
   QPointer<EditorController> _controller;
   QPointer<EditorDocument> _view;
+  QPointer<QWidget> _screen;
   QHash<QString, QAction*> _actions;
   QList<QAction*> _ordered;
 };

@@ -202,7 +202,9 @@ QWidget* EditorPage::createFramed(EditorController* controller) {
   // The row fills the bar and places its own title: centred, or at the start with actions.
   options.titleAlignment = Qt::Alignment();
   options.body = page;
-  return new AppScaffold(std::move(options));
+  auto* frame = new AppScaffold(std::move(options));
+  page->_actions->addTo(frame);
+  return frame;
 }
 
 QString EditorPage::shownName(const QString& name, int length) {
@@ -739,7 +741,15 @@ void EditorPage::changeEvent(QEvent* event) {
 
 void EditorPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The text takes the keyboard when asked (a click, Tab, F6), not because the page came back.
+  // The text takes the keyboard when asked (a click, Tab, F6), not because the page came back. The
+  // screen does: its keys work only where the keyboard is on it, so a screen that comes into view
+  // while the keyboard is on another one, or nowhere, takes it (never from an open prompt).
+  if (!event->spontaneous() && Prompts::instance().openCount() == 0) {
+    QWidget* screen = _actions->screen();
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus->window() == window() && focus != screen && !screen->isAncestorOf(focus)))
+      setFocus(Qt::OtherFocusReason);
+  }
   _applyWidth();
 }
 

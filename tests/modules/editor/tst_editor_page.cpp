@@ -103,9 +103,6 @@ class TestEditorPage : public QObject {
   std::unique_ptr<GlobalController> _global;
   std::unique_ptr<EditorController> _controller;
   QWidget* _frame = nullptr;
-  // Every page a test showed: one left behind would keep its window-wide shortcuts, and a key that
-  // two actions claim reaches neither.
-  QList<QPointer<QWidget>> _shown;
   EditorPage* _page = nullptr;
 
   void _show(int width = 1100) {
@@ -113,7 +110,6 @@ class TestEditorPage : public QObject {
     _controller->onInit();
     _controller->prompterStarter = [](const UniversalDocument&, int) {};
     _frame = EditorPage::createFramed(_controller.get());
-    _shown << _frame;
     _page = _frame->findChild<EditorPage*>();
     _frame->setParent(_window);
     _window->resize(width, 720);
@@ -244,8 +240,7 @@ class TestEditorPage : public QObject {
 
   void cleanup() {
     while (_prompts->openCount() > 0) _prompts->closeTop();
-    for (const QPointer<QWidget>& shown : std::as_const(_shown)) delete shown.data();
-    _shown.clear();
+    delete _frame;
     _frame = nullptr;
     _page = nullptr;
     _controller.reset();
@@ -636,7 +631,6 @@ class TestEditorPage : public QObject {
   // the native file and the prompter all read those same lines.
   void aPastedTableIsItsCellsAsLinesEverywhere() {
     _show();
-    _show();
     _open({{QStringLiteral("Show"), lines(QStringLiteral("Intro\n"))}});
     _focusText();
     QTextEdit* edit = _page->textEdit();
@@ -657,9 +651,9 @@ class TestEditorPage : public QObject {
 
     _openFindPanel();
     PopupFormFindReplace* form = _page->findForm();
-    _find(QStringLiteral("news\nat"));  // across the cell's own line break
+    _find(QStringLiteral("news\nat"));  // across the cell's own line break, now a line end
     QCOMPARE(form->counterText(), QStringLiteral("1/1"));
-    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("News\u2028at"));
+    QCOMPARE(edit->textCursor().selectedText(), QStringLiteral("News\u2029at"));
     _find(QStringLiteral("order:\n"));  // the line that ended where the table began
     QCOMPARE(form->counterText(), QStringLiteral("1/1"));
     QTest::keyClicks(form->replaceField(), QStringLiteral("order: "));
@@ -883,6 +877,30 @@ class TestEditorPage : public QObject {
     other->moveCursor(QTextCursor::End);
     QTest::keyClick(other, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(BookmarkEmbed::formatTitle(_page->activeDocumentView()->bookmarks().value(0).data), QStringLiteral("(W) Weather"));
+  }
+
+  // Two editor screens in one window: the keys belong to the one the keyboard is on (the one that
+  // came into view takes it), and a hidden one claims none.
+  void theKeysBelongToTheScreenTheKeyboardIsOn() {
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}});
+    const UniversalDocument* opened = _controller->activeDocument();
+    EditorController other(_global.get());
+    other.onInit();
+    const std::unique_ptr<QWidget> otherFrame(EditorPage::createFramed(&other));
+    otherFrame->setParent(_window);
+    otherFrame->setGeometry(_window->rect());
+    otherFrame->show();
+    QTRY_VERIFY(otherFrame->isAncestorOf(QApplication::focusWidget()));
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(QKeySequence::New));
+    QTRY_VERIFY(other.activeDocument());
+    QCOMPARE(_controller->activeDocument(), opened);
+
+    otherFrame->hide();
+    _focusText();
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(QKeySequence::Find));
+    QTRY_VERIFY(_page->findForm()->findField()->hasFocus());
+    other.onClose();
   }
 
   // Every command of the screen has its key, from the text as a person types: the platform's

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <deque>
 #include "globals/models/soft_line_ends.h"
 
 namespace {
@@ -42,27 +43,56 @@ QTextCharFormat insertionFormat(const QTextCursor& cursor) {
   format.clearProperty(SoftLineEnds::property);
   return format;
 }
+
+struct Line {
+  int start = 0;
+  QString text;
+};
+
+// The line that starts at block, with its line feed, and block moved past it. A line held in pieces
+// is read whole, its soft line ends as the blanks they stand for; a line break inside a line reads
+// as a line feed.
+bool readLine(QTextBlock& block, Line& line) {
+  if (!block.isValid()) return false;
+  line.start = block.position();
+  line.text = block.text();
+  for (QChar end = SoftLineEnds::endOf(block); end != QLatin1Char('\n'); end = SoftLineEnds::endOf(block)) {
+    block = block.next();
+    line.text += end;
+    line.text += block.text();
+  }
+  line.text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  line.text += QLatin1Char('\n');
+  block = block.next();
+  return true;
+}
 }  // namespace
 
 QList<int> FindReplace::search(const QTextDocument& document, const QString& text) {
   QList<int> results;
   if (text.isEmpty()) return results;
   const QStringMatcher matcher(text, Qt::CaseInsensitive);
-  QString line;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    // A line held in pieces is searched whole, its soft line ends read as the blanks they stand for.
-    const int start = block.position();
-    line = block.text();
-    for (QChar end = SoftLineEnds::endOf(block); end != QLatin1Char('\n'); end = SoftLineEnds::endOf(block)) {
-      block = block.next();
-      line += end;
-      line += block.text();
+  // A search that holds line ends is tried on each line together with as many lines after it.
+  const qsizetype following = text.count(QLatin1Char('\n'));
+  std::deque<Line> window;
+  QTextBlock block = document.begin();
+  for (Line line; qsizetype(window.size()) <= following && readLine(block, line);) window.push_back(std::move(line));
+  QString joined;
+  while (!window.empty()) {
+    const Line& first = window.front();
+    if (following > 0) {
+      joined.clear();
+      for (const Line& line : window) joined += line.text;
     }
-    line.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    line += QLatin1Char('\n');
+    const QString& searched = following > 0 ? joined : first.text;
     // After a match at p the next try starts at p + 1: overlapping matches count.
-    for (qsizetype p = matcher.indexIn(line, 0); p >= 0; p = matcher.indexIn(line, p + 1))
-      results.append(start + int(p));
+    for (qsizetype p = matcher.indexIn(searched, 0); p >= 0 && p < first.text.size(); p = matcher.indexIn(searched, p + 1)) {
+      const int offset = first.start + int(p);
+      // Across the edge of a table's cell the positions run on past marks the lines do not show.
+      if (following == 0 || matchesAt(document, offset, text)) results.append(offset);
+    }
+    window.pop_front();
+    if (Line line; readLine(block, line)) window.push_back(std::move(line));
   }
   return results;
 }

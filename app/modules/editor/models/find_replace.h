@@ -1,7 +1,8 @@
 #pragma once
 // The search of find and replace over a script's text: every line with its line feed (a line break
-// inside a line reads as one too), compared without regard to case in place (never on a lower-cased
-// copy, whose length may differ), so that every offset points at its match in the document.
+// inside a line reads as one too), a search holding line ends over the lines it spans, compared
+// without regard to case in place (never on a lower-cased copy, whose length may differ), so that
+// every offset points at its match in the document.
 #include <QList>
 #include <QString>
 #include "app_export.h"

@@ -59,7 +59,7 @@ void appendLines(QTextFrame* frame, QList<QTextDocumentFragment>& lines) {
     }
 }
 
-bool mayChange(char16_t c) { return c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool mayChange(QChar c) { return ImportFile::isOtherLineEnd(c.unicode()) || ImportFile::isDroppedControl(c.unicode()); }
 }  // namespace
 
 std::unique_ptr<QTextDocument> ScriptPaste::fromHtml(const QString& html, const QTextDocument* resources) {
@@ -71,6 +71,9 @@ std::unique_ptr<QTextDocument> ScriptPaste::fromHtml(const QString& html, const 
        found = scratch->find(QString(QChar::ObjectReplacementCharacter), found))
     found.removeSelectedText();
   cutTablesIntoLines(*scratch);
+  // A <br> comes in as a line break inside its paragraph; in a script it ends a line, and a line
+  // that held a page of them would be laid out in one go.
+  toScriptLines(*scratch);
   return scratch;
 }
 
@@ -100,19 +103,33 @@ void ScriptPaste::toScriptLines(QTextDocument& document) {
   for (QTextBlock block = document.lastBlock(); block.isValid();) {
     const QString text = block.text();
     const int line = block.position();
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return mayChange(c.unicode()); })) {
+    if (std::any_of(text.begin(), text.end(), mayChange)) {
+      // The lines a line break made stand as close as they stood: the paragraph's room above goes
+      // to its first line only, its room below to its last.
       const QTextBlockFormat format = block.blockFormat();
+      QTextBlockFormat inner = format, last = format;
+      inner.setTopMargin(0);
+      inner.setBottomMargin(0);
+      last.setTopMargin(0);
+      bool split = false;
       for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        const char16_t c = text.at(i).unicode();
-        if (!mayChange(c)) continue;
+        if (!mayChange(text.at(i))) continue;
         // A CR at the end of a line ends the same line as the line end after it.
-        const QString as = c == '\r' && i + 1 == text.size() ? QString() : ImportFile::scriptText(QString(QChar(c)));
-        if (as.size() == 1 && as.at(0) == QChar(c)) continue;
+        const char16_t c = text.at(i).unicode();
+        const bool endsLine = ImportFile::isOtherLineEnd(c) && !(c == '\r' && i + 1 == text.size());
         cursor.setPosition(line + int(i));
         cursor.setPosition(line + int(i) + 1, QTextCursor::KeepAnchor);
         const QTextCharFormat charFormat = cursor.charFormat();
         cursor.removeSelectedText();
-        if (!as.isEmpty()) cursor.insertBlock(format, charFormat);
+        if (!endsLine) continue;
+        cursor.insertBlock(split ? inner : last, charFormat);
+        split = true;
+      }
+      if (split) {
+        QTextBlockFormat first = format;
+        first.setBottomMargin(0);
+        cursor.setPosition(line);
+        cursor.setBlockFormat(first);
       }
     }
     block = document.findBlock(line).previous();

@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"letters that change length when lower-cased", QStringLiteral("\u0130stanbul the"), QStringLiteral("THE"), {9}},
         // A pasted <br> (or Shift+Return) breaks the line in the prompter and the exports alike.
         SearchCase{"a line break inside a line", QStringLiteral("News\u2028at six"), QStringLiteral("news\nat"), {0}},
+        SearchCase{"a search over two lines", QStringLiteral("News\nat six"), QStringLiteral("news\nat"), {0}},
+        SearchCase{"a search over three lines, overlapping", QStringLiteral("a\na\na\nb"), QStringLiteral("A\nA\n"), {0, 2}},
+        SearchCase{"a search over lines that are not there", QStringLiteral("one\ntwo"), QStringLiteral("two\n\n"), {}},
         SearchCase{"nothing found", QStringLiteral("evening"), QStringLiteral("morning"), {}}),
     caseName<SearchCase>);
 

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
+#include <algorithm>
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/logical_keys.h"
@@ -259,6 +260,9 @@ class TestEditorDocument : public QObject {
     QTest::newRow("a table inside a table's cell")
         << true << QStringLiteral("<table><tr><td>A</td><td><table><tr><td>In1</td><td>In2</td></tr></table></td></tr></table>")
         << "\nA\nIn1\nIn2\nTop\n";
+    QTest::newRow("rich text with line breaks and controls")
+        << true << QStringLiteral("<p>one<br>two<br/>th\u0001r\u007Fee</p><pre>four\u2028five\tsix\u2029seven\u000Beight</pre>")
+        << "one\ntwo\nthree\nfour\nfive\tsix\nseven\neightTop\n";
   }
   void aPasteIsTheLinesAScriptHolds() {
     QFETCH(bool, html);
@@ -273,6 +277,15 @@ class TestEditorDocument : public QObject {
     QCOMPARE(EditorController::plainTextOf(*_script), expected);
     QTextDocument* doc = text->document();
     QVERIFY(doc->rootFrame()->childFrames().isEmpty());
+    // No line holds a line end of its own or a control: the text component lays such a line out whole.
+    auto endsOrControl = [](QChar c) {
+      const char16_t u = c.unicode();
+      return (u < 0x20 && u != '\t') || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029;
+    };
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      const QString line = block.text();
+      QVERIFY2(std::none_of(line.begin(), line.end(), endsOrControl), qPrintable(line));
+    }
     doc->undo();
     QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
     QVERIFY(!doc->isModified());
