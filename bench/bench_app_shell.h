@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
+#include "bench_measure.h"
 #include "core/fake_prompts.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
@@ -52,11 +53,7 @@ struct App {
     Prompts::setInstance(nullptr);
   }
 
-  static void waitFor(const std::function<bool()>& done) {
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
+  static void waitFor(const std::function<bool()>& done) { ::waitFor(done); }
 };
 
 // The one shell of the program, made by KESTRIVANE_SHELL_BENCHMARK_MAIN around the benchmarks.

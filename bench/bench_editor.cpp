@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 #include "bench_scripts.h"
+#include "bench_measure.h"
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/theme_applier.h"
@@ -75,7 +76,7 @@ void BM_EditorOpenScript(benchmark::State& state) {
       settle();
       view.repaint();
       benchmark::DoNotOptimize(view.textEdit()->document()->blockCount());
-      times.push_back(double(clock.nsecsElapsed()) / 1e6);
+      times.push_back(msSince(clock));
       state.PauseTiming();
     }
     document.reset();
@@ -119,7 +120,7 @@ void BM_EditorKeystrokeAtEnd(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     typeX(edit);
-    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    times.push_back(msSince(clock));
   }
   if (!page.dirtyIndicatorShown()) state.SkipWithError("the unsaved mark did not show");
   state.counters["medianMs"] = median(times);
@@ -189,7 +190,7 @@ void BM_EditorOpenLongParagraph(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     editor->open(path);
-    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    times.push_back(msSince(clock));
     if (!editor->page->textEdit() || editor->page->textEdit()->document()->characterCount() < longParagraphBytes)
       state.SkipWithError("the paragraph did not open");
     state.PauseTiming();
@@ -224,7 +225,7 @@ void BM_EditorKeystrokeInLongParagraph(benchmark::State& state) {
     clock.start();
     typeX(edit);
     edit->viewport()->repaint();
-    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    times.push_back(msSince(clock));
   }
   longKeyMs = median(times);
   longKeyWorstMs = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
@@ -256,7 +257,7 @@ void BM_EditorManyScriptsOpenAndSave(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     editor->open(path);
-    opens.push_back(double(clock.nsecsElapsed()) / 1e6);
+    opens.push_back(msSince(clock));
     const UniversalDocument* open = editor->controller.activeDocument();
     if (!open || int(open->scripts.size()) != scripts) state.SkipWithError("the document did not open");
     editor->page->textEdit()->insertPlainText(QStringLiteral("x"));
@@ -265,7 +266,7 @@ void BM_EditorManyScriptsOpenAndSave(benchmark::State& state) {
     QCoro::waitFor(editor->controller.saveDocument());
     settle();
     editor->page->repaint();
-    saves.push_back(double(clock.nsecsElapsed()) / 1e6);
+    saves.push_back(msSince(clock));
     state.PauseTiming();
     editor.reset();
     state.ResumeTiming();
@@ -304,7 +305,7 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
     clock.start();
     edit->paste();
     edit->viewport()->repaint();
-    pastes.push_back(double(clock.nsecsElapsed()) / 1e6);
+    pastes.push_back(msSince(clock));
     state.PauseTiming();
     if (edit->document()->characterCount() < bytes) state.SkipWithError("the paragraph was not pasted");
     const int length = edit->document()->characterCount();
@@ -318,7 +319,7 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
         clock.restart();
         typeX(edit);
         edit->viewport()->repaint();
-        keys.push_back(double(clock.nsecsElapsed()) / 1e6);
+        keys.push_back(msSince(clock));
       }
     }
     state.ResumeTiming();

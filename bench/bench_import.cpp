@@ -5,6 +5,7 @@
 // And the two separator files: a DOCX of 15,000,000 paragraph separators and one paragraph of
 // 450,000 line separators, each with its time and peak memory.
 #include "bench_scripts.h"
+#include "bench_measure.h"
 #include <benchmark/benchmark.h>
 #include <zip.h>
 #include <QApplication>
@@ -76,6 +77,20 @@ QByteArray generatedRtf(int& words, qint64 maxBytes = 0) {
   return QByteArray::fromStdString(rtf);
 }
 
+// The bytes of a DOCX whose one part is this word/document.xml.
+QByteArray docxOf(const std::string& xml) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("bench.docx"));
+  int error = 0;
+  zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_source_t* source = zip_source_buffer(zip, xml.data(), xml.size(), 0);
+  zip_file_add(zip, "word/document.xml", source, 0);
+  zip_close(zip);
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
 QByteArray generatedDocx(int& words, qint64& xmlBytes, qint64 maxXmlBytes = 0) {
   Paragraphs p;
   std::string xml =
@@ -94,16 +109,7 @@ QByteArray generatedDocx(int& words, qint64& xmlBytes, qint64 maxXmlBytes = 0) {
   xml += "<w:sectPr/></w:body></w:document>";
   xmlBytes = qint64(xml.size());
 
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("bench.docx"));
-  int error = 0;
-  zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  zip_source_t* source = zip_source_buffer(zip, xml.data(), xml.size(), 0);
-  zip_file_add(zip, "word/document.xml", source, 0);
-  zip_close(zip);
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
+  return docxOf(xml);
 }
 
 QStringList scriptLines() {
@@ -182,29 +188,7 @@ QByteArray separatorDocx(const std::string& piece, int count) {
   xml.reserve(xml.size() + piece.size() * size_t(count) + 64);
   for (int i = 0; i < count; ++i) xml += piece;
   xml += "</w:t></w:r></w:p></w:body></w:document>";
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("separators.docx"));
-  int error = 0;
-  zip_t* zip = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  zip_source_t* source = zip_source_buffer(zip, xml.data(), xml.size(), 0);
-  zip_file_add(zip, "word/document.xml", source, 0);
-  zip_close(zip);
-  QFile file(path);
-  file.open(QIODevice::ReadOnly);
-  return file.readAll();
-}
-
-// The peak resident memory of the process since the last reset, in MB.
-double peakMemoryMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-  return 0;
-}
-void resetPeakMemory() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+  return docxOf(xml);
 }
 
 std::vector<std::string> separatorFigures;
@@ -226,7 +210,7 @@ void BM_SeparatorImport(benchmark::State& state) {
   double ms = 0, peak = 0;
   std::string outcome;
   for (auto _ : state) {
-    resetPeakMemory();
+    resetPeakResident();
     QElapsedTimer clock;
     clock.start();
     try {
@@ -235,8 +219,8 @@ void BM_SeparatorImport(benchmark::State& state) {
     } catch (const LoadError& e) {
       outcome = std::string("refused: ") + e.what();
     }
-    ms = double(clock.nsecsElapsed()) / 1e6;
-    peak = peakMemoryMb();
+    ms = msSince(clock);
+    peak = peakResidentMb();
   }
   state.counters["fileKB"] = double(QFileInfo(path).size()) / 1e3;
   state.counters["peakMB"] = peak;
@@ -254,7 +238,7 @@ class StallProbe {
   StallProbe() {
     _tick.setInterval(0);
     QObject::connect(&_tick, &QTimer::timeout, &_tick, [this] {
-      _longest = std::max(_longest, double(_since.nsecsElapsed()) / 1e6);
+      _longest = std::max(_longest, msSince(_since));
       _since.restart();
     });
     _since.start();
@@ -313,7 +297,7 @@ void BM_ImportStall(benchmark::State& state) {
       QCoreApplication::processEvents();
       longest = std::max(longest, probe.longestMs());
     }
-    whole = double(clock.nsecsElapsed()) / 1e6;
+    whole = msSince(clock);
     if (!controller.activeDocument()) state.SkipWithError("the import failed");
     controller.onClose();
     page.reset();

@@ -4,24 +4,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include "bench_memory.h"
+#include "bench_measure.h"
 #include "globals/controllers/app_logger.h"
 
 namespace {
-// The process's peak resident memory since the last reset, in MB.
-double peakMb() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
-void resetPeak() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
 void BM_TrimLongLog(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral(".kestrivane.log"));
@@ -38,13 +24,13 @@ void BM_TrimLongLog(benchmark::State& state) {
       for (qint64 written = 0; written < bytes; written += block.size()) out.write(block);
     }
     before = residentMb();
-    resetPeak();
+    resetPeakResident();
     state.ResumeTiming();
     LoggerOutput output(path);
     output.initialize();
     output.close();
     state.PauseTiming();
-    peak = std::max(peak, peakMb() - before);
+    peak = std::max(peak, peakResidentMb() - before);
     state.ResumeTiming();
   }
   state.counters["log_mb"] = double(bytes >> 20);

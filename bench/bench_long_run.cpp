@@ -11,23 +11,14 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include "bench_app_shell.h"
+#include "bench_measure.h"
 #include "bench_scripts.h"
 #include "globals/models/voice_scroll.h"
 #include "modules/prompter/prompter_controller.h"
 #include "modules/prompter/widgets/prompter_view.h"
 
 namespace {
-double residentMb() {
-  long pages = 0, resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The gaps between two paints of the prompter's text, the longest and how many.
 class FrameWatch : public QObject {
  public:
@@ -102,7 +93,7 @@ void BM_LongRun(benchmark::State& state) {
     FrameWatch watch(intervalMs);
     qApp->installEventFilter(&watch);
     watch.clock.start();
-    const double startMb = residentMb();
+    const double startMb = residentNowMb();
     double firstMinuteMb = 0;
     double firstMinuteLongestMs = 0;
     int turns = 0;
@@ -124,7 +115,7 @@ void BM_LongRun(benchmark::State& state) {
         ++turns;
       }
       if (watch.clock.elapsed() >= nextReportMs) {
-        const double mb = residentMb();
+        const double mb = residentNowMb();
         std::printf("%4lld s: %.1f MB resident, %lld frames (%lld over 1.5 intervals), longest %.1f ms at %.1f s, %d turns, position %.0f\n",
                     (long long)(watch.clock.elapsed() / 1000), mb, (long long)watch.frames,
                     (long long)watch.framesOver1_5Intervals, double(watch.longestGapNs) / 1e6, double(watch.longestAtMs) / 1e3,
@@ -138,7 +129,7 @@ void BM_LongRun(benchmark::State& state) {
         nextReportMs += 60'000;
       }
     }
-    const double endMb = residentMb();
+    const double endMb = residentNowMb();
     qApp->removeEventFilter(&watch);
     state.counters["residentStartMB"] = startMb;
     state.counters["resident1minMB"] = firstMinuteMb;

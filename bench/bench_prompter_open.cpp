@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 #include "bench_app_shell.h"
+#include "bench_measure.h"
 #include "bench_scripts.h"
 #include "globals/models/universal_script.h"
 #include "globals/models/voice_scroll.h"
@@ -74,7 +75,7 @@ double shapeLine(const QString& text, const QFont& font, double width) {
   }
   layout.endLayout();
   benchmark::DoNotOptimize(height);
-  return double(clock.nsecsElapsed()) / 1e6;
+  return msSince(clock);
 }
 
 // arg 0: the 20,000-word script; arg 1: the line of 1 MB without a blank.

@@ -66,11 +66,9 @@ void report(benchmark::State& bench, const std::vector<double>& samples) {
 }
 
 constexpr int commands = 10000;
-}  // namespace
 
-static void BM_CommandRoundTrip(benchmark::State& bench) {
-  Link link;
-  if (!link.ready()) return bench.SkipWithError("the pair did not connect");
+// The benchmark's run: that many commands, each sent and waited for, and their times reported.
+void measureRoundTrips(benchmark::State& bench, Link& link) {
   const QString command = spaceKey();
   std::vector<double> samples;
   for (auto _ : bench) {
@@ -78,6 +76,13 @@ static void BM_CommandRoundTrip(benchmark::State& bench) {
     for (int i = 0; i < commands; ++i) samples.push_back(roundTrip(link, command));
   }
   report(bench, samples);
+}
+}  // namespace
+
+static void BM_CommandRoundTrip(benchmark::State& bench) {
+  Link link;
+  if (!link.ready()) return bench.SkipWithError("the pair did not connect");
+  measureRoundTrips(bench, link);
 }
 BENCHMARK(BM_CommandRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -101,13 +106,7 @@ static void BM_CommandRoundTripBehindDocument(benchmark::State& bench) {
     link.pair.controller->clientRemoteSendDocumentRequest(payload);
   };
   link.pair.controller->clientRemoteSendDocumentRequest(payload);
-  const QString command = spaceKey();
-  std::vector<double> samples;
-  for (auto _ : bench) {
-    samples.clear();
-    for (int i = 0; i < commands; ++i) samples.push_back(roundTrip(link, command));
-  }
-  report(bench, samples);
+  measureRoundTrips(bench, link);
   bench.counters["documents"] = double(link.documents);
   link.pair.controller->remoteSendDocumentListener = {};
   RemoteManagerService::setHooks({});

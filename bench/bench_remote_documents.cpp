@@ -8,7 +8,7 @@
 #include <QApplication>
 #include "bench_app_shell.h"
 #include "bench_main.h"
-#include "bench_memory.h"
+#include "bench_measure.h"
 #include "core/fake_prompts.h"
 #include "core/service_registry.h"
 #include "core/utils/file_helper.h"
@@ -271,7 +271,7 @@ static void BM_HostPromptsALargeDocumentThreeTimes(benchmark::State& bench) {
   double before = 0, peak[runs] = {}, after[runs] = {};
   bool ran = true;
   for (auto _ : bench) {
-    before = statusMb("VmRSS:");
+    before = residentNowMb();
     for (int run = 0; run < runs && ran; ++run) {
       resetPeakResident();
       controller.peer.frames.clear();
@@ -284,8 +284,8 @@ static void BM_HostPromptsALargeDocumentThreeTimes(benchmark::State& bench) {
       controller.send(*InputRegistry::defaultCloseCommand());
       ran = ran && waitUntil([&] { return app.navigator->currentRoute() != QLatin1String("/prompter"); }, 60000);
       TestSupport::pump(500);  // the closed prompter's deferred deletions
-      peak[run] = statusMb("VmHWM:");
-      after[run] = statusMb("VmRSS:");
+      peak[run] = peakResidentMb();
+      after[run] = residentNowMb();
     }
   }
   if (!ran) bench.SkipWithError("a run did not complete");

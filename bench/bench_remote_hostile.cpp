@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 #include "bench_app_shell.h"
-#include "bench_memory.h"
+#include "bench_measure.h"
 #include "core/service_registry.h"
 #include "modules/editor/editor_controller.h"
 #include "globals/controllers/app_logger.h"

@@ -6,11 +6,10 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include "bench_main.h"
+#include "bench_measure.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "services/speech_recognizer/fake_recorder.h"
@@ -18,20 +17,6 @@
 #include "vosk_bridge.h"
 
 namespace {
-double residentMegabytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer limit;
-  limit.start();
-  while (!done() && limit.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return done();
-}
-
 void BM_ResidentMemoryOverManyMatches(benchmark::State& state) {
   const int matches = qEnvironmentVariableIntValue("KESTRIVANE_BENCH_VOICE_MATCHES") > 0
                           ? qEnvironmentVariableIntValue("KESTRIVANE_BENCH_VOICE_MATCHES")
@@ -65,13 +50,13 @@ void BM_ResidentMemoryOverManyMatches(benchmark::State& state) {
     QCoro::waitFor(service.startScript(model, window, onRecognized));
     for (int i = 1; i <= matches; ++i) {
       microphone->say("final:alpha bravo charlie");
-      if (!waitFor([&] { return heard >= i; })) {
+      if (!waitFor([&] { return heard >= i; }, 10000)) {
         state.SkipWithError("a match did not come");
         break;
       }
-      if (i == 100) after100 = residentMegabytes();
+      if (i == 100) after100 = residentNowMb();
     }
-    atEnd = residentMegabytes();
+    atEnd = residentNowMb();
     QCoro::waitFor(service.stop());
   }
   state.counters["matches"] = double(heard);

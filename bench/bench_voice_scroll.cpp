@@ -35,14 +35,9 @@
 #include "translations/app_translations.h"
 #include "vosk_bridge.h"
 #include "bench_main.h"
+#include "bench_measure.h"
 
 namespace {
-
-void waitFor(const std::function<bool()>& done, int ms = 30000) {
-  QElapsedTimer limit;
-  limit.start();
-  while (!done() && limit.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // Frame gaps from the ticker and the event loop's lateness from a 1 ms timer.
 struct Watch {
@@ -94,7 +89,7 @@ class PaintTimer : public QObject {
     QElapsedTimer timer;
     timer.start();
     watched->event(event);  // the widget's own handler, through the public QObject entry
-    longestMs = std::max(longestMs, double(timer.nsecsElapsed()) / 1e6);
+    longestMs = std::max(longestMs, msSince(timer));
     return true;
   }
 };

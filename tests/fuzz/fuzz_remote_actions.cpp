@@ -36,7 +36,8 @@ const char* const hostActions[] = {RemoteActions::clientInfoResponse, RemoteActi
                                    "Action_Unknown"};
 const char* const controllerActions[] = {RemoteActions::clientInfoRequest, RemoteActions::clientShouldDisconnect,
                                          RemoteActions::documentResponse, RemoteActions::remoteSendDocumentResponse,
-                                         RemoteActions::serverSaveRemoteDocumentRequest, RemoteActions::prompterCommand};
+                                         RemoteActions::serverSaveRemoteDocumentRequest, RemoteActions::prompterCommand,
+                                         RemoteActions::clientInfoAccepted};
 
 // A link without a socket: what the host sends it is kept, a close only marks it.
 class Link : public RemoteConnection {

@@ -104,15 +104,15 @@ struct RawPeer {
   }
 };
 
-// A host of its own: it upgrades the link by hand and then only sends what the test writes, never
-// answering a ping.
+// A host of its own: it upgrades the link by hand, accepts the controller unless told not to, and
+// then only sends what the test writes, never answering a ping.
 class HandMadeHost {
  public:
-  HandMadeHost() {
+  explicit HandMadeHost(bool accepts = true) {
     _server.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+    QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this, accepts] {
       socket = _server.nextPendingConnection();
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, accepts] {
         _request += socket->readAll();
         if (upgraded || !_request.contains("\r\n\r\n")) return;
         const int at = _request.indexOf("Sec-WebSocket-Key: ") + 19;
@@ -122,6 +122,10 @@ class HandMadeHost {
         socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
                       accept + "\r\n\r\n");
         upgraded = true;
+        if (!accepts) return;
+        const QByteArray verdict =
+            RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoAccepted), Json::object()}.toJson().toUtf8();
+        socket->write(textFrameHead(quint64(verdict.size())) + verdict);
       });
     });
   }

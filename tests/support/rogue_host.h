@@ -21,7 +21,12 @@ struct RogueHost {
       QWebSocket* socket = server.nextPendingConnection();
       socket->setParent(&server);
       link = socket;
-      QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString& f) { frames.append(f); });
+      QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& f) {
+        frames.append(f);
+        // Whoever it is, it is let in.
+        if (f.contains(QLatin1String(RemoteActions::clientInfoResponse)))
+          socket->sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoAccepted), Json::object()}.toJson());
+      });
       // The first thing a host says: it then learns who is on the link.
       socket->sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoRequest), Json::object()}.toJson());
     });

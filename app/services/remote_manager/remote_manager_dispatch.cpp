@@ -149,8 +149,10 @@ void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const
     _askToLeave(connection, QStringLiteral("remoteErrorHostAlreadyControlled"), RemoteCloseReasons::alreadyControlled);
   else if (instance == _instanceId)
     _askToLeave(connection, QStringLiteral("remoteErrorCannotConnectToHostItself"), RemoteCloseReasons::hostItself);
-  else if (isAccepted(connection))
+  else if (isAccepted(connection)) {
     connection->onPaired();
+    connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoAccepted), Json::object()}.toJson());
+  }
 }
 
 void RemoteManagerService::_askToLeave(RemoteConnection* connection, const QString& reasonKey, const char* closeReason) {
@@ -265,8 +267,15 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
       answer["instanceId"] = toStd(_instanceId);
       answer["profileMode"] = toStd(profileName());
       if (_client) _clientSend({QString::fromLatin1(RemoteActions::clientInfoResponse), answer});
+    } else if (is(message, RemoteActions::clientInfoAccepted)) {
+      if (_clientConnecting) _clientAccepted = true;  // the connect under way publishes it
     } else if (is(message, RemoteActions::clientShouldDisconnect)) {
       const QString reason = oneLine(requiredText(payload, "reason"), RemoteLimits::reasonChars);
+      // A connect still waiting for the verdict answers the reason itself.
+      if (_clientConnecting && !_clientConnected) {
+        _clientRefusal = reason;
+        co_return;
+      }
       if (const RemoteResult error = disconnectClient())
         MiscHelper::showSnackbar(QStringLiteral("ERROR: ") + error->displayText(), MiscHelperSnackbarTypes::error);
       else

@@ -1,6 +1,7 @@
 #include "services/remote_manager/remote_manager_service.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -79,6 +80,13 @@ void RemoteManagerService::_setServerActive(bool active) {
 }
 
 void RemoteManagerService::_setClientConnected(bool connected) {
+  _clientLinkOpen = connected;
+  if (!connected) _clientAccepted = false;
+  // An open link is not yet a controller: the host may still refuse it.
+  _publishClientConnected(connected && _clientAccepted);
+}
+
+void RemoteManagerService::_publishClientConnected(bool connected) {
   if (_clientConnected == connected) return;
   _clientConnected = connected;
   Q_EMIT clientConnectedChanged(connected);
@@ -187,6 +195,8 @@ QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
   if (hostId.trimmed().isEmpty()) co_return translated("remoteErrorEnterHostId");
   QPointer<RemoteManagerService> self(this);
   _clientConnecting = true;
+  _clientAccepted = false;
+  _clientRefusal.reset();
   _clientCloseNotice.reset();
   if (_client) _client.release()->deleteLater();  // a link that has closed
   _sentDocumentPaths.clear();
@@ -206,11 +216,39 @@ QCoro::Task<RemoteResult> RemoteManagerService::connectClient(QString hostId) {
   const RemoteClient::MessageCallback incoming = [this](RemoteClient*, const QString& frame) {
     _onClientIncomingMessage(frame);
   };
-  const RemoteResult error = co_await client->connect(hostId, afterConnect, beforeDisconnect, incoming);
+  RemoteResult error = co_await client->connect(hostId, afterConnect, beforeDisconnect, incoming);
+  if (!self) co_return error;
+  if (!error) error = co_await _awaitVerdict(client);
   if (!self) co_return error;
   _clientConnecting = false;
   if (error && _client.get() == client) _client.release()->deleteLater();
   co_return error;
+}
+
+QCoro::Task<RemoteResult> RemoteManagerService::_awaitVerdict(RemoteClient* client) {
+  // A second controller would otherwise read "connected" until the host asks it to leave.
+  QPointer<RemoteManagerService> self(this);
+  QPointer<RemoteClient> held(client);
+  QElapsedTimer waited;
+  waited.start();
+  constexpr int step = 10;
+  while (self && held && held->holdsSocket() && !_clientAccepted && !_clientRefusal &&
+         waited.elapsed() < _timings.clientVerdictMs)
+    co_await delay(step);
+  if (!self) co_return RemoteError{QStringLiteral("Client has gone")};
+  if (_clientRefusal) {
+    // The host's own words, in its language, as they are shown when it asks a controller to leave.
+    if (held && held->holdsSocket()) held->disconnect();
+    co_return RemoteError{*_clientRefusal, false};
+  }
+  if (!held || !held->holdsSocket()) {
+    if (held)
+      if (const std::optional<RemoteClient::Notice> notice = held->closeNotice()) co_return RemoteError{notice->text};
+    co_return RemoteError{tr_(QStringLiteral("remoteControllerModeConnectionLostMessage"))};
+  }
+  _clientAccepted = true;
+  _publishClientConnected(_clientLinkOpen);
+  co_return std::nullopt;
 }
 
 RemoteResult RemoteManagerService::disconnectClient() {

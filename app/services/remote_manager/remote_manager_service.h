@@ -126,6 +126,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
 
   // For the transport objects.
   void _setServerActive(bool active);
+  // The controller's link opened or closed; it shows as connected once the host has accepted it.
   void _setClientConnected(bool connected);
   void _registerConnection(RemoteConnection* connection);
   // Lines about what peers send and about links coming and going go to the log at a bounded
@@ -157,6 +158,8 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void _serverClientInfo(RemoteConnection* connection, const Json& payload);
   void _askToLeave(RemoteConnection* connection, const QString& reasonKey, const char* closeReason);
   void _onClientClosed(RemoteClient* client);
+  void _publishClientConnected(bool connected);
+  QCoro::Task<RemoteResult> _awaitVerdict(RemoteClient* client);
   void _serverPrompterCommand(const Json& payload);
   QCoro::Task<> _serverDocumentRequest(QString connectionId);
   QCoro::Task<> _serverRemoteSendDocument(QString connectionId, Json payload);
@@ -178,6 +181,9 @@ class APP_EXPORT RemoteManagerService : public QObject {
   QString _serverHostId;
   bool _clientConnected = false;
   bool _clientConnecting = false;
+  bool _clientLinkOpen = false;
+  bool _clientAccepted = false;
+  std::optional<QString> _clientRefusal;  // the host's reason, when it refused a connect under way
   bool _serverBusy = false;
   bool _clientBusy = false;
   QString _clientHostId;

@@ -9,6 +9,9 @@
 namespace RemoteActions {
 inline constexpr char clientInfoRequest[] = "Action_ClientInfoRequest";
 inline constexpr char clientInfoResponse[] = "Action_ClientInfoResponse";
+// The host's verdict on a controller that has said who it is and may drive it; a refused one is
+// asked to leave instead.
+inline constexpr char clientInfoAccepted[] = "Action_ClientInfoAccepted";
 inline constexpr char clientShouldDisconnect[] = "Action_ClientShouldDisconnect";
 inline constexpr char documentRequest[] = "Action_DocumentRequest";
 inline constexpr char documentResponse[] = "Action_DocumentResponse";

@@ -20,6 +20,9 @@ struct APP_EXPORT RemoteTimings {
   int serverStartMs = 1100;        // a started server settles before it becomes active
   int clientOpenTimeoutMs = 5000;  // a host that has not opened the link by then is unreachable
   int clientSettleMs = 1000;       // a connect answers no sooner, so that an early refusal is seen
+  // A host that has neither accepted nor refused an open link by then is taken to have accepted
+  // it: hosts that send no verdict refuse within shouldDisconnectMs + refusedCloseMs.
+  int clientVerdictMs = 5000;
   int pingIntervalMs = 5000;        // the controller pings; the host looks over its links as often
   int silenceMs = 15000;           // a link that has delivered nothing for this long is gone
   int shouldDisconnectMs = 3000;   // before a refused controller is asked to leave

@@ -2,12 +2,7 @@
 // sockets on 127.0.0.1: a program of its own, as it lays the script out twice.
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QStackedWidget>
-#include <QWidget>
-#include "core/async.h"
 #include "core/fake_prompts.h"
-#include "core/frame_ticker.h"
-#include "core/navigator.h"
 #include "core/service_registry.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -19,20 +14,14 @@
 #include "modules/prompter/host_prompter_interface.h"
 #include "modules/prompter/input_registry.h"
 #include "modules/prompter/prompter_controller.h"
-#include "support/remote_pair.h"
+#include "support/prompter_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
 using TestSupport::waitUntil;
 
 namespace {
-struct Side {
-  std::unique_ptr<PrompterController> controller;
-  QPointer<ManualFrameTicker> ticker;
-  bool left = false;
-};
-
-class RemoteLongScriptTest : public ::testing::Test {
+class RemoteLongScriptTest : public ::testing::Test, protected TestSupport::PrompterPair {
  protected:
   void SetUp() override {
     AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
@@ -40,21 +29,7 @@ class RemoteLongScriptTest : public ::testing::Test {
     GlobalController::setAppProfile(std::make_unique<AppProfile>());
     Prompts::setInstance(&prompts);
     ServiceRegistry::instance().put(std::make_unique<GlobalController>());
-    stack = std::make_unique<QStackedWidget>();
-    navigator = std::make_unique<Navigator>(stack.get());
-    Navigator::setInstance(navigator.get());
-    navigator->setRoutes({{QStringLiteral("/editor"), [] { return new QWidget; }, {}, RouteTransition::none},
-                          {QStringLiteral("/prompter"), [] { return new QWidget; },
-                           {{}, [this] { close(controllerSide); }}, RouteTransition::none}});
-    navigator->replace(QStringLiteral("/editor"));
-    RemoteManagerService::Hooks hooks;
-    hooks.setupPrompter = [this](const ClientRequestSetupCommand& c) {
-      hostSide.controller.reset();
-      open(hostSide, pair.host.get(),
-           PrompterController::routeArguments(int(c.editorCursorOffset), enumFromName<FullScreenMode>(c.fullScreenMode),
-                                              true, c.universalDocument, c.voiceScroll));
-    };
-    RemoteManagerService::setHooks(hooks);
+    setUpPrompters();
     // Both prompters lay the script out in this one process, which hears nothing meanwhile: only a
     // link that fails may close here, not one that was silent while the other side worked.
     RemoteTimings patient = TestSupport::quickRemoteTimings();
@@ -64,43 +39,13 @@ class RemoteLongScriptTest : public ::testing::Test {
     ASSERT_TRUE(pair.pair());
   }
   void TearDown() override {
-    for (Side* side : {&controllerSide, &hostSide}) close(*side);
-    for (Side* side : {&controllerSide, &hostSide})
-      if (side->controller) waitUntil([side] { return side->controller->isClosed(); });
-    controllerSide.controller.reset();
-    hostSide.controller.reset();
-    RemoteManagerService::setHooks({});
-    Navigator::setInstance(nullptr);
-    navigator.reset();
-    ServiceRegistry::instance().clear();
+    closePrompters();
+    tearDownPrompters();
     Prompts::setInstance(nullptr);
     GlobalController::resetStaticForTesting();
   }
-  void open(Side& side, RemoteManagerService* service, QVariantMap args) {
-    side.controller = std::make_unique<PrompterController>(std::move(args));
-    side.controller->setRemoteManagerService(service);
-    side.controller->setTickerFactory([&side](QObject* parent) { return side.ticker = new ManualFrameTicker(parent); });
-    side.controller->setLeaveRouteHandler([this, &side] {
-      if (&side == &controllerSide && navigator->currentRoute() == QLatin1String("/prompter")) navigator->back();
-      else close(side);
-    });
-    side.controller->onInit();
-    side.controller->onViewResized({800, 600});
-    side.controller->attachScrollView([](double) {}, 600);
-    side.controller->onReady();
-  }
-  void close(Side& side) {
-    if (!side.controller || side.controller->isClosing()) return;
-    side.left = true;
-    spawn(side.controller->onClose());
-  }
-  static bool started(const Side& side) { return side.controller && side.controller->configureState() == ConfigureStates::start; }
 
   FakePrompts prompts;
-  std::unique_ptr<QStackedWidget> stack;
-  std::unique_ptr<Navigator> navigator;
-  TestSupport::RemotePair pair;
-  Side controllerSide, hostSide;
 };
 }  // namespace
 
@@ -118,16 +63,7 @@ TEST_F(RemoteLongScriptTest, AFourMegabyteScriptIsPromptedOnBothAndTheLinkStays)
                                           VoiceScroll().toJsonText()));
   // Every command that reaches the controller, as it arrives.
   QList<Json> atController;
-  QPointer<ControllerPrompterInterface> role = controllerSide.controller->controllerInterface();
-  pair.controller->clientAddPrompterCommandListener(
-      [&atController, role](const QString& d) {
-        atController.append(parseJson(d));
-        if (role) role->onCommand(d);
-      },
-      [role](const RemoteTickValues& v) {
-        if (role) role->onTickValues(v);
-      },
-      role);
+  captureAtController(atController);
   navigator->push(QStringLiteral("/prompter"));
   ASSERT_TRUE(waitUntil([this] { return (started(controllerSide) && started(hostSide)) || controllerSide.left; }, 240000));
   EXPECT_FALSE(controllerSide.controller->errorText());

@@ -6,13 +6,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QWidget>
 #include "core/async.h"
 #include "core/fake_prompts.h"
-#include "core/frame_ticker.h"
-#include "core/navigator.h"
 #include "core/service_registry.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
@@ -28,7 +24,7 @@
 #include "modules/prompter/prompter_controller.h"
 #include "services/speech_recognizer/script_tokenizer.h"
 #include "services/speech_recognizer/speech_test_support.h"
-#include "support/remote_pair.h"
+#include "support/prompter_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -59,14 +55,10 @@ QString documentJson() {
   return QString::fromUtf8(doc->toText());
 }
 
-struct Side {
-  std::unique_ptr<PrompterController> controller;
-  QPointer<ManualFrameTicker> ticker;
-  bool left = false;  // the route was left
-};
-
-class RemoteRolesTest : public ::testing::Test {
+class RemoteRolesTest : public ::testing::Test, protected TestSupport::PrompterPair {
  protected:
+  using Side = TestSupport::PrompterSide;
+
   static void SetUpTestSuite() {
     AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
     GlobalController::resetStaticForTesting();
@@ -77,29 +69,15 @@ class RemoteRolesTest : public ::testing::Test {
   void SetUp() override {
     Prompts::setInstance(&prompts);
     global = ServiceRegistry::instance().put(std::make_unique<GlobalController>());
-    // The controller's prompter is the current route, so that the host can close it.
-    stack = std::make_unique<QStackedWidget>();
-    navigator = std::make_unique<Navigator>(stack.get());
-    Navigator::setInstance(navigator.get());
-    navigator->setRoutes({{QStringLiteral("/editor"), [] { return new QWidget; }, {}, RouteTransition::none},
-                          {QStringLiteral("/prompter"), [] { return new QWidget; },
-                           {{}, [this] { closeSide(controllerSide); }}, RouteTransition::none}});
-    navigator->replace(QStringLiteral("/editor"));
-    RemoteManagerService::Hooks hooks;
-    hooks.setupPrompter = [this](const ClientRequestSetupCommand& c) {
+    setUpPrompters([this] {
       setupRequests++;
-      hostSide.controller.reset();
-      open(hostSide, pair.host.get(),
-           PrompterController::routeArguments(int(c.editorCursorOffset), enumFromName<FullScreenMode>(c.fullScreenMode),
-                                              true, c.universalDocument, c.voiceScroll));
       // Every command that reaches the host, as it arrives.
       auto original = pair.host->serverPrompterCommandListener;
       pair.host->serverSetPrompterCommandListener(hostSide.controller->hostInterface(), [this, original](const QString& d) {
         atHost.append(parseJson(d));
         original(d);
       });
-    };
-    RemoteManagerService::setHooks(hooks);
+    });
     // The host logs what it drops.
     logOutput = std::make_unique<LoggerOutput>(logFolder.filePath(QStringLiteral("host.log")));
     logOutput->initialize();
@@ -108,41 +86,19 @@ class RemoteRolesTest : public ::testing::Test {
     ASSERT_TRUE(pair.pair());
   }
   void TearDown() override {
-    for (Side* side : {&controllerSide, &hostSide}) closeSide(*side);
-    for (Side* side : {&controllerSide, &hostSide})
-      if (side->controller) waitUntil([side] { return side->controller->isClosed(); });
-    controllerSide.controller.reset();
-    hostSide.controller.reset();
+    closePrompters();
     if (speech) {
       ServiceRegistry::instance().remove<SpeechRecognizerService>();
       QDir(QDir(speech->basePath()).filePath(modelId)).removeRecursively();
       speech.reset();
     }
-    RemoteManagerService::setHooks({});
-    Navigator::setInstance(nullptr);
-    navigator.reset();
-    ServiceRegistry::instance().clear();
+    tearDownPrompters();
     Prompts::setInstance(nullptr);
+    // The host writes to this fixture's log while it goes.
+    pair.host.reset();
+    pair.controller.reset();
   }
 
-  void open(Side& side, RemoteManagerService* service, QVariantMap args) {
-    side.controller = std::make_unique<PrompterController>(std::move(args));
-    side.controller->setRemoteManagerService(service);
-    side.controller->setTickerFactory([&side](QObject* parent) { return side.ticker = new ManualFrameTicker(parent); });
-    side.controller->setLeaveRouteHandler([this, &side] {
-      if (&side == &controllerSide && navigator->currentRoute() == QLatin1String("/prompter")) navigator->back();
-      else closeSide(side);
-    });
-    side.controller->onInit();
-    side.controller->onViewResized({800, 600});
-    side.controller->attachScrollView([](double) {}, 600);  // as the page does
-    side.controller->onReady();
-  }
-  void closeSide(Side& side) {
-    if (!side.controller || side.controller->isClosing()) return;
-    side.left = true;
-    spawn(side.controller->onClose());
-  }
   // The speech service on the stand-in engine, with a microphone the test speaks into and one
   // voice language; both prompters of the process find it.
   VoiceScroll enableVoice(bool useMicOnHost = false) {
@@ -177,19 +133,7 @@ class RemoteRolesTest : public ::testing::Test {
         out.append(f);
     return out;
   }
-  // The controller's listeners, recording every command as it arrives.
-  void captureAtController() {
-    QPointer<ControllerPrompterInterface> role = controllerSide.controller->controllerInterface();
-    pair.controller->clientAddPrompterCommandListener(
-        [this, role](const QString& d) {
-          atController.append(parseJson(d));
-          if (role) role->onCommand(d);
-        },
-        [role](const RemoteTickValues& v) {
-          if (role) role->onTickValues(v);
-        },
-        role);
-  }
+  void captureAtController() { PrompterPair::captureAtController(atController); }
 
   // The controller's run from the editor; both sides reach the start state.
   void startRun(const VoiceScroll& voice = VoiceScroll()) {
@@ -199,9 +143,6 @@ class RemoteRolesTest : public ::testing::Test {
     navigator->push(QStringLiteral("/prompter"));
     ASSERT_EQ(controllerSide.controller->prompterMode(), PrompterModes::controller);
     ASSERT_TRUE(waitUntil([this] { return started(controllerSide) && started(hostSide); }, 5000));
-  }
-  static bool started(const Side& side) {
-    return side.controller && side.controller->configureState() == ConfigureStates::start;
   }
   void frames(int count) {
     for (int i = 0; i < count; ++i) {
@@ -234,10 +175,6 @@ class RemoteRolesTest : public ::testing::Test {
   std::unique_ptr<AppLogger> logger;
   FakePrompts prompts;
   GlobalController* global = nullptr;
-  std::unique_ptr<QStackedWidget> stack;
-  std::unique_ptr<Navigator> navigator;
-  TestSupport::RemotePair pair;
-  Side controllerSide, hostSide;
   QList<Json> atHost;
   QList<Json> atController;
   int setupRequests = 0;

@@ -31,10 +31,20 @@ AppProfile profile(ProfileModes mode) {
   return AppProfile::build(inputs, {});
 }
 
+// The window's prompts, with every snackbar message they were asked to show.
+struct RecordingPrompts : WidgetPrompts {
+  using WidgetPrompts::WidgetPrompts;
+  void showSnackbar(SnackbarRequest request) override {
+    shown.append(request.message);
+    WidgetPrompts::showSnackbar(std::move(request));
+  }
+  QStringList shown;
+};
+
 // One device's window: the framed screen on its own service, with its own prompts.
 struct Device {
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-  std::unique_ptr<WidgetPrompts> prompts;
+  std::unique_ptr<RecordingPrompts> prompts;
   std::unique_ptr<RemoteController> controller;
   RemotePage* page = nullptr;
   RemoteIndicator* indicator = nullptr;
@@ -43,7 +53,7 @@ struct Device {
     window->resize(960, 560);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    prompts = std::make_unique<WidgetPrompts>(window.get());
+    prompts = std::make_unique<RecordingPrompts>(window.get());
     Prompts::setInstance(prompts.get());
     controller = std::make_unique<RemoteController>(global, service);
     controller->onInit();
@@ -110,6 +120,7 @@ class TestRemotePage : public QObject {
   void theHostCardShowsCopiesAndTellsWhoControls();
   void theControllerCardConnectsWithTheTypedHostIdAndRemembersItsAddress();
   void failuresEndInOneErrorAndChangeNothing();
+  void aSecondControllerShowsOnlyTheHostsRefusal();
   void theRemoteProfileShowsOnlyTheControllerCard();
 
  private:
@@ -231,6 +242,33 @@ void TestRemotePage::failuresEndInOneErrorAndChangeNothing() {
     QVERIFY(!host.page->copyButton()->isEnabled());
     if (!throws) host.save(QStringLiteral("remote-screen-error-no-address.png"));
   }
+}
+
+void TestRemotePage::aSecondControllerShowsOnlyTheHostsRefusal() {
+  QVERIFY(pair->pair());
+  auto secondService = TestSupport::loopbackService();
+  Device second(global.get(), secondService.get());
+  second.page->hostIdField()->setText(pair->hostId);
+  QTest::mouseClick(second.page->clientToggle(), Qt::LeftButton);
+  QCOMPARE(second.page->clientToggle()->text(), QStringLiteral("Please Wait..."));
+  // Until the host's verdict the card says it is connecting, and never that it is connected.
+  bool showedConnected = false;
+  QVERIFY(waitUntil(
+      [&] {
+        showedConnected |= second.page->clientConnectedValue()->text() != QStringLiteral("No") ||
+                           second.indicator->isVisible() ||
+                           second.prompts->shown.contains(QStringLiteral("Controller Mode is successfully connected"));
+        return !secondService->clientBusy();
+      },
+      10000));
+  QVERIFY(!showedConnected);
+  QCOMPARE(second.prompts->shown, QStringList{QStringLiteral("Host is already controlled by other Device")});
+  QCOMPARE(second.page->clientToggle()->text(), QStringLiteral("Connect"));
+  QVERIFY(second.page->hostIdField()->isEnabled());
+  QVERIFY(!global->appSettings.lastEnteredHostId);
+  second.save(QStringLiteral("remote-screen-second-controller-refused.png"));
+  QVERIFY(pair->controller->clientConnected());
+  QVERIFY(pair->host->isAccepted(pair->host->serverConnections().first()));
 }
 
 void TestRemotePage::theRemoteProfileShowsOnlyTheControllerCard() {

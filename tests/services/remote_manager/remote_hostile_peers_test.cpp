@@ -195,7 +195,7 @@ TEST(RemoteHostilePeersTest, LinesAboutPeersAndTheirLinksAreLoggedTwentyAMinuteA
 
 // Half-open links cost the host a few KB each and there are never many: a handshake that runs on
 // is closed, and past the cap on links not yet paired the oldest goes. The paired controller
-// drives on throughout, and one more pairs after the flood.
+// drives on throughout, and once it has left, another pairs in its place after the flood.
 TEST(RemoteHostilePeersTest, HalfOpenHandshakesAreCappedInBytesAndInNumber) {
   DrivenPair driven;
   ASSERT_TRUE(driven.pair.pair());
@@ -214,9 +214,12 @@ TEST(RemoteHostilePeersTest, HalfOpenHandshakesAreCappedInBytesAndInNumber) {
     EXPECT_EQ(driven.pair.host->serverConnections().size(), 1);
   }
   EXPECT_TRUE(waitUntil([&] { return driven.pair.host->unpairedLinks() == 0; }));
+  ASSERT_FALSE(driven.pair.controller->disconnectClient());
+  ASSERT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().isEmpty(); }));
   auto another = TestSupport::loopbackService();
   ASSERT_FALSE(QCoro::waitFor(another->connectClient(driven.pair.hostId)));
-  EXPECT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().size() == 2; }));
+  EXPECT_TRUE(another->clientConnected());
+  EXPECT_TRUE(driven.pair.host->hasAcceptedConnections());
 }
 
 // A paired controller that stops reading while it asks for documents: what waits to be sent to it

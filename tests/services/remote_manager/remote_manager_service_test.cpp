@@ -286,6 +286,20 @@ TEST_F(RemoteManagerServiceTest, AControllerKeepsALinkThatIsReceivingAndDropsOne
   EXPECT_GE(silent.elapsed(), timings.silenceMs - 2 * timings.pingIntervalMs);
 }
 
+// A host that neither accepts nor refuses an open link leaves the controller waiting a while and
+// then connected: a host that refuses does so well within that wait.
+TEST_F(RemoteManagerServiceTest, AControllerWithoutTheHostsVerdictIsConnectedOnceTheWaitIsOver) {
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.clientVerdictMs = 600;
+  auto controller = TestSupport::loopbackService(timings);
+  HandMadeHost host(false);
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId())));
+  EXPECT_GE(timer.elapsed(), timings.clientVerdictMs);
+  EXPECT_TRUE(controller->clientConnected());
+}
+
 // The reason a host gives for asking a controller to leave is shown on one line, however long.
 TEST_F(RemoteManagerServiceTest, AHostsReasonToLeaveIsShownOnOneLine) {
   const struct {
@@ -317,13 +331,19 @@ TEST_F(RemoteManagerServiceTest, ASecondControllerIsAskedToLeaveInTheHostsLangua
   const QString reason = tr_(QStringLiteral("remoteErrorHostAlreadyControlled"));
   ASSERT_NE(reason, QStringLiteral("Host is already controlled by other Device"));
   auto second = TestSupport::loopbackService();
+  // It waits for the host's verdict: it is never connected, and its connect answers the reason.
+  bool everConnected = false;
+  QObject::connect(second.get(), &RemoteManagerService::clientConnectedChanged, second.get(),
+                   [&everConnected](bool connected) { everConnected |= connected; });
   QElapsedTimer timer;
   timer.start();
-  ASSERT_FALSE(QCoro::waitFor(second->connectClient(pair.hostId)));
-  EXPECT_TRUE(second->clientConnected());
-  ASSERT_TRUE(waitUntil([&] { return !second->clientConnected(); }, 6000));
+  const RemoteResult refused = QCoro::waitFor(second->connectClient(pair.hostId));
+  ASSERT_TRUE(refused);
   EXPECT_GE(timer.elapsed(), 2800);
-  EXPECT_TRUE(snackbarShows(reason)) << reason.toStdString();
+  EXPECT_EQ(refused->displayText(), reason);  // the host's words, as they are
+  EXPECT_FALSE(everConnected);
+  EXPECT_FALSE(second->clientConnected());
+  EXPECT_FALSE(second->clientBusy());
   EXPECT_TRUE(waitUntil([&] { return pair.host->serverConnections().size() == 1; }));
   EXPECT_TRUE(pair.host->isAccepted(pair.host->serverConnections().first()));
   EXPECT_TRUE(pair.controller->clientConnected());
