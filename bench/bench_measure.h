@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 // The milliseconds since the clock started, to the nanosecond.
-inline double msSince(const QElapsedTimer& clock) { return msSince(clock); }
+inline double msSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
 // Runs the event loop until done() holds or ms pass; answers done().
 inline bool waitFor(const std::function<bool()>& done, int ms = 30000) {
