@@ -177,6 +177,13 @@ struct OpenEditor {
     settle();
     page->repaint();
   }
+  // The milliseconds an open takes, shown on the page.
+  double openTimed(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
+    open(path);
+    return msSince(clock);
+  }
 };
 
 void BM_EditorOpenLongParagraph(benchmark::State& state) {
@@ -187,10 +194,7 @@ void BM_EditorOpenLongParagraph(benchmark::State& state) {
     state.PauseTiming();
     auto editor = std::make_unique<OpenEditor>();
     state.ResumeTiming();
-    QElapsedTimer clock;
-    clock.start();
-    editor->open(path);
-    times.push_back(msSince(clock));
+    times.push_back(editor->openTimed(path));
     if (!editor->page->textEdit() || editor->page->textEdit()->document()->characterCount() < longParagraphBytes)
       state.SkipWithError("the paragraph did not open");
     state.PauseTiming();
@@ -254,15 +258,13 @@ void BM_EditorManyScriptsOpenAndSave(benchmark::State& state) {
     state.PauseTiming();
     auto editor = std::make_unique<OpenEditor>();
     state.ResumeTiming();
-    QElapsedTimer clock;
-    clock.start();
-    editor->open(path);
-    opens.push_back(msSince(clock));
+    opens.push_back(editor->openTimed(path));
     const UniversalDocument* open = editor->controller.activeDocument();
     if (!open || int(open->scripts.size()) != scripts) state.SkipWithError("the document did not open");
     editor->page->textEdit()->insertPlainText(QStringLiteral("x"));
     settle();
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     QCoro::waitFor(editor->controller.saveDocument());
     settle();
     editor->page->repaint();

@@ -60,10 +60,7 @@ void EditorController::onInit() {
     } catch (const std::exception&) {
       _cacheRemoteDirectory.clear();  // no documents folder at all: nothing is inside it
     }
-    // A folder that cannot be written is the machine's state, not a fault of ours: no stack.
-    const QString text = QStringLiteral("EditorController onInit: ") + QString::fromUtf8(e.what());
-    if (AppLogger* logger = GlobalController::appLogger()) logger->eExpected(text);
-    else qWarning("%s", qPrintable(text));
+    _logError(QStringLiteral("EditorController onInit: ") + QString::fromUtf8(e.what()), true);
   }
 }
 
@@ -107,9 +104,11 @@ void EditorController::_log(const QString& text) const {
   if (AppLogger* logger = GlobalController::appLogger()) logger->d(text);
 }
 
-void EditorController::_logError(const QString& text) const {
-  if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
-  else qWarning("%s", qPrintable(text));
+void EditorController::_logError(const QString& text, bool expected) const {
+  AppLogger* logger = GlobalController::appLogger();
+  if (!logger) qWarning("%s", qPrintable(text));
+  else if (expected) logger->eExpected(text);
+  else logger->e(text);
 }
 
 QCoro::Task<bool> EditorController::_confirmIfDirty(QString key) {

@@ -165,7 +165,8 @@ class APP_EXPORT EditorController : public QObject {
   // Whether a step scheduled for document serial still applies: that document is still open.
   bool _stillOpen(quint64 serial) const { return _document && serial == _documentSerial; }
   void _log(const QString& text) const;
-  void _logError(const QString& text) const;
+  // An expected error (the machine's state, not a fault of ours) is logged without a stack.
+  void _logError(const QString& text, bool expected = false) const;
 
   QPointer<GlobalController> _global;
   QPointer<RemoteManagerService> _remote;
