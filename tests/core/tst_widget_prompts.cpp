@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -305,6 +307,34 @@ class TstWidgetPrompts : public QObject {
     QVERIFY(!typed.isReady());
     QTest::mouseClick(_button(QStringLiteral("Save")), Qt::LeftButton);
     QTRY_VERIFY(typed.isReady());
+  }
+
+  // A dialog whose body grows while it is open (the microphone check shows why it stopped under its
+  // meter) grows with it: what was added shows without scrolling.
+  void aDialogGrowsWithItsBody() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addWidget(new QLabel(QStringLiteral("Try speaking a few words into the microphone.")));
+    column->addWidget(new QLabel(QStringLiteral("-12 dB")));
+    auto* reason = new QLabel(QStringLiteral("The microphone stopped: the sound server went away. Restart the "
+                                             "application to record again."));
+    reason->setWordWrap(true);
+    reason->hide();
+    column->addWidget(reason);
+    auto shown = MiscHelper::showCustomDialog(body, std::nullopt, true, {}, std::nullopt, tr_(QStringLiteral("ok")),
+                                              [](PromptContext& p) { p.close(); });
+    QTRY_VERIFY(body->isVisible());
+    const int before = _panel()->height();
+    auto* scroll = _panel()->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    reason->show();
+    QTRY_VERIFY(_panel()->height() > before);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    const QRect onPanel(reason->mapTo(_panel(), QPoint(0, 0)), reason->size());
+    QVERIFY2(scroll->geometry().contains(onPanel), "the reason lies outside the dialog's body");
+    _save(QStringLiteral("prompt_grown.png"));
+    QTest::mouseClick(_button(QStringLiteral("ok")), Qt::LeftButton);
+    QTRY_VERIFY(shown.isReady());
   }
 
   // Return presses the focused button in any dialog, one with a text view of its own too (the

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +33,9 @@ QScrollArea* scrollable(QWidget* content, QWidget* parent) {
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
+  // A body that grows while it is shown (a reason that appears under a meter) has the dialog fitted
+  // to it again, rather than hiding what it added below the fold.
+  content->installEventFilter(parent);
   return scroll;
 }
 
@@ -120,6 +124,11 @@ PromptDialog::PromptDialog(const PromptRequest& request, QWidget* parent) : QFra
     setFocusProxy(_buttons.last());
 }
 
+bool PromptDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && watched != this) updateGeometry();
+  return QFrame::eventFilter(watched, event);
+}
+
 void PromptDialog::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   // Return presses the focused button in every dialog, as it does a desktop dialog's default
@@ -194,8 +203,12 @@ int PromptDialog::heightForWidth(int width) const {
   for (int i = 0; i < layout->count(); ++i) {
     QLayoutItem* item = layout->itemAt(i);
     int h = 0;
-    if (auto* scroll = qobject_cast<QScrollArea*>(item->widget())) h = hintHeight(scroll->widget(), inner);
-    else if (item->widget()) h = hintHeight(item->widget(), inner);
+    if (auto* scroll = qobject_cast<QScrollArea*>(item->widget())) {
+      // Measured beside a scroll bar: a body that scrolled once keeps its bar, and so its narrower
+      // width, until the height it needs there is given (a text that wraps once more there).
+      const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+      h = std::max(hintHeight(scroll->widget(), inner), hintHeight(scroll->widget(), std::max(1, inner - bar)));
+    } else if (item->widget()) h = hintHeight(item->widget(), inner);
     else h = item->hasHeightForWidth() ? item->heightForWidth(inner) : item->sizeHint().height();
     total += h + (i ? spacing : 0);
   }

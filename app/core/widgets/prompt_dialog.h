@@ -31,6 +31,7 @@ class APP_EXPORT PromptDialog : public QFrame {
   void buttonPressed(int index);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -77,6 +77,16 @@ QRect PromptOverlay::_panelRect() const {
 
 void PromptOverlay::layoutPanel() { _panel->setGeometry(_panelRect()); }
 
+bool PromptOverlay::event(QEvent* event) {
+  // The panel asks for another size (its content grew or shrank while shown): a new size is given,
+  // and a sheet that is still sliding up keeps its place.
+  if (event->type() == QEvent::LayoutRequest && isVisible()) {
+    const QRect fitted = _panelRect();
+    if (fitted.size() != _panel->size()) _panel->setGeometry(fitted);
+  }
+  return QWidget::event(event);
+}
+
 bool PromptOverlay::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) {
     setGeometry(parentWidget()->rect());

@@ -25,6 +25,7 @@ class APP_EXPORT PromptOverlay : public QWidget {
   void escapePressed();
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -431,11 +433,22 @@ class TstSettingsVoiceScroll : public QObject {
     _recorder->say("partial:hello");
     QTRY_VERIFY_WITH_TIMEOUT(view->meter()->level().has_value(), 2000);
     QVERIFY(view->meter()->fill() > 0);
+    // The level reads on the bar's grey and on its green alike.
+    const auto meterContrast = [&] { return TestSupport::textContrast(view->meter()->grab().toImage(), view->meter()->rect()); };
+    view->setLevel(-20);
+    QVERIFY2(meterContrast() >= 4.5, qPrintable(QString::number(meterContrast())));
+    view->setLevel(-1);
+    QVERIFY2(meterContrast() >= 4.5, qPrintable(QString::number(meterContrast())));
     _recorder->endStream();
     QTRY_VERIFY(view->meter()->isStopped());
     QCOMPARE(view->meter()->text(), QStringLiteral("Stopped"));
     QCOMPARE(view->meter()->fill(), 0.0);
+    QVERIFY2(meterContrast() >= 4.5, qPrintable(QString::number(meterContrast())));
     QCOMPARE(view->stoppedReason(), QStringLiteral("The microphone stopped"));
+    // The reason shows in the dialog as it stands, not below its fold.
+    auto* scroll = _windowPrompts->topPanel()->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->verticalScrollBar()->maximum(), 0);
     view->setLevel(-3);
     QCOMPARE(view->meter()->fill(), 0.0);
     _save(QStringLiteral("voice-microphone-test-stopped.png"));

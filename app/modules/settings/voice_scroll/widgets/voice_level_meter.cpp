@@ -46,6 +46,7 @@ void VoiceLevelMeter::paintEvent(QPaintEvent*) {
   font.setPixelSize(12);
   font.setBold(true);
   p.setFont(font);
-  p.setPen(Qt::white);
+  // Dark text reads on the grey bar and on its green fill (6:1 and 4.9:1); white read on neither.
+  p.setPen(QColor(0x21, 0x21, 0x21));
   p.drawText(rect(), Qt::AlignCenter, text());
 }
