@@ -399,6 +399,26 @@ class TstWidgetPrompts : public QObject {
     QCOMPARE(answered.isReady(), returnAnswers);
   }
 
+  // The keyboard goes back where it was when a prompt closes: to the page's button that opened a
+  // message, and from a question asked over that message to the message's own button first.
+  void theFocusGoesBackWhereItWasWhenAPromptCloses() {
+    auto* opener = _window->findChild<QPushButton*>();
+    QVERIFY(opener);
+    opener->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
+    auto message = MiscHelper::showInfoDialog(QStringLiteral("The document was saved."));
+    QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()));
+    QWidget* messageButton = QApplication::focusWidget();
+    auto question = MiscHelper::showConfirmDialog(QStringLiteral("Replace it?"));
+    QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != messageButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(question.isReady());
+    QTRY_COMPARE(QApplication::focusWidget(), messageButton);
+    QTest::keyClick(messageButton, Qt::Key_Escape);
+    QTRY_VERIFY(message.isReady());
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
+  }
+
   // A message shown while a sheet is open stands clear of it, above it.
   void aSnackbarStandsClearOfAnOpenSheet() {
     auto* content = new QLabel(QStringLiteral("Sheet rows\n").repeated(12));

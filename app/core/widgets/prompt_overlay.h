@@ -1,5 +1,6 @@
 #pragma once
 // The modal barrier over the whole window that holds one dialog or sheet and keeps focus inside it.
+#include <QPointer>
 #include <QWidget>
 #include "app_export.h"
 
@@ -27,6 +28,7 @@ class APP_EXPORT PromptOverlay : public QWidget {
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -39,4 +41,5 @@ class APP_EXPORT PromptOverlay : public QWidget {
   QWidget* _panel;
   Placement _placement;
   QMetaObject::Connection _focusWatch;
+  QPointer<QWidget> _returnFocusTo;
 };
