@@ -57,6 +57,9 @@ void FocusRing::install() {
 bool FocusRing::framesFocusOf(const QWidget* widget, Qt::FocusReason reason) {
   if (!widget || widget->isWindow() || reason == Qt::MouseFocusReason) return false;
   if (widget->property(hiddenProperty).toBool()) return false;
+  // No click or Tab reaches it: a screen that holds the keyboard so that its keys work, whose frame
+  // would go round the whole page and say nothing.
+  if (widget->focusPolicy() == Qt::NoFocus) return false;
   // These show a caret or a current item, and a border of their own in the focus colour.
   return !(qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||

@@ -30,6 +30,7 @@
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/logical_keys.h"
 #include "core/utils/rtf_helper.h"
+#include "core/utils/focus_ring.h"
 #include "core/widget_prompts.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_profile.h"
@@ -257,8 +258,19 @@ class TestEditorPage : public QObject {
   }
 
   void startBodyOffersNewOpenAndDemoAndTheKeyboardReachesTheNewText() {
+    FocusRing::install();
     _show();
     QCOMPARE(_page->bodyName(), QStringLiteral("start"));
+    // The screen holds the keys without a frame around all of it; Tab frames its first button.
+    const auto framed = [this] {
+      for (QWidget* ring : _window->findChildren<QWidget*>(QStringLiteral("focusRing")))
+        if (ring->isVisible()) return ring->parentWidget();
+      return static_cast<QWidget*>(nullptr);
+    };
+    QTRY_VERIFY(_frame->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(framed(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(framed() && framed()->focusPolicy() != Qt::NoFocus);
     for (const char* key : {"editorCreate", "editorOpen", "editorOpenHost", "editorLoadDemo"})
       QVERIFY2(_page->control(QString::fromLatin1(key)), key);
     QVERIFY(!_page->control(QStringLiteral("editorSave")));
