@@ -289,21 +289,26 @@ void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
   // What goes in, made first: how many lines it brings decides how it is laid out.
   std::unique_ptr<QTextDocument> lines;
   QString text;
-  qsizetype lineEnds = 0;
+  qsizetype lineEnds = 0, characters = 0;
   if (own) {
-    lineEnds = own->fragment().toPlainText().count(QLatin1Char('\n'));
+    const QString plain = own->fragment().toPlainText();
+    lineEnds = plain.count(QLatin1Char('\n'));
+    characters = plain.size();
   } else if (source->hasHtml()) {
     // Outside rich text keeps its character formats, in the lines a script holds.
     lines = ScriptPaste::fromHtml(source->html(), doc);
     lineEnds = lines->blockCount() - 1;
+    characters = lines->characterCount();
   } else {
     text = ImportFile::scriptText(source->text());
     lineEnds = text.count(QLatin1Char('\n'));
+    characters = text.size();
   }
   // The text layout lays out what an edit brings before the edit returns, a line at a time: lines
-  // by the hundred thousand held the editor for many seconds. Those of a paste of many lines are
-  // laid out afterwards, in slices, as for a new width, and the caret is shown once they reach it.
-  const bool many = lineEnds > manyPastedLines;
+  // by the hundred thousand held the editor for many seconds. Those of a paste of many lines, or of
+  // megabytes, are laid out afterwards, in slices, as for a new width, and the caret is shown once
+  // they reach it.
+  const bool many = lineEnds > manyPastedLines || characters > manyPastedCharacters;
   struct LayoutHeld {
     QTextDocument* doc;
     QSizeF page;
@@ -335,11 +340,14 @@ void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
     held.doc = nullptr;
     doc->setPageSize(held.page);
   }
-  setTextCursor(cursor);
   if (!many) {
+    setTextCursor(cursor);
     ensureCursorVisible();
     return;
   }
+  // The caret went along with what was put in front of it; set again, it would be shown at once,
+  // which lays out all that comes before it.
+  if (textCursor().hasSelection() || textCursor().position() != cursor.position()) setTextCursor(cursor);
   _revealAt = cursor.position();
   if (!_revealing) {
     _revealing = true;

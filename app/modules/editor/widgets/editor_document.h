@@ -36,8 +36,9 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
   // Room at the left and right of the text, on the view (the document's own margin is undoable).
   void setSideMargin(int pixels);
   int sideMargin() const { return _sideMargin; }
-  // More lines than this in a paste are laid out after it, in slices (insertFromMimeData).
+  // More lines or characters than these in a paste are laid out after it, in slices (insertFromMimeData).
   static constexpr qsizetype manyPastedLines = 2000;
+  static constexpr qsizetype manyPastedCharacters = 1 << 20;
   // Keeps each character a soft line end stands for in view at the end of its piece, through every
   // edit of the document shown now (SoftLineEnds::showEnd).
   void showPieceEnds();
