@@ -390,7 +390,8 @@ class BlockWriter {
     }
     // A soft line end stands for the character the line held there (a blank, mostly), in its format.
     if (_softLineEnds && SoftLineEnds::continuesLine(block.next())) {
-      _out.text(toStd(QString(SoftLineEnds::standsFor(block.next()))), RichTextCodec::inlineAttributesOf(block.next().charFormat()));
+      const QTextBlock piece = block.next();
+      _out.text(toStd(QString(SoftLineEnds::standsFor(piece))), RichTextCodec::inlineAttributesOf(piece.charFormat()));
       return;
     }
     _out.text("\n", line->second);

@@ -22,12 +22,13 @@ struct Cut {
 
 // Where a stretch of text without blanks is cut: at a character that is one of its own (no half of
 // a surrogate pair, no mark or joiner that belongs to its neighbours), no embed and no line break,
-// in the format of the character before it (the layout shows it in that one). Near target, in
-// text[from, to), a place where a line may break after it if there is one; -1 when none will do.
+// in the format of the character before it (the layout shows it in that one). near() gives one
+// after from and close to target, one after which a line may break if there is such; -1 if none.
 class CharacterCuts {
  public:
   CharacterCuts(const QString& text, const QTextBlock& block) : _text(text) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) _formatStarts.push_back(it.fragment().position() - block.position());
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      _formatStarts.push_back(it.fragment().position() - block.position());
   }
 
   qsizetype near(qsizetype from, qsizetype target) const {
@@ -76,7 +77,8 @@ std::vector<Cut> cutsOf(const QString& text, const QTextBlock& block) {
     // Looked for in windows only: a line without blanks would otherwise be read whole for each cut.
     qsizetype at = view.mid(start + 1, pieceLength).lastIndexOf(QLatin1Char(' '));
     if (at >= 0) at += start + 1;
-    else if ((at = view.mid(start + pieceLength, pieceLength).indexOf(QLatin1Char(' '))) >= 0) at += start + pieceLength;
+    else if ((at = view.mid(start + pieceLength, pieceLength).indexOf(QLatin1Char(' '))) >= 0)
+      at += start + pieceLength;
     const bool blank = at >= 0;
     if (!blank) {
       if (!characters) characters.emplace(text, block);
@@ -106,7 +108,8 @@ void breakLines(QTextDocument& doc, QTextBlock block, const QTextBlock& last, co
       // From the last to the first, so that the places of those still to do stay where they are.
       int done = 0;
       for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-        if (cancel && ++done % 256 == 0 && cancel->load(std::memory_order_relaxed)) throw RichTextCodec::FillCancelled();
+        if (cancel && ++done % 256 == 0 && cancel->load(std::memory_order_relaxed))
+          throw RichTextCodec::FillCancelled();
         const int at = line + int(it->at);
         // The line end takes the character's own format, which is what it is written back as.
         cursor.setPosition(at + 1);

@@ -26,9 +26,10 @@ constexpr int characterProperty = QTextFormat::UserProperty + 5;
 constexpr int longLineLength = 16384;
 constexpr int pieceLength = 4096;
 
-// Cuts each line longer than longLineLength at blanks, or where a stretch has none at characters
-// that stand alone (a character of its own, not half of a surrogate pair, no embed); throws RichTextCodec::FillCancelled on
-// cancel. Meant for a document being filled (no undo step, no signal watched).
+// Cuts each line longer than longLineLength at blanks, or where a stretch has none, at characters
+// that stand alone (a character of its own, not half of a surrogate pair, no embed); throws
+// RichTextCodec::FillCancelled on cancel. Meant for a document being filled (no undo step, no
+// signal watched).
 APP_EXPORT void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel = nullptr);
 // The same for the lines that touch positions from to to, as one edit (one undo step when part of
 // the caller's): a paste of a paragraph of megabytes is held as an opened one is.

@@ -102,7 +102,8 @@ bool BookmarkLines::separate(QTextDocument& document, int from, int to) {
   // From the last to the first, so that the places of those still to do stay where they are.
   for (auto it = work.embeds.rbegin(); it != work.embeds.rend(); ++it) {
     const int at = *it;
-    if (SoftLineEnds::continuesLine(document.findBlock(at).next())) setLineEndPlain(document, document.findBlock(at).next());
+    const QTextBlock after = document.findBlock(at).next();
+    if (SoftLineEnds::continuesLine(after)) setLineEndPlain(document, after);
     const QTextBlock line = document.findBlock(at);
     const int end = line.position() + line.length() - 1;
     if (at + 1 < end) {
