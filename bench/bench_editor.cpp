@@ -2,7 +2,8 @@
 // from the stored operations, the view built, shown and painted), and one character typed at its end
 // with the unsaved mark brought up to date and the change painted. Then a document whose script is
 // one paragraph of 8 MB: opened from its file to the first painted editor, and typed in. Medians are
-// printed as counters, the long paragraph's also against their goals.
+// printed as counters, the long paragraph's also against their goals. Then pastes into a shown
+// script view: a line of 4 MB without a blank, with keys typed into it after, and 450,000 short lines.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QClipboard>
@@ -13,7 +14,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -335,6 +338,110 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
               "goal under 50 ms\n", pasteMs, keyMs, keyWorstMs);
 }
 BENCHMARK(BM_EditorPasteLongParagraph)->Iterations(2)->Unit(benchmark::kMillisecond);
+std::vector<std::string> pasteFigures;
+
+// A line of 4 MB without a blank pasted as plain text into a shown script view, to its repaint; then
+// keys typed at its start, in its middle and at its end, each with its repaint.
+void BM_EditorPasteNoBlankLine(benchmark::State& state) {
+  const QString line(4'000'000, QLatin1Char('x'));
+  double pasteMs = 0;
+  std::vector<double> keys;
+  for (auto _ : state) {
+    auto script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
+    EditorDocument view(0, nullptr, script);
+    view.resize(1280, 720);
+    view.show();
+    settle();
+    QTextEdit* edit = view.textEdit();
+    edit->setFocus();
+    auto* data = new QMimeData;
+    data->setText(line);
+    QApplication::clipboard()->setMimeData(data);
+    settle();
+    QElapsedTimer clock;
+    clock.start();
+    edit->paste();
+    edit->viewport()->repaint();
+    pasteMs = msSince(clock);
+    if (edit->document()->characterCount() < line.size()) state.SkipWithError("the line was not pasted");
+    const int length = edit->document()->characterCount();
+    for (const int place : {1, length / 2, length - 1}) {
+      for (int k = 0; k < 10; ++k) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+        settle();
+        clock.restart();
+        typeX(edit);
+        edit->viewport()->repaint();
+        keys.push_back(msSince(clock));
+      }
+    }
+  }
+  const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  state.counters["pasteMs"] = pasteMs;
+  state.counters["keyMedianMs"] = keyMs;
+  state.counters["keyWorstMs"] = keyWorstMs;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "a line of 4 MB without a blank pasted: the paste %.0f ms; a key typed after it %.1f ms (median), %.1f ms "
+                "at worst, goal under 50 ms",
+                pasteMs, keyMs, keyWorstMs);
+  pasteFigures.push_back(text);
+}
+BENCHMARK(BM_EditorPasteNoBlankLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 450,000 short lines pasted as plain text into a shown script view with Ctrl+V, to its repaint;
+// then the time until the background layout has reached the caret and shown it, and one undo.
+void BM_EditorPasteManyLines(benchmark::State& state) {
+  constexpr int count = 450000;
+  QString lines;
+  lines.reserve(count * 24);
+  for (int i = 0; i < count; ++i) lines += QStringLiteral("line %1 of the paste\n").arg(i);
+  double pasteMs = 0, shownMs = 0, undoMs = 0;
+  for (auto _ : state) {
+    auto script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
+    EditorDocument view(0, nullptr, script);
+    view.resize(1280, 720);
+    view.show();
+    settle();
+    QTextEdit* edit = view.textEdit();
+    edit->setFocus();
+    auto* data = new QMimeData;
+    data->setText(lines);
+    QApplication::clipboard()->setMimeData(data);
+    settle();
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(edit, &press);
+    edit->viewport()->repaint();
+    pasteMs = msSince(clock);
+    if (edit->document()->blockCount() <= count) state.SkipWithError("the lines were not pasted");
+    // Shown: the caret's line laid out and the view scrolled to it.
+    waitFor([edit] {
+      const QTextLayout* layout = edit->textCursor().block().layout();
+      return layout && layout->lineCount() > 0 && edit->verticalScrollBar()->value() > 0;
+    }, 120000);
+    shownMs = msSince(clock);
+    clock.restart();
+    edit->undo();
+    edit->viewport()->repaint();
+    undoMs = msSince(clock);
+    if (edit->document()->blockCount() != 1) state.SkipWithError("the paste was not one undo step");
+  }
+  state.counters["pasteMs"] = pasteMs;
+  state.counters["caretShownMs"] = shownMs;
+  state.counters["undoMs"] = undoMs;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "450,000 short lines pasted: the paste %.0f ms to its repaint, the caret laid out and shown after %.0f "
+                "ms, one undo %.0f ms",
+                pasteMs, shownMs, undoMs);
+  pasteFigures.push_back(text);
+}
+BENCHMARK(BM_EditorPasteManyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,6 +454,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const std::string& line : pasteFigures) std::printf("%s\n", line.c_str());
   if (longOpenMs > 0)
     std::printf("a paragraph of 8 MB: opened to the first painted editor: now %.0f ms, goal under 2000 ms\n", longOpenMs);
   if (longKeyMs > 0)

@@ -2,6 +2,8 @@
 // 20,000-word script of the layout benchmark to both. Rates are of the file's bytes. Then an import
 // of an RTF and a DOCX near their size limits into the open editor, with the longest time the UI
 // thread went without turning its event loop, against the same on an idle loop.
+// And a plain text file of one line of 4 MB without a blank (one word, and Chinese), opened into the
+// editor: to the painted editor, with the longest stall of the UI thread, and a key typed after.
 // And the two separator files: a DOCX of 15,000,000 paragraph separators and one paragraph of
 // 450,000 line separators, each with its time and peak memory.
 #include "bench_scripts.h"
@@ -10,6 +12,8 @@
 #include <zip.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextEdit>
+#include <QKeyEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -312,6 +316,93 @@ void BM_ImportStall(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportStall)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+std::vector<std::string> noBlankFigures;
+
+// A .txt of one line of 4 MB without a blank opened into the editor until it is painted, the UI
+// thread's longest stall during that and two seconds of background layout after, then keys typed
+// in the middle of the line, each with its repaint.
+void BM_NoBlankLineOpen(benchmark::State& state) {
+  const bool chinese = state.range(0) == 1;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("line.txt"));
+  {
+    QByteArray line;
+    while (line.size() < 4'000'000) line += chinese ? QByteArray("\xe6\xbc\xa2\xe5\xad\x97") : QByteArray(4096, 'x');
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(line);
+  }
+  FakePrompts prompts;
+  FakeFilePicker picker;
+  Prompts::setInstance(&prompts);
+  FilePicker::setInstance(&picker);
+  double openMs = 0, longest = 0, keyMs = 0, keyWorstMs = 0;
+  for (auto _ : state) {
+    GlobalController global;
+    EditorController controller(&global);
+    controller.onInit();
+    auto page = std::make_unique<EditorPage>(&controller);
+    page->resize(1280, 720);
+    page->show();
+    QCoreApplication::processEvents();
+    picker.answer(path);
+    QElapsedTimer clock;
+    clock.start();
+    {
+      StallProbe probe;
+      QCoro::waitFor(controller.openDocument());
+      QCoreApplication::processEvents();
+      page->repaint();
+      openMs = msSince(clock);
+      QElapsedTimer after;
+      after.start();
+      while (after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      QCoreApplication::processEvents();
+      longest = probe.longestMs();
+    }
+    QTextEdit* edit = page->textEdit();
+    if (!controller.activeDocument() || !edit || edit->document()->characterCount() < 1'000'000) {
+      state.SkipWithError("the line did not open");
+      break;
+    }
+    edit->setFocus();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(edit->document()->characterCount() / 2);
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    std::vector<double> keys;
+    for (int k = 0; k < 20; ++k) {
+      clock.restart();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+      QApplication::sendEvent(edit, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+      QApplication::sendEvent(edit, &release);
+      QCoreApplication::processEvents();
+      edit->viewport()->repaint();
+      keys.push_back(msSince(clock));
+    }
+    std::sort(keys.begin(), keys.end());
+    keyMs = keys[keys.size() / 2];
+    keyWorstMs = keys.back();
+    controller.onClose();
+    page.reset();
+    QCoreApplication::processEvents();
+  }
+  FilePicker::setInstance(nullptr);
+  Prompts::setInstance(nullptr);
+  state.counters["openMs"] = openMs;
+  state.counters["longestStallMs"] = longest;
+  state.counters["keyMedianMs"] = keyMs;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "a .txt of one line of 4 MB without a blank (%s): opened to the painted editor in %.0f ms, longest UI "
+                "stall %.1f ms; a key typed in it %.1f ms (median), %.1f ms at worst, goal under 50 ms",
+                chinese ? "Chinese" : "one word", openMs, longest, keyMs, keyWorstMs);
+  noBlankFigures.push_back(line);
+}
+BENCHMARK(BM_NoBlankLineOpen)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The floor: the same probe on a loop with nothing else to do, for a second.
 void BM_IdleStall(benchmark::State& state) {
   for (auto _ : state) {
@@ -338,6 +429,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const std::string& line : separatorFigures) std::printf("%s\n", line.c_str());
+  for (const std::string& line : noBlankFigures) std::printf("%s\n", line.c_str());
   for (const auto& [kind, figures] : importStalls)
     std::printf("UI thread during a %s import at the size limit (%.0f ms in all): longest stall now %.1f ms, "
                 "floor (an idle loop) %.1f ms, ratio %.1f; goal at most 50 ms\n",

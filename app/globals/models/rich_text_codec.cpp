@@ -388,9 +388,10 @@ class BlockWriter {
                                           lineKeys()))
                  .first;
     }
-    // A soft line end stands for the blank the line held there, in that blank's format.
+    // A soft line end stands for the character the line held there (a blank, mostly), in its format.
     if (_softLineEnds && SoftLineEnds::continuesLine(block.next())) {
-      _out.text(" ", RichTextCodec::inlineAttributesOf(block.next().charFormat()));
+      const QTextBlock piece = block.next();
+      _out.text(toStd(QString(SoftLineEnds::standsFor(piece))), RichTextCodec::inlineAttributesOf(piece.charFormat()));
       return;
     }
     _out.text("\n", line->second);

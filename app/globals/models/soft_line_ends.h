@@ -4,6 +4,10 @@
 // thousand characters, each ending at one of its blanks, in a line end marked as soft that stands
 // for that blank. Every position stays where it was; whatever reads the script (its stored form,
 // the exports, the search, a copy, the prompter) reads the soft line end as the blank.
+// A stretch without blanks (one word of megabytes, or a script such as Chinese that has none) is
+// cut at a character of its own instead, which the soft line end then stands for. Its layout shows
+// that character at the end of the piece (as text an input method has yet to commit is shown), so
+// that it stays in view while it is held as the line end.
 #include <QString>
 #include <QTextFormat>
 #include <atomic>
@@ -17,11 +21,15 @@ class QTextDocument;
 namespace SoftLineEnds {
 // On the char format of the line end (the block's own char format, QTextBlock::charFormat()).
 constexpr int property = QTextFormat::UserProperty + 4;
+// Beside it, the character the line end stands for where that is not a blank (an int).
+constexpr int characterProperty = QTextFormat::UserProperty + 5;
 constexpr int longLineLength = 16384;
 constexpr int pieceLength = 4096;
 
-// Cuts each line longer than longLineLength at blanks; throws RichTextCodec::FillCancelled on
-// cancel. Meant for a document being filled (no undo step, no signal watched).
+// Cuts each line longer than longLineLength at blanks, or where a stretch has none, at characters
+// that stand alone (a character of its own, not half of a surrogate pair, no embed); throws
+// RichTextCodec::FillCancelled on cancel. Meant for a document being filled (no undo step, no
+// signal watched).
 APP_EXPORT void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel = nullptr);
 // The same for the lines that touch positions from to to, as one edit (one undo step when part of
 // the caller's): a paste of a paragraph of megabytes is held as an opened one is.
@@ -30,8 +38,18 @@ APP_EXPORT void breakLongLines(QTextDocument& doc, int from, int to);
 APP_EXPORT bool continuesLine(const QTextBlock& block);
 // Whether the document may hold soft line ends at all: a quick look at its formats.
 APP_EXPORT bool mayHold(const QTextDocument& doc);
-// The character the end of block reads as: a blank before a soft line end, else a line feed.
+// The character the end of block reads as: what a soft line end stands for, else a line feed.
 APP_EXPORT QChar endOf(const QTextBlock& block);
+// What the soft line end before block stands for (block continues a line).
+APP_EXPORT QChar standsFor(const QTextBlock& block);
+// The format of a soft line end that stands for ch, made from format.
+APP_EXPORT QTextCharFormat softFormat(QTextCharFormat format, QChar ch);
+// format without the marks of a soft line end: what text or a line end written there takes.
+APP_EXPORT QTextCharFormat withoutMark(QTextCharFormat format);
+// Shows at the end of block the character its soft line end stands for, where that is no blank;
+// clears what it showed there once the line end is no such soft one any more. Returns whether the
+// layout changed. Meant inside an edit, so that the layout takes the change with it.
+APP_EXPORT bool showEnd(const QTextBlock& block);
 // Turns every soft line end of doc back into its blank.
 APP_EXPORT void join(QTextDocument& doc);
 // A copy of doc with its soft line ends joined; none when doc has none.

@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/rich_text_codec.h"
 #include "globals/models/soft_line_ends.h"
@@ -238,24 +239,105 @@ TEST(RichTextCodec, NormalisedListIsWhatTheDocumentGivesBack) {
   }
 }
 
-// A long line is held as pieces: each ends at one of its blanks, in a line end that stands for it.
+namespace {
+std::string repeated(const std::string& part, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += part;
+  return text;
+}
+
+// The line as its pieces show it: each piece's text, then what its layout shows after it (the
+// character its soft line end stands for), or the blank a soft line end stands for.
+QString shownLine(QTextBlock& block) {
+  QString shown;
+  for (;; block = block.next()) {
+    shown += block.text();
+    if (!SoftLineEnds::continuesLine(block.next())) break;
+    const QChar ch = SoftLineEnds::standsFor(block.next());
+    EXPECT_EQ(block.layout()->preeditAreaText(), ch == QLatin1Char(' ') ? QString() : QString(ch));
+    EXPECT_EQ(block.layout()->preeditAreaPosition(), ch == QLatin1Char(' ') ? -1 : block.length() - 1);
+    shown += ch;
+  }
+  block = block.next();
+  return shown;
+}
+}  // namespace
+
+// A long line is held as pieces, each ending in a line end that stands for one of its characters:
+// a blank where the line has blanks near enough, else a character that stands alone, which the
+// piece's layout then shows at its end. Every position stays where the list has it, the list reads
+// back exactly, and the pieces show the line. Where no character stands alone (pairs of surrogates,
+// letters with their marks) the line stays whole.
 TEST(RichTextCodec, ALongLineIsHeldInPiecesThatReadBackAsTheLine) {
+  const size_t longLine = size_t(SoftLineEnds::longLineLength);
+  const std::string blanks = repeated("caf\xc3\xa9 ", 5 * longLine);
+  const struct {
+    const char* name;
+    std::string line;
+    bool cut;
+  } cases[] = {
+      {"words", blanks, true},
+      {"one word", std::string(2 * longLine + 7, 'x'), true},
+      {"Chinese, no blanks", repeated("\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x82", 6 * longLine), true},
+      {"a blank, then none for long", "two words" + std::string(3 * longLine, 'y') + " end", true},
+      {"letters with a mark each", repeated("e\xcc\x81", 3 * longLine), false},
+      {"characters beyond the first plane", repeated("\xf0\x9f\x98\x80", 5 * longLine), false},
+  };
+  for (const auto& c : cases) {
+    const Json ops = Json::array({Json{{"insert", "Short\n" + c.line + "\n"}},
+                                  Json{{"insert", "End\n"}, {"attributes", Json{{"align", "center"}}}}});
+    auto doc = RichTextCodec::toDocument(ops);
+    EXPECT_EQ(doc->characterCount(), RichTextCodec::length(ops)) << c.name;
+    EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)), dumpJsonStd(RichTextCodec::normalized(ops))) << c.name;
+    int pieces = 0, longest = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+      longest = std::max(longest, block.length());
+      if (SoftLineEnds::continuesLine(block.next())) ++pieces;
+    }
+    if (c.cut) {
+      EXPECT_GE(pieces, 3) << c.name;
+      EXPECT_LE(longest, SoftLineEnds::longLineLength + 1) << c.name;
+    } else {
+      EXPECT_EQ(pieces, 0) << c.name;
+    }
+    QTextBlock block = doc->begin().next();
+    EXPECT_EQ(shownLine(block), QString::fromStdString(c.line)) << c.name;
+    EXPECT_EQ(block.text(), QStringLiteral("End")) << c.name;
+  }
+}
+
+// A piece's end that stands for a character, deleted, takes the character with it; the line end
+// typed in its place is a line end.
+TEST(RichTextCodec, APiecesEndThatStandsForACharacterIsThatCharacter) {
+  const std::string line(3 * size_t(SoftLineEnds::longLineLength), 'x');
+  auto doc = RichTextCodec::toDocument(Json::array({Json{{"insert", line + "\n"}}}));
+  QTextBlock first = doc->begin();
+  ASSERT_TRUE(SoftLineEnds::continuesLine(first.next()));
+  EXPECT_EQ(SoftLineEnds::endOf(first), QLatin1Char('x'));
+  QTextCursor cursor(doc.get());
+  cursor.setPosition(first.length() - 1);
+  cursor.deleteChar();
+  cursor.insertBlock(QTextBlockFormat(), SoftLineEnds::withoutMark(cursor.charFormat()));
+  const std::string text = RichTextCodec::toOperations(*doc)[0]["insert"].get<std::string>();
+  EXPECT_EQ(text.size(), line.size() + 1);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), qsizetype(line.size()) - 1);
+  // Joined, the pieces give the line back, and show nothing of their own any more.
+  auto whole = RichTextCodec::toDocument(Json::array({Json{{"insert", line + "\n"}}}));
+  SoftLineEnds::join(*whole);
+  EXPECT_EQ(whole->blockCount(), 1);
+  EXPECT_EQ(whole->begin().text().toStdString(), line);
+  EXPECT_TRUE(whole->begin().layout()->preeditAreaText().isEmpty());
+}
+
+// The line with blanks, edited at a piece's end.
+TEST(RichTextCodec, APiecesEndThatStandsForABlankIsThatBlank) {
   std::string line;
   for (int i = 0; line.size() < size_t(5 * SoftLineEnds::longLineLength); ++i) line += "caf\xc3\xa9 ";
   const std::string unbroken(size_t(2 * SoftLineEnds::longLineLength), 'x');
   const Json ops = Json::array({Json{{"insert", "Short\n" + line + "\n"}}, Json{{"insert", unbroken + "\n"}},
                                 Json{{"insert", "End\n"}, {"attributes", Json{{"align", "center"}}}}});
   auto doc = RichTextCodec::toDocument(ops);
-  // Every position stays where the list has it; only the long line with blanks is cut, the one
-  // without stays whole.
-  EXPECT_EQ(doc->characterCount(), RichTextCodec::length(ops));
-  int pieces = 0;
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    if (block.text().contains(QLatin1Char(' '))) EXPECT_LE(block.length(), SoftLineEnds::longLineLength + 1);
-    if (SoftLineEnds::continuesLine(block.next())) ++pieces;
-  }
-  EXPECT_GE(pieces, 10);
-  EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)), dumpJsonStd(RichTextCodec::normalized(ops)));
 
   // Deleting a piece's end deletes the blank it stands for; a line end typed there is a line end.
   QTextBlock second = doc->begin().next();

@@ -2,6 +2,7 @@
 #include <QFutureWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QThreadPool>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "core/background_job.h"
 #include "core/utils/import_file.h"
 #include "core/utils/load_error.h"
+#include "globals/models/soft_line_ends.h"
 #include "modules/editor/document_import.h"
 #include "support/test_support.h"
 
@@ -114,6 +116,40 @@ TEST_F(DocumentImportTest, TheLineLimitCountsTheLinesTheScriptWillHold) {
       {"one line more", file(QStringLiteral("m.txt"), repeated("x\n", limit) + "x"), LoadErrorKind::tooManyLines},
   };
   for (const auto& [name, path, kind] : cases) EXPECT_EQ(refusal(path), kind) << name;
+}
+
+TEST_F(DocumentImportTest, ALineWithoutBlanksIsLaidOutSoon) {
+  // Held whole, a line of megabytes without a blank took the text layout minutes: each row it
+  // wrapped was looked for a place to break over the rest of the line. Held in pieces, it takes
+  // seconds at most. Worked on a worker, so that a slow one fails the test instead of holding it.
+  const struct {
+    const char* name;
+    QByteArray text;
+  } cases[] = {
+      {"one word", QByteArray(2'000'000, 'x')},
+      {"Chinese", repeated("\xe6\xbc\xa2\xe5\xad\x97", 500'000)},
+  };
+  for (const auto& c : cases) {
+    const QString path = file(QStringLiteral("line.txt"), c.text);
+    std::atomic<bool> cancel{false};
+    QFutureWatcher<int> watcher;
+    QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+    watcher.setFuture(startInPool<int>(QThreadPool::globalInstance(), [&path, &cancel] {
+      const ImportedContent content = DocumentImport::build(path, QStringLiteral("txt"), &cancel, nullptr);
+      content.document->setTextWidth(600);
+      content.document->documentLayout()->blockBoundingRect(content.document->lastBlock());
+      int longest = 0;
+      for (QTextBlock block = content.document->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length());
+      return longest;
+    }));
+    if (!finished.wait(60000)) {
+      cancel.store(true);
+      std::fprintf(stderr, "The import and layout of %s were still running after a minute\n", c.name);
+      std::_Exit(EXIT_FAILURE);  // the worker cannot be stopped, and waiting for it would hang the run
+    }
+    EXPECT_LE(watcher.result(), SoftLineEnds::longLineLength + 1) << c.name;
+  }
 }
 
 TEST_F(DocumentImportTest, AParagraphOfLineSeparatorsBecomesLinesSoon) {

@@ -27,7 +27,7 @@ QString textAt(const QTextDocument& document, int offset, int length) {
     const bool lineEnd = ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator ||
                          ch.unicode() == beginningOfFrame || ch.unicode() == endOfFrame;
     if (ch == QChar::ParagraphSeparator && soft && SoftLineEnds::continuesLine(document.findBlock(i + 1)))
-      text += QLatin1Char(' ');
+      text += SoftLineEnds::standsFor(document.findBlock(i + 1));
     else
       text += lineEnd ? QChar(QLatin1Char('\n')) : ch;
   }
@@ -40,8 +40,7 @@ QTextCharFormat insertionFormat(const QTextCursor& cursor) {
   QTextCharFormat format = cursor.charFormat();
   if (format.objectType() != QTextFormat::NoObject) return QTextCharFormat();
   // Nor a soft line end's: a line end in the replacement is a line end.
-  format.clearProperty(SoftLineEnds::property);
-  return format;
+  return SoftLineEnds::withoutMark(format);
 }
 
 struct Line {

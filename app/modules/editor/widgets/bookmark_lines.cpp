@@ -30,8 +30,7 @@ QTextCharFormat plain(QTextCharFormat format) {
   format.clearProperty(QTextFormat::ObjectType);
   format.clearProperty(QTextFormat::ObjectIndex);
   format.clearProperty(RichTextCodec::embedProperty);
-  format.clearProperty(SoftLineEnds::property);
-  return format;
+  return SoftLineEnds::withoutMark(format);
 }
 
 struct Work {
@@ -71,10 +70,17 @@ Work workIn(const QTextDocument& document, int from, int to) {
   return work;
 }
 
+// Makes the soft line end before block a line end. One that stood for a character other than a
+// blank gives it back to the text first, before the line end.
 void setLineEndPlain(QTextDocument& document, const QTextBlock& block) {
+  const QChar ch = SoftLineEnds::standsFor(block);
+  const QTextCharFormat format = plain(block.charFormat());
   QTextCursor cursor(&document);
   cursor.setPosition(block.position());
-  cursor.setBlockCharFormat(plain(block.charFormat()));
+  cursor.setBlockCharFormat(format);
+  if (ch == QLatin1Char(' ')) return;
+  cursor.setPosition(block.position() - 1);
+  cursor.insertText(QString(ch), format);
 }
 }  // namespace
 
@@ -96,9 +102,10 @@ bool BookmarkLines::separate(QTextDocument& document, int from, int to) {
   // From the last to the first, so that the places of those still to do stay where they are.
   for (auto it = work.embeds.rbegin(); it != work.embeds.rend(); ++it) {
     const int at = *it;
+    const QTextBlock after = document.findBlock(at).next();
+    if (SoftLineEnds::continuesLine(after)) setLineEndPlain(document, after);
     const QTextBlock line = document.findBlock(at);
     const int end = line.position() + line.length() - 1;
-    if (SoftLineEnds::continuesLine(line.next())) setLineEndPlain(document, line.next());
     if (at + 1 < end) {
       cursor.setPosition(at + 1);
       cursor.insertBlock(line.blockFormat(), plain(line.charFormat()));

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
@@ -125,8 +127,7 @@ ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent) {
   // Right after a bookmark's embed, what is typed is text, not another embed.
   connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
     if (!format.hasProperty(SoftLineEnds::property) && format.objectType() == QTextFormat::NoObject) return;
-    QTextCharFormat typed = format;
-    typed.clearProperty(SoftLineEnds::property);
+    QTextCharFormat typed = SoftLineEnds::withoutMark(format);
     typed.clearProperty(QTextFormat::ObjectType);
     typed.clearProperty(QTextFormat::ObjectIndex);
     typed.clearProperty(RichTextCodec::embedProperty);
@@ -156,7 +157,82 @@ void ScriptTextEdit::focusOutEvent(QFocusEvent* event) {
   Q_EMIT focusChanged(false);
 }
 
+void ScriptTextEdit::showPieceEnds() {
+  QTextDocument* doc = document();
+  connect(doc, &QTextDocument::contentsChange, this, [this, doc](int position, int removed, int added) {
+    if (doc != document()) return;
+    // A layout that takes the document on says so with the whole of it added: no edit.
+    if (position == 0 && removed == 0 && added == doc->characterCount()) return;
+    if (!SoftLineEnds::mayHold(*doc)) return;
+    if (!_pointerDown) {
+      _showPieceEnds(position, position + added);
+      return;
+    }
+    // A click or a drag first ends what it takes for an input method's text at the caret, which is
+    // where the character is shown, and selects only while none is there: shown again after it.
+    const bool scheduled = _pendingFrom >= 0;
+    _pendingFrom = scheduled ? std::min(_pendingFrom, position) : position;
+    _pendingTo = scheduled ? std::max(_pendingTo + added - removed, position + added) : position + added;
+    if (scheduled) return;
+    QTimer::singleShot(0, this, [this, doc] {
+      const int from = _pendingFrom, to = _pendingTo;
+      _pendingFrom = _pendingTo = -1;
+      if (doc != document()) return;
+      QTextCursor group(doc);
+      group.beginEditBlock();
+      _showPieceEnds(from, to);
+      group.endEditBlock();
+    });
+  });
+}
+
+void ScriptTextEdit::_showPieceEnds(int from, int to) {
+  QTextDocument* doc = document();
+  const int end = doc->characterCount() - 1;
+  QTextBlock block = doc->findBlock(std::clamp(from, 0, end));
+  // The line end before the change may have become soft, or stopped being so.
+  if (block.previous().isValid()) block = block.previous();
+  const QTextBlock last = doc->findBlock(std::clamp(to, 0, end));
+  const QTextBlock caret = textCursor().block();
+  for (; block.isValid(); block = block.next()) {
+    // The text an input method is writing is shown in the same place of the layout, at the caret.
+    if (!(_composing && block == caret)) SoftLineEnds::showEnd(block);
+    if (block == last) break;
+  }
+}
+
+void ScriptTextEdit::mousePressEvent(QMouseEvent* event) {
+  _pointerDown = true;
+  QTextEdit::mousePressEvent(event);
+}
+
+void ScriptTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+  QTextEdit::mouseReleaseEvent(event);
+  _pointerDown = false;
+}
+
 void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
+  // A paste shows its caret itself (insertFromMimeData): the text component's own showing of it
+  // after the key would lay out at once all that a paste of many lines brought.
+  if (event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly()) paste();
+    event->accept();
+    return;
+  }
+  if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::SelectEndOfLine)) {
+    const QTextBlock from = textCursor().block();
+    QTextEdit::keyPressEvent(event);
+    // The end of a piece's last row lies before the character its soft line end stands for, which
+    // is shown after it; past that character the next piece begins.
+    QTextCursor moved = textCursor();
+    if (from.next().isValid() && moved.block() == from.next() && moved.atBlockStart() &&
+        SoftLineEnds::continuesLine(moved.block()) && SoftLineEnds::standsFor(moved.block()) != QLatin1Char(' ')) {
+      const bool select = event->matches(QKeySequence::SelectEndOfLine);
+      moved.setPosition(moved.position() - 1, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+      setTextCursor(moved);
+    }
+    return;
+  }
   const QTextCursor cursor = textCursor();
   const bool forward = event->key() == Qt::Key_Delete, backward = event->key() == Qt::Key_Backspace;
   // With a selection the text component makes the edit one group of its own anyway.
@@ -185,6 +261,7 @@ void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScriptTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+  _composing = !event->preeditString().isEmpty();
   // As for keys: text an input method commits onto a bookmark's line is one undo step with its move.
   if (!event->commitString().isEmpty() && !textCursor().hasSelection() &&
       BookmarkLines::mayReach(textCursor(), BookmarkLines::Edit::insert)) {
@@ -208,29 +285,87 @@ bool ScriptTextEdit::canInsertFromMimeData(const QMimeData* source) const {
 void ScriptTextEdit::insertFromMimeData(const QMimeData* source) {
   const auto* own = dynamic_cast<const ScriptMimeData*>(source);
   if (!own && !source->hasHtml() && !source->hasText()) return;
+  QTextDocument* doc = document();
+  // What goes in, made first: how many lines it brings decides how it is laid out.
+  std::unique_ptr<QTextDocument> lines;
+  QString text;
+  qsizetype lineEnds = 0, characters = 0;
+  if (own) {
+    const QString plain = own->fragment().toPlainText();
+    lineEnds = plain.count(QLatin1Char('\n'));
+    characters = plain.size();
+  } else if (source->hasHtml()) {
+    // Outside rich text keeps its character formats, in the lines a script holds.
+    lines = ScriptPaste::fromHtml(source->html(), doc);
+    lineEnds = lines->blockCount() - 1;
+    characters = lines->characterCount();
+  } else {
+    text = ImportFile::scriptText(source->text());
+    lineEnds = text.count(QLatin1Char('\n'));
+    characters = text.size();
+  }
+  // The text layout lays out what an edit brings before the edit returns, a line at a time: lines
+  // by the hundred thousand held the editor for many seconds. Those of a paste of many lines, or of
+  // megabytes, are laid out afterwards, in slices, as for a new width, and the caret is shown once
+  // they reach it.
+  const bool many = lineEnds > manyPastedLines || characters > manyPastedCharacters;
+  struct LayoutHeld {
+    QTextDocument* doc;
+    QSizeF page;
+    ~LayoutHeld() {
+      if (doc) doc->setPageSize(page);
+    }
+  } held{many ? doc : nullptr, doc->pageSize()};
+  if (many) doc->setPageSize(QSizeF(0, 0));  // an empty page: the layout leaves the edit alone
   // One undo step, whatever the paste takes.
   QTextCursor cursor = textCursor();
   cursor.beginEditBlock();
   const int start = cursor.selectionStart();
   if (own) {
     cursor.insertFragment(own->fragment());
-    dropTakenShortcuts(*document(), start, cursor.position());
-  } else if (source->hasHtml()) {
-    // Outside rich text keeps its character formats, in the lines a script holds.
-    const std::unique_ptr<QTextDocument> lines = ScriptPaste::fromHtml(source->html(), document());
+    dropTakenShortcuts(*doc, start, cursor.position());
+  } else if (lines) {
     QTextCursor all(lines.get());
     all.select(QTextCursor::Document);
     cursor.insertFragment(all.selection());
   } else {
     // In the format at the caret, as typed text.
-    cursor.insertText(ImportFile::scriptText(source->text()));
+    cursor.insertText(text);
   }
   // A paragraph of megabytes is held in pieces, as an opened one is: laid out whole, it would
   // hold the editor for seconds at every key.
-  SoftLineEnds::breakLongLines(*document(), start, cursor.position());
+  SoftLineEnds::breakLongLines(*doc, start, cursor.position());
   cursor.endEditBlock();
-  setTextCursor(cursor);
-  ensureCursorVisible();
+  if (held.doc) {
+    held.doc = nullptr;
+    doc->setPageSize(held.page);
+  }
+  if (!many) {
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return;
+  }
+  // The caret went along with what was put in front of it; set again, it would be shown at once,
+  // which lays out all that comes before it.
+  if (textCursor().hasSelection() || textCursor().position() != cursor.position()) setTextCursor(cursor);
+  _revealAt = cursor.position();
+  if (!_revealing) {
+    _revealing = true;
+    // The pacer tells each slice it lays out as a new document size.
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, doc] {
+      if (_revealAt < 0 || doc != document()) return;
+      const QTextCursor caret = textCursor();
+      // Moved meanwhile: the view is the person's now.
+      if (caret.position() != _revealAt) {
+        _revealAt = -1;
+        return;
+      }
+      const QTextLayout* layout = caret.block().layout();
+      if (!layout || layout->lineCount() == 0) return;
+      _revealAt = -1;
+      ensureCursorVisible();
+    });
+  }
 }
 
 EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, std::shared_ptr<UniversalScript> script,
@@ -250,6 +385,7 @@ EditorDocument::EditorDocument(int scriptIndex, EditorController* controller, st
   if (document->defaultFont() != _edit->font()) document->setDefaultFont(_edit->font());
   if (document->documentMargin() != 0) document->setDocumentMargin(0);
   _edit->setDocument(document);
+  _edit->showPieceEnds();
   new LayoutPacer(document, this);
   new BookmarkLines(document, _edit);
   _bookmarkView = new BookmarkEmbedBuilder(document, this);
@@ -494,7 +630,7 @@ void EditorDocument::insertBookmark(const QString& label, const std::optional<Ke
   if (text.objectType() != QTextFormat::NoObject) text = QTextCharFormat();
   // At the start of an emptied piece of a long line the format is that of the soft line end: the
   // bookmark's line would be read as more of the long line.
-  text.clearProperty(SoftLineEnds::property);
+  text = SoftLineEnds::withoutMark(text);
   const auto stored = shortcut ? std::optional(BookmarkShortcut::keyboard(shortcut->logicalKeyId, shortcut->control,
                                                                           shortcut->shift, shortcut->alt))
                                : std::nullopt;
@@ -547,12 +683,11 @@ void EditorDocument::clearFormat() {
     piece.setPosition(to, QTextCursor::KeepAnchor);
     piece.setCharFormat(QTextCharFormat());
   }
-  // A soft line end is the blank it stands for, so it loses its format too, but not its mark.
+  // A soft line end is the character it stands for, so it loses its format too, but not its mark.
   for (const int line : std::as_const(lines)) {
     const QTextBlock block = document->findBlock(line);
     if (line - 1 < start || line - 1 >= end || !SoftLineEnds::continuesLine(block)) continue;
-    QTextCharFormat soft;
-    soft.setProperty(SoftLineEnds::property, true);
+    const QTextCharFormat soft = SoftLineEnds::softFormat(QTextCharFormat(), SoftLineEnds::standsFor(block));
     QTextCursor blank(document);
     blank.setPosition(line - 1);
     blank.setPosition(line, QTextCursor::KeepAnchor);

@@ -36,12 +36,20 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
   // Room at the left and right of the text, on the view (the document's own margin is undoable).
   void setSideMargin(int pixels);
   int sideMargin() const { return _sideMargin; }
+  // More lines or characters than these in a paste are laid out after it, in slices (insertFromMimeData).
+  static constexpr qsizetype manyPastedLines = 2000;
+  static constexpr qsizetype manyPastedCharacters = 1 << 20;
+  // Keeps each character a soft line end stands for in view at the end of its piece, through every
+  // edit of the document shown now (SoftLineEnds::showEnd).
+  void showPieceEnds();
 
  Q_SIGNALS:
   void focusChanged(bool hasFocus);
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
@@ -50,8 +58,16 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  void _showPieceEnds(int from, int to);
+
   int _topClearance = 0;
   int _sideMargin = 0;
+  bool _composing = false;    // an input method's text is being written at the caret
+  bool _pointerDown = false;  // a mouse button is held on the text
+  int _pendingFrom = -1;
+  int _pendingTo = -1;
+  int _revealAt = -1;       // the caret a paste left there, to show once laid out
+  bool _revealing = false;  // watching the layout for it
 };
 
 class APP_EXPORT EditorDocument : public QWidget {

@@ -5,12 +5,20 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/logical_keys.h"
@@ -53,6 +61,34 @@ std::pair<std::vector<BookmarkOffset>, QStringList> prompted(const QTextDocument
   SoftLineEnds::join(*laidOut);  // a long line, held in pieces, read as the one line it is
   return {bookmarks, laidOut->toPlainText().split(QChar::ParagraphSeparator).join(QLatin1Char('\n')).split(QLatin1Char('\n'))};
 }
+
+// Ends the run when a step on the UI thread, which no limit of Qt Test can cut short, goes on
+// longer than ms: a step that would take minutes fails instead of holding the run.
+class Watchdog {
+ public:
+  Watchdog(int ms, const char* what)
+      : _thread([this, ms, what] {
+          std::unique_lock lock(_mutex);
+          if (!_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return _finished; })) {
+            std::fprintf(stderr, "%s was still running after %d ms\n", what, ms);
+            std::_Exit(EXIT_FAILURE);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard lock(_mutex);
+      _finished = true;
+    }
+    _done.notify_one();
+    _thread.join();
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _done;
+  bool _finished = false;
+  std::thread _thread;  // last: started once the rest is there
+};
 
 std::shared_ptr<UniversalScript> scriptOf(const Json& ops) {
   auto script = std::make_shared<UniversalScript>(QStringLiteral("Show"), Properties::defaults(), nullptr, dumpJson(ops));
@@ -314,6 +350,98 @@ class TestEditorDocument : public QObject {
     while (doc->isUndoAvailable()) doc->undo();
     QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
     QVERIFY(!doc->isModified());
+  }
+
+  // A pasted line without a blank (one word of megabytes, or Chinese) is cut at characters of its
+  // own, each shown at the end of its piece, so it reads the same on screen as in the script. Keys
+  // at a piece's end act on the character shown there, and a click leaves it shown.
+  void aPastedLineWithoutBlanksIsShownWhole() {
+    const QString line(4 * SoftLineEnds::longLineLength, QLatin1Char('x'));
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    text->moveCursor(QTextCursor::End);
+    auto* data = new QMimeData;
+    data->setText(line);
+    _paste(text, data);
+    QTextDocument* doc = text->document();
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top") + line + QLatin1Char('\n'));
+    QVERIFY(doc->blockCount() > 4);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      QVERIFY(block.length() <= SoftLineEnds::longLineLength + 1);
+    const QTextBlock first = doc->begin();
+    QVERIFY(SoftLineEnds::continuesLine(first.next()));
+    QCOMPARE(first.layout()->preeditAreaText(), QStringLiteral("x"));
+    const int end = first.position() + first.length() - 1;
+
+    // End on the piece's last row stops in front of the character shown there; what is typed goes there.
+    _caret(text, end - 2);
+    QTest::keyClick(text, Qt::Key_End);
+    QCOMPARE(text->textCursor().position(), end);
+    QTest::keyClick(text, Qt::Key_A);
+    const int at = end - 3;  // in the line, after "Top"
+    QCOMPARE(EditorController::plainTextOf(*_script),
+             QStringLiteral("Top") + line.left(at) + QLatin1Char('a') + line.mid(at) + QLatin1Char('\n'));
+    QCOMPARE(doc->begin().layout()->preeditAreaPosition(), doc->begin().length() - 1);
+    QCOMPARE(doc->begin().layout()->preeditAreaText(), QStringLiteral("x"));
+
+    // A click on the piece ends what the layout holds for an input method there, which shows the character.
+    _caret(text, 5);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, text->cursorRect().center() + QPoint(1, 0));
+    QTRY_COMPARE(doc->begin().layout()->preeditAreaText(), QStringLiteral("x"));
+
+    // Backspace at the start of the next piece takes the character shown before it.
+    _caret(text, doc->begin().next().position());
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QCOMPARE(EditorController::plainTextOf(*_script),
+             QStringLiteral("Top") + line.left(at) + QLatin1Char('a') + line.mid(at + 1) + QLatin1Char('\n'));
+    const QTextBlock joined = doc->begin();
+    QCOMPARE(joined.layout()->preeditAreaPosition(), joined.length() - 1);
+
+    while (doc->isUndoAvailable()) doc->undo();
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
+    QVERIFY(doc->begin().layout()->preeditAreaText().isEmpty());
+  }
+
+  // Hundreds of thousands of pasted lines go in as one undo step within seconds: the text layout,
+  // which lays out what an edit brings before the edit returns, lays them out after it in slices.
+  void aPasteOfManyLinesIsOneStep() {
+    constexpr int count = 450000;
+    QString lines;
+    lines.reserve(count * 12);
+    for (int i = 0; i < count; ++i) lines += QStringLiteral("line %1\n").arg(i);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    text->moveCursor(QTextCursor::End);
+    auto* data = new QMimeData;
+    data->setText(lines);
+    {
+      const Watchdog limit(60000, "A paste of 450,000 lines");
+      _paste(text, data);
+      QCoreApplication::processEvents();
+    }
+    QTextDocument* doc = text->document();
+    QCOMPARE(doc->blockCount(), count + 1);
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top") + lines + QLatin1Char('\n'));
+    QCOMPARE(text->textCursor().position(), doc->characterCount() - 1);
+    {
+      const Watchdog limit(60000, "The undo of a paste of 450,000 lines");
+      doc->undo();
+    }
+    QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
+    QVERIFY(!doc->isUndoAvailable());
+  }
+
+  // The caret a paste of many lines leaves is shown once the layout reaches it.
+  void aPasteOfManyLinesShowsItsCaret() {
+    QString lines;
+    for (int i = 0; i <= 2 * ScriptTextEdit::manyPastedLines; ++i) lines += QStringLiteral("line %1\n").arg(i);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", "Top\n"}}}));
+    QVERIFY(text);
+    auto* data = new QMimeData;
+    data->setText(lines + QStringLiteral("last"));
+    _paste(text, data);
+    QCOMPARE(text->textCursor().block().text(), QStringLiteral("lastTop"));
+    QTRY_VERIFY(text->verticalScrollBar()->value() > 0 && text->viewport()->rect().contains(text->cursorRect().center()));
   }
 };
 
