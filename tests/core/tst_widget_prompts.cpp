@@ -417,6 +417,22 @@ class TstWidgetPrompts : public QObject {
     QTest::keyClick(messageButton, Qt::Key_Escape);
     QTRY_VERIFY(message.isReady());
     QTRY_COMPARE(QApplication::focusWidget(), opener);
+
+    // Shown and closed while another window is active (a file dialog just closing, the progress of
+    // what it chose): the keyboard is back on the opener once the window is active again.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    auto progress = MiscHelper::showInfoDialog(QStringLiteral("Please Wait..."));
+    QVERIFY(_panel());
+    _prompts->closeTop();
+    QTRY_VERIFY(progress.isReady());
+    other.hide();
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
   }
 
   // A message shown while a sheet is open stands clear of it, above it.

@@ -45,8 +45,8 @@ bool PromptOverlay::isTopmost() const {
 void PromptOverlay::open() {
   // Where the keyboard was, so that it goes back there when the prompt closes, as it does after a
   // desktop dialog: the button that opened it, the text being edited.
-  if (QWidget* before = QApplication::focusWidget(); before && before->window() == window() && !isAncestorOf(before))
-    _returnFocusTo = before;
+  // The window's own focus widget, which it keeps while another window (a file dialog) is active.
+  if (QWidget* before = window()->focusWidget(); before && !isAncestorOf(before)) _returnFocusTo = before;
   setGeometry(parentWidget()->rect());
   show();
   raise();
@@ -103,7 +103,7 @@ void PromptOverlay::hideEvent(QHideEvent* event) {
   // Before Qt moves the focus out of a hidden overlay to whatever comes next in the chain.
   // A window minimised hides it too, and the prompt is still open then.
   QWidget* back = _returnFocusTo;
-  QWidget* focus = QApplication::focusWidget();
+  QWidget* focus = window()->focusWidget();
   if (!event->spontaneous() && back && back->isVisible() && back->isEnabled() && (focus == this || isAncestorOf(focus)))
     back->setFocus(Qt::PopupFocusReason);
   QWidget::hideEvent(event);
