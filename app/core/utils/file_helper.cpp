@@ -142,14 +142,33 @@ QByteArray FileHelper::readBytes(const QString& location) {
   return isSafPath(location) ? StorageFramework::instance().read(location) : readPath(location);
 }
 
-QString FileHelper::decodeUtf8(const QByteArray& bytes, const QString& location) {
-  // A NUL byte marks a file that is not text at all (and would cut the text short further on).
+namespace {
+// A NUL byte marks a file that is not text at all (and would cut the text short further on).
+void refuseNul(const QByteArray& bytes, const QString& location) {
   if (bytes.contains('\0'))
     throw LoadError(LoadErrorKind::notText, "The file holds a NUL byte, it is not text: " + location.toStdString());
+}
+
+[[noreturn]] void notUtf8(const QString& location) {
+  throw LoadError(LoadErrorKind::notText, "The file is not UTF-8 text: " + location.toStdString());
+}
+}  // namespace
+
+QString FileHelper::decodeUtf8(const QByteArray& bytes, const QString& location) {
+  refuseNul(bytes, location);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw LoadError(LoadErrorKind::notText, "The file is not UTF-8 text: " + location.toStdString());
+  if (decoder.hasError()) notUtf8(location);
   return text;
+}
+
+QByteArray FileHelper::checkedUtf8(QByteArray bytes, const QString& location) {
+  refuseNul(bytes, location);
+  // Accepts what the decoder accepts (no overlong forms, no surrogates, nothing cut off), without
+  // a copy of the text in UTF-16.
+  if (!bytes.isValidUtf8()) notUtf8(location);
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  return bytes;
 }
 
 QCoro::Task<FileContent> FileHelper::openFile(QString location, bool asBytes, std::optional<qint64> maxBytes) {

@@ -176,10 +176,14 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
       document->addScript(std::move(imported.document), std::move(imported.operations));
       document->activeScriptIndex = 0;
     } else {
-      if (path) content = (co_await FileHelper::openFile(*path, false, FileHelper::maxNativeDocumentBytes)).text;
+      // A file is read as its UTF-8 bytes, which the document's reader takes as they are.
+      QByteArray bytes;
+      if (path) bytes = std::move(*(co_await FileHelper::openFile(*path, true, FileHelper::maxNativeDocumentBytes)).bytes);
       if (!self) co_return false;
+      if (path) bytes = FileHelper::checkedUtf8(std::move(bytes), *path);
       try {
-        document = UniversalDocument::fromText(*content);
+        const auto parents = UniversalDocument::ScriptParents::document;  // linked right below
+        document = path ? UniversalDocument::fromText(bytes, parents) : UniversalDocument::fromText(*content, parents);
       } catch (const std::invalid_argument& e) {
         throw LoadError(LoadErrorKind::notDocument, e.what());
       }
