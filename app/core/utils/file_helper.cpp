@@ -17,6 +17,7 @@
 #include "core/async.h"
 #include "core/background_job.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/large_buffer.h"
 #include "core/utils/file_picker.h"
 #include "core/utils/load_error.h"
 #include "core/utils/misc_helper.h"
@@ -76,17 +77,19 @@ QByteArray readPathUpTo(const QString& path, std::optional<qint64> maxBytes) {
   openRegular(file, path);
   if (maxBytes && file.size() > *maxBytes) tooLarge(path, *maxBytes);
   constexpr qint64 step = qint64(1) << 20;
-  QByteArray bytes;
-  bytes.reserve(std::min<qint64>(file.size(), maxBytes.value_or(file.size())));
+  // Read straight into the array, with a step of room beyond the size to see the file grow.
+  QByteArray bytes = LargeBuffer::withCapacity(std::min<qint64>(file.size(), maxBytes.value_or(file.size())) + step);
+  qint64 used = 0;
   while (true) {
-    const QByteArray chunk = file.read(step);
-    if (chunk.isEmpty()) {
-      if (file.error() != QFileDevice::NoError) unreadable(path, file.errorString());
-      break;
-    }
-    bytes += chunk;
-    if (maxBytes && bytes.size() > *maxBytes) tooLarge(path, *maxBytes);
+    if (bytes.capacity() - used < step) bytes.reserve(bytes.capacity() + std::max(step, bytes.capacity() / 2));
+    bytes.resize(bytes.capacity());
+    const qint64 got = file.read(bytes.data() + used, std::min<qint64>(step * 16, bytes.size() - used));
+    if (got < 0) unreadable(path, file.errorString());
+    if (got == 0) break;
+    used += got;
+    if (maxBytes && used > *maxBytes) tooLarge(path, *maxBytes);
   }
+  bytes.resize(used);
   return bytes;
 }
 

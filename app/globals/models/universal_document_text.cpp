@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include "core/utils/large_buffer.h"
 #include "globals/models/properties.h"
 #include "globals/models/rich_text_codec.h"
 #include "globals/models/universal_document.h"
@@ -134,16 +135,11 @@ int chainLength(const Properties* level) {
 
 QByteArray UniversalDocument::toText() const {
   LevelTexts levels;
-  QByteArray out;
+  const std::string own = properties ? properties->toText(levels.parentOf(*properties)) : "null";
+  // Most of what follows is that level once more under each script.
+  QByteArray out = LargeBuffer::withCapacity(qsizetype((own.size() + 1024) * (scripts.size() + 1)));
   append(out, R"({"properties":)");
-  if (properties) {
-    const std::string own = properties->toText(levels.parentOf(*properties));
-    // Most of what follows is that level once more under each script.
-    out.reserve(qsizetype((own.size() + 256) * (scripts.size() + 1)));
-    append(out, own);
-  } else {
-    append(out, "null");
-  }
+  append(out, own);
   append(out, R"(,"scripts":[)");
   for (size_t i = 0; i < scripts.size(); ++i) {
     const UniversalScript& script = *scripts[i];
