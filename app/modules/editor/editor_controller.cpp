@@ -142,13 +142,23 @@ void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, st
   _remoteCachePath = std::move(cacheCopy);
   if (!_remotePath) _remoteIsNative = false;
   _documentDirty = false;
-  _scriptDirtyFlags.clear();
-  if (_document)
+  // The same document keeps its scripts' entries, which are only cleared.
+  if (!keepDocument) _scriptDirtyFlags.clear();
+  if (_document) {
+    _scriptDirtyFlags.reserve(_document->scripts.size());
     for (const auto& script : _document->scripts) {
       _scriptDirtyFlags[script->id] = false;
       // The state the marks compare with: undoing back to it clears a script's mark again.
       if (QTextDocument* content = script->loadedDocument()) content->setModified(false);
     }
+  }
+  if (_scriptDirtyFlags.size() != (_document ? _document->scripts.size() : 0)) {
+    // Entries of scripts the document no longer holds.
+    std::unordered_map<QString, bool> current;
+    if (_document)
+      for (const auto& script : _document->scripts) current.emplace(script->id, false);
+    _scriptDirtyFlags = std::move(current);
+  }
   if (!keepDocument && _document) _adjustTabController(_document->activeScriptIndex.value_or(0));
 }
 
