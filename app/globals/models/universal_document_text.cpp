@@ -44,6 +44,13 @@ class Scanner {
     return true;
   }
   bool peek(char c) const { return _at < _text.size() && _text[_at] == c; }
+  // A null that ends where a member does; nothing is taken otherwise.
+  bool takeNull() {
+    if (_text.compare(_at, 4, "null") != 0 || _at + 4 >= _text.size() || (_text[_at + 4] != ',' && _text[_at + 4] != '}'))
+      return false;
+    _at += 4;
+    return true;
+  }
 
   // The extent of the value that starts here, by its quotes and brackets only: whether it is JSON
   // at all is for the parser of that extent to say. A value that parses whole has exactly this
@@ -190,7 +197,7 @@ std::unique_ptr<UniversalDocument> UniversalDocument::_fromWrittenText(std::stri
         if (!in.take(R"(,"parent":)") || !in.take(*levelText)) return nullptr;
         for (const std::string& key : keys) {
           if (!in.take(key)) return nullptr;
-          if (in.take("null") && (in.peek(',') || in.peek('}'))) continue;
+          if (in.takeNull()) continue;
           const auto extent = in.value();
           if (!extent) return nullptr;
           own[key.substr(2, key.size() - 4)] = parseAt(*extent, aroundScriptProperties + 1);

@@ -259,6 +259,8 @@ TEST(UniversalDocumentText, FaultsInAWrittenTextGiveTheFullParsersError) {
       {"a byte that is no UTF-8 in a name", replaced(text, R"("name":"Plain")", "\"name\":\"Pl\xff" "ain\"")},
       {"a NUL in a name", replaced(text, R"("name":"Plain")", std::string("\"name\":\"Pl\0ain\"", 14))},
       {"a line feed in a name", replaced(text, R"("name":"Plain")", "\"name\":\"Pl\nain\"")},
+      {"two values for one key", replaced(text, R"("keyPrompterCueMarkerSize":null)", R"("keyPrompterCueMarkerSize":nullnull)", true)},
+      {"a value cut into two", replaced(text, R"("keyPrompterCueMarkerSize":null)", R"("keyPrompterCueMarkerSize":null 1)", true)},
       {"a name that is no text", replaced(text, R"("name":"Plain")", R"("name":7)")},
       {"an operation that is no insert", replaced(text, R"({"insert":"\n"}])", R"({"retain":1}])", true)},
       {"cut short", text.substr(0, text.size() - 1)},
