@@ -17,6 +17,7 @@
 #include "core/async.h"
 #include "core/background_job.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/large_buffer.h"
 #include "core/utils/file_picker.h"
 #include "core/utils/load_error.h"
 #include "core/utils/misc_helper.h"
@@ -76,17 +77,19 @@ QByteArray readPathUpTo(const QString& path, std::optional<qint64> maxBytes) {
   openRegular(file, path);
   if (maxBytes && file.size() > *maxBytes) tooLarge(path, *maxBytes);
   constexpr qint64 step = qint64(1) << 20;
-  QByteArray bytes;
-  bytes.reserve(std::min<qint64>(file.size(), maxBytes.value_or(file.size())));
+  // Read straight into the array, with a step of room beyond the size to see the file grow.
+  QByteArray bytes = LargeBuffer::withCapacity(std::min<qint64>(file.size(), maxBytes.value_or(file.size())) + step);
+  qint64 used = 0;
   while (true) {
-    const QByteArray chunk = file.read(step);
-    if (chunk.isEmpty()) {
-      if (file.error() != QFileDevice::NoError) unreadable(path, file.errorString());
-      break;
-    }
-    bytes += chunk;
-    if (maxBytes && bytes.size() > *maxBytes) tooLarge(path, *maxBytes);
+    if (bytes.capacity() - used < step) bytes.reserve(bytes.capacity() + std::max(step, bytes.capacity() / 2));
+    bytes.resize(bytes.capacity());
+    const qint64 got = file.read(bytes.data() + used, std::min<qint64>(step * 16, bytes.size() - used));
+    if (got < 0) unreadable(path, file.errorString());
+    if (got == 0) break;
+    used += got;
+    if (maxBytes && used > *maxBytes) tooLarge(path, *maxBytes);
   }
+  bytes.resize(used);
   return bytes;
 }
 
@@ -142,14 +145,33 @@ QByteArray FileHelper::readBytes(const QString& location) {
   return isSafPath(location) ? StorageFramework::instance().read(location) : readPath(location);
 }
 
-QString FileHelper::decodeUtf8(const QByteArray& bytes, const QString& location) {
-  // A NUL byte marks a file that is not text at all (and would cut the text short further on).
+namespace {
+// A NUL byte marks a file that is not text at all (and would cut the text short further on).
+void refuseNul(const QByteArray& bytes, const QString& location) {
   if (bytes.contains('\0'))
     throw LoadError(LoadErrorKind::notText, "The file holds a NUL byte, it is not text: " + location.toStdString());
+}
+
+[[noreturn]] void notUtf8(const QString& location) {
+  throw LoadError(LoadErrorKind::notText, "The file is not UTF-8 text: " + location.toStdString());
+}
+}  // namespace
+
+QString FileHelper::decodeUtf8(const QByteArray& bytes, const QString& location) {
+  refuseNul(bytes, location);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
-  if (decoder.hasError()) throw LoadError(LoadErrorKind::notText, "The file is not UTF-8 text: " + location.toStdString());
+  if (decoder.hasError()) notUtf8(location);
   return text;
+}
+
+QByteArray FileHelper::checkedUtf8(QByteArray bytes, const QString& location) {
+  refuseNul(bytes, location);
+  // Accepts what the decoder accepts (no overlong forms, no surrogates, nothing cut off), without
+  // a copy of the text in UTF-16.
+  if (!bytes.isValidUtf8()) notUtf8(location);
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  return bytes;
 }
 
 QCoro::Task<FileContent> FileHelper::openFile(QString location, bool asBytes, std::optional<qint64> maxBytes) {

@@ -52,6 +52,9 @@ class APP_EXPORT FileHelper {
   static QStringList cutShortCopies(const QString& folder, const QStringList& baseNames);
   // Whole UTF-8 text, or LoadError: a character cut off at the end counts as bad UTF-8.
   static QString decodeUtf8(const QByteArray& bytes, const QString& location);
+  // The same checks and errors, the text kept in UTF-8 (a byte-order mark at the start removed as
+  // decoding removes it), for a reader that parses UTF-8 itself.
+  static QByteArray checkedUtf8(QByteArray bytes, const QString& location);
   static QCoro::Task<std::optional<QString>> openFilePicker(QStringList extensions, QString title);
   static QCoro::Task<std::optional<QString>> saveFilePicker(QString extension, QString defaultName, QStringList allowed,
                                                             QString title, std::optional<QString> currentLocation,

@@ -110,27 +110,23 @@ PropertyValue valueFromJson(const Json& j, const Descriptor& d) {
   wrongType(d.stored);
 }
 
-constexpr int maxParentDepth = 16;
+constexpr int maxParentDepth = Properties::maxLevels - 1;
 
-std::shared_ptr<Properties> readLevel(const Json& json, int depth) {
-  if (!json.is_object()) throw std::invalid_argument("Properties must be an object");
-  if (depth > maxParentDepth) throw std::invalid_argument("Properties nested too deeply");
+void checkLevelName(const Json& json) {
   const auto name = json.find("levelName");
   if (name == json.end() || !name->is_string()) throw std::invalid_argument("Invalid value for property: levelName");
-  std::shared_ptr<Properties> parent;
-  const auto p = json.find("parent");
-  if (p != json.end() && !p->is_null()) {
-    if (!p->is_object()) throw std::invalid_argument("Invalid value for property: parent");
-    parent = readLevel(*p, depth + 1);
-  }
-  auto level = std::make_shared<Properties>(fromStd(name->get<std::string>()), parent);
+}
+
+// The level json holds, over parent; json is an object with a text under "levelName".
+std::shared_ptr<Properties> readValues(const Json& json, std::shared_ptr<Properties> parent) {
+  auto level = std::make_shared<Properties>(fromStd(json.find("levelName")->get<std::string>()), parent);
   for (const auto& d : descriptors) {
     const auto it = json.find(d.stored);
     if (it != json.end()) level->_getSetValue(QString::fromLatin1(d.stored), true, valueFromJson(*it, d));
   }
   // A root always resolves: what it lacks comes from the defaults.
   if (!parent) {
-    const auto defaults = Properties::defaults();
+    static const std::shared_ptr<const Properties> defaults = Properties::defaults();
     for (const auto& d : descriptors) {
       const QString stored = QString::fromLatin1(d.stored);
       if (std::holds_alternative<std::monostate>(level->ownValue(stored)))
@@ -138,6 +134,19 @@ std::shared_ptr<Properties> readLevel(const Json& json, int depth) {
     }
   }
   return level;
+}
+
+std::shared_ptr<Properties> readLevel(const Json& json, int depth) {
+  if (!json.is_object()) throw std::invalid_argument("Properties must be an object");
+  if (depth > maxParentDepth) throw std::invalid_argument("Properties nested too deeply");
+  checkLevelName(json);
+  std::shared_ptr<Properties> parent;
+  const auto p = json.find("parent");
+  if (p != json.end() && !p->is_null()) {
+    if (!p->is_object()) throw std::invalid_argument("Invalid value for property: parent");
+    parent = readLevel(*p, depth + 1);
+  }
+  return readValues(json, std::move(parent));
 }
 }  // namespace
 
@@ -254,6 +263,31 @@ Json Properties::toJson() const {
 }
 
 std::shared_ptr<Properties> Properties::fromJson(const Json& json) { return readLevel(json, 0); }
+
+std::shared_ptr<Properties> Properties::fromJsonOver(const Json& json, std::shared_ptr<Properties> parent) {
+  if (!json.is_object()) throw std::invalid_argument("Properties must be an object");
+  checkLevelName(json);
+  return readValues(json, std::move(parent));
+}
+
+std::string Properties::toText(std::string_view parentText) const {
+  std::string out;
+  out.reserve(32 + parentText.size() + 32 * valueCount);
+  out += "{\"levelName\":";
+  out += dumpJsonStd(Json(toStd(levelName)));
+  out += ",\"parent\":";
+  out += parentText;
+  for (int i = 0; i < valueCount; ++i) {
+    // The stored names are plain ASCII: quoted, each is its own JSON text.
+    out += ",\"";
+    out += descriptors[i].stored;
+    out += "\":";
+    if (std::holds_alternative<std::monostate>(_values[i])) out += "null";
+    else out += dumpJsonStd(valueToJson(_values[i]));
+  }
+  out += '}';
+  return out;
+}
 
 std::shared_ptr<Properties> Properties::clone() const {
   auto copy = std::make_shared<Properties>(levelName, parent ? parent->clone() : nullptr);

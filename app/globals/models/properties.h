@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 #include "app_export.h"
 #include "core/json_util.h"
@@ -40,10 +42,18 @@ class APP_EXPORT Properties {
   explicit Properties(QString levelName, std::shared_ptr<Properties> parent = nullptr);
 
   static constexpr int valueCount = 23;
+  // The longest chain that fromJson() reads: a level and this many less one ancestors.
+  static constexpr int maxLevels = 17;
   // The root level with every value at its default.
   static std::shared_ptr<Properties> defaults();
   static std::shared_ptr<Properties> fromJson(const Json& json);
   Json toJson() const;
+  // toJson()'s compact text, with parentText (the parent's text, or "null") where the parent goes.
+  // A writer of many levels over one parent writes the parent once.
+  std::string toText(std::string_view parentText) const;
+  // Reads json as fromJson() does, except that the level's parent is the given one, whatever json's
+  // "parent" holds.
+  static std::shared_ptr<Properties> fromJsonOver(const Json& json, std::shared_ptr<Properties> parent);
   std::shared_ptr<Properties> clone() const;  // deep copy of the chain
 
   QString levelName;

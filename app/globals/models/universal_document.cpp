@@ -8,8 +8,10 @@
 namespace {
 [[noreturn]] void refuse(const std::string& reason) { throw std::invalid_argument("Invalid document: " + reason); }
 
+}  // namespace
+
 // A stored index that points past the scripts would make every user index out of range.
-std::optional<int> clampedIndex(const Json& value, size_t scriptCount) {
+std::optional<int> UniversalDocument::_clampedIndex(const Json& value, size_t scriptCount) {
   if (scriptCount == 0) return std::nullopt;
   const int last = static_cast<int>(scriptCount) - 1;
   if (value.is_number_unsigned()) return value.get<std::uint64_t>() > static_cast<std::uint64_t>(last)
@@ -18,7 +20,6 @@ std::optional<int> clampedIndex(const Json& value, size_t scriptCount) {
   const std::int64_t i = value.get<std::int64_t>();
   return i < 0 ? 0 : i > last ? last : static_cast<int>(i);
 }
-}  // namespace
 
 UniversalDocument::UniversalDocument(std::shared_ptr<Properties> properties_) : properties(std::move(properties_)) {}
 
@@ -80,7 +81,6 @@ Json UniversalDocument::toJson() const {
   return j;
 }
 
-QByteArray UniversalDocument::toText() const { return QByteArray::fromStdString(dumpJsonStd(toJson())); }
 
 std::unique_ptr<UniversalDocument> UniversalDocument::fromJson(const Json& json) {
   if (!json.is_object()) refuse("not a JSON object");
@@ -106,7 +106,7 @@ std::unique_ptr<UniversalDocument> UniversalDocument::fromJson(const Json& json)
       refuse("script " + std::to_string(i + 1) + ": " + e.what());
     }
   }
-  if (hasIndex) doc->activeScriptIndex = clampedIndex(*active, doc->scripts.size());
+  if (hasIndex) doc->activeScriptIndex = _clampedIndex(*active, doc->scripts.size());
   return doc;
 }
 
@@ -118,10 +118,11 @@ Json UniversalDocument::parseText(const std::string& utf8) {
   }
 }
 
-std::unique_ptr<UniversalDocument> UniversalDocument::fromText(const QByteArray& utf8) {
+std::unique_ptr<UniversalDocument> UniversalDocument::fromText(const QByteArray& utf8, ScriptParents parents) {
+  if (auto doc = _fromWrittenText(std::string_view(utf8.constData(), size_t(utf8.size())), parents)) return doc;
   return fromJson(parseText(utf8.toStdString()));
 }
 
-std::unique_ptr<UniversalDocument> UniversalDocument::fromText(const QString& text) {
-  return fromJson(parseText(toStd(text)));
+std::unique_ptr<UniversalDocument> UniversalDocument::fromText(const QString& text, ScriptParents parents) {
+  return fromText(text.toUtf8(), parents);
 }

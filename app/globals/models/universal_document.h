@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "app_export.h"
 #include "core/json_util.h"
@@ -48,8 +49,12 @@ class APP_EXPORT UniversalDocument {
   // Read into new objects and returned only when complete. Throws std::invalid_argument
   // ("Invalid document: ...") on the first fault; an out-of-range active index is clamped.
   static std::unique_ptr<UniversalDocument> fromJson(const Json& json);
-  static std::unique_ptr<UniversalDocument> fromText(const QByteArray& utf8);
-  static std::unique_ptr<UniversalDocument> fromText(const QString& text);
+  // What a script's level inherits from as read. copies: its own copy of the levels above it, as
+  // the text carries them. document: the document's own level wherever the script's copy of it is
+  // the same text (any other copy stays a copy), for a reader that links the levels next.
+  enum class ScriptParents { copies, document };
+  static std::unique_ptr<UniversalDocument> fromText(const QByteArray& utf8, ScriptParents parents = ScriptParents::copies);
+  static std::unique_ptr<UniversalDocument> fromText(const QString& text, ScriptParents parents = ScriptParents::copies);
   // Parses outside JSON text with a bound on nesting; throws std::invalid_argument.
   static Json parseText(const std::string& utf8);
 
@@ -59,4 +64,11 @@ class APP_EXPORT UniversalDocument {
   std::shared_ptr<Properties> properties;
   std::vector<std::shared_ptr<UniversalScript>> scripts;
   std::optional<int> activeScriptIndex;
+
+ private:
+  // The text in the shape toText() gives it, read with each script's copy of the document's level
+  // compared instead of read (the script inherits from the document's level itself); none for a
+  // text of any other shape or with any fault, which the full reading then reports.
+  static std::unique_ptr<UniversalDocument> _fromWrittenText(std::string_view utf8, ScriptParents parents);
+  static std::optional<int> _clampedIndex(const Json& value, size_t scriptCount);
 };

@@ -17,8 +17,13 @@ UniversalScript::UniversalScript(QString name_, std::shared_ptr<Properties> prop
     _watchDocument();
     return;
   }
-  _operations = RichTextCodec::normalized(documentData ? UniversalDocument::parseText(toStd(*documentData))
-                                                       : RichTextCodec::emptyOperations());
+  if (documentData) {
+    _operations = RichTextCodec::normalized(UniversalDocument::parseText(toStd(*documentData)));
+  } else {
+    // Every script read from a file starts here before its own operations replace these.
+    static const Json empty = RichTextCodec::normalized(RichTextCodec::emptyOperations());
+    _operations = empty;
+  }
   _operationsCurrent = true;
 }
 
@@ -104,6 +109,11 @@ Json UniversalScript::toJson() const {
   Json j = objectWithRoom(3);
   j["name"] = toStd(name);
   j["properties"] = properties ? properties->toJson() : Json(nullptr);
+  j["document"] = operations();
+  return j;
+}
+
+const Json& UniversalScript::operations() const {
   if (!_operationsCurrent) {
     std::optional<Json> spliced;
     if (_changed && _changed->to != everything)
@@ -113,8 +123,7 @@ Json UniversalScript::toJson() const {
     _changed.reset();
     _changeNoted = false;
   }
-  j["document"] = _operations;
-  return j;
+  return _operations;
 }
 
 void UniversalScript::close() {

@@ -28,6 +28,8 @@ class APP_EXPORT UniversalScript {
   // Throws std::invalid_argument ("Invalid script: ...") on the first field of the wrong type.
   static std::unique_ptr<UniversalScript> fromJson(const Json& json);
   Json toJson() const;
+  // The operation list the content gives now, as toJson() writes it under "document".
+  const Json& operations() const;
 
   // Ends the content's change notifications and drops its undo history; the script is not used afterwards.
   void close();

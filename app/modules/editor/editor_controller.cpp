@@ -142,13 +142,23 @@ void EditorController::_resetActiveDocument(std::optional<QString> cacheCopy, st
   _remoteCachePath = std::move(cacheCopy);
   if (!_remotePath) _remoteIsNative = false;
   _documentDirty = false;
-  _scriptDirtyFlags.clear();
-  if (_document)
+  // The same document keeps its scripts' entries, which are only cleared.
+  if (!keepDocument) _scriptDirtyFlags.clear();
+  if (_document) {
+    _scriptDirtyFlags.reserve(_document->scripts.size());
     for (const auto& script : _document->scripts) {
       _scriptDirtyFlags[script->id] = false;
       // The state the marks compare with: undoing back to it clears a script's mark again.
       if (QTextDocument* content = script->loadedDocument()) content->setModified(false);
     }
+  }
+  if (_scriptDirtyFlags.size() != (_document ? _document->scripts.size() : 0)) {
+    // Entries of scripts the document no longer holds.
+    std::unordered_map<QString, bool> current;
+    if (_document)
+      for (const auto& script : _document->scripts) current.emplace(script->id, false);
+    _scriptDirtyFlags = std::move(current);
+  }
   if (!keepDocument && _document) _adjustTabController(_document->activeScriptIndex.value_or(0));
 }
 
@@ -176,10 +186,14 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
       document->addScript(std::move(imported.document), std::move(imported.operations));
       document->activeScriptIndex = 0;
     } else {
-      if (path) content = (co_await FileHelper::openFile(*path, false, FileHelper::maxNativeDocumentBytes)).text;
+      // A file is read as its UTF-8 bytes, which the document's reader takes as they are.
+      QByteArray bytes;
+      if (path) bytes = std::move(*(co_await FileHelper::openFile(*path, true, FileHelper::maxNativeDocumentBytes)).bytes);
       if (!self) co_return false;
+      if (path) bytes = FileHelper::checkedUtf8(std::move(bytes), *path);
       try {
-        document = UniversalDocument::fromText(*content);
+        const auto parents = UniversalDocument::ScriptParents::document;  // linked right below
+        document = path ? UniversalDocument::fromText(bytes, parents) : UniversalDocument::fromText(*content, parents);
       } catch (const std::invalid_argument& e) {
         throw LoadError(LoadErrorKind::notDocument, e.what());
       }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -175,7 +176,8 @@ class APP_EXPORT EditorController : public QObject {
   std::unique_ptr<UniversalDocument> _document;
   std::optional<QString> _documentPath;
   bool _documentDirty = false;
-  std::map<QString, bool> _scriptDirtyFlags;
+  // By script id; a document may hold a hundred thousand scripts, each set on every open and save.
+  std::unordered_map<QString, bool> _scriptDirtyFlags;
   QHash<int, QPointer<QTextEdit>> _editors;
   QPointer<ScriptTabController> _tabController;
   // Counts the documents opened in this controller, so that delayed steps know theirs.

@@ -72,7 +72,7 @@ QCoro::Task<bool> EditorController::_saveDocument(QString location) {
   const QString kind = StorageLocation::extensionOf(location);
   if (!_document) co_return false;
   if (kind == QStringLiteral("kvnd")) {
-    const bool saved = co_await FileHelper::saveFile(location, QString::fromUtf8(_document->toText()));
+    const bool saved = co_await FileHelper::saveFile(location, std::nullopt, _document->toText());
     if (!saved || !self) co_return false;
     _resetActiveDocument(_remoteCachePath, nullptr, location, _remotePath, true);
     Q_EMIT updated({});

@@ -791,17 +791,26 @@ void EditorPage::_syncTabs() {
   const bool empty = document->scripts.empty();
   _tabs->setVisible(!empty);
   _tabStrip->setVisible(empty);
-  // Every view knows its script's place again, and registers its editor under it.
+  // Every view knows its script's place again, and registers its editor under it. Most views'
+  // scripts are where they were: the places of all scripts are looked up only when one moved.
+  const auto at = [document](const QString& id, int index) {
+    return index >= 0 && index < int(document->scripts.size()) && document->scripts[size_t(index)]->id == id;
+  };
+  bool moved = false;
+  for (auto it = _views.cbegin(); it != _views.cend() && !moved; ++it) moved = !it.value() || !at(it.key(), it.value()->scriptIndex());
   QHash<QString, int> indexes;
-  indexes.reserve(qsizetype(document->scripts.size()));
-  for (size_t i = 0; i < document->scripts.size(); ++i) indexes.insert(document->scripts[i]->id, int(i));
+  if (moved) {
+    indexes.reserve(qsizetype(document->scripts.size()));
+    for (size_t i = 0; i < document->scripts.size(); ++i) indexes.insert(document->scripts[i]->id, int(i));
+  }
   for (auto it = _views.begin(); it != _views.end();) {
-    if (!it.value() || !indexes.contains(it.key())) {
+    const bool stays = it.value() && (at(it.key(), it.value()->scriptIndex()) || indexes.contains(it.key()));
+    if (!stays) {
       if (it.value()) delete it.value().data();
       it = _views.erase(it);
       continue;
     }
-    it.value()->setScriptIndex(indexes.value(it.key()));
+    it.value()->setScriptIndex(at(it.key(), it.value()->scriptIndex()) ? it.value()->scriptIndex() : indexes.value(it.key()));
     ++it;
   }
   if (empty) {

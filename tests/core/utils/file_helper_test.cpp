@@ -336,3 +336,52 @@ TEST_F(FileHelperTest, ANativeDocumentOverTheCeilingIsRefusedUnread) {
   EXPECT_EQ(error->kind(), LoadErrorKind::tooLarge);
   EXPECT_EQ(error->limit(), FileHelper::maxNativeDocumentBytes >> 20);
 }
+
+// A reader that parses UTF-8 itself is handed the bytes under the same checks as decoded text.
+TEST(FileHelperUtf8, CheckedBytesPassWhereDecodingPassesAndFailLikeIt) {
+  const QString where = QStringLiteral("/docs/a.kvnd");
+  const QByteArray cases[] = {
+      "plain",
+      "caf\xc3\xa9 \xf0\x9f\x98\x80",
+      "\xef\xbb\xbf{\"a\":1}",          // a byte-order mark, which decoding drops
+      "\xef\xbf\xbe \xef\xb7\x90",      // noncharacters are characters
+      QByteArray("a\0b", 3),            // a NUL byte
+      "cut \xe2\x82",                   // a character cut off at the end
+      "\xc0\xaf",                       // an overlong form
+      "\xed\xa0\x80",                   // a surrogate
+      "\xf4\x90\x80\x80",               // beyond the last character
+      "\x80 alone",                     // a continuation byte on its own
+      "",
+  };
+  for (const QByteArray& bytes : cases) {
+    std::optional<QString> text;
+    std::string textError;
+    try {
+      text = FileHelper::decodeUtf8(bytes, where);
+    } catch (const LoadError& e) {
+      textError = e.what();
+      EXPECT_EQ(e.kind(), LoadErrorKind::notText);
+    }
+    try {
+      const QByteArray checked = FileHelper::checkedUtf8(bytes, where);
+      ASSERT_TRUE(text) << bytes.toHex().toStdString();
+      EXPECT_EQ(checked, text->toUtf8()) << bytes.toHex().toStdString();
+    } catch (const LoadError& e) {
+      EXPECT_EQ(e.what(), textError) << bytes.toHex().toStdString();
+    }
+  }
+}
+
+// Several steps of reading, through the worker (with a limit) and without.
+TEST_F(FileHelperTest, AFileOfManyMegabytesIsReadWhole) {
+  QByteArray bytes(9 * 1024 * 1024 + 7, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+  const QString path = dir.filePath(QStringLiteral("large.kvnd"));
+  writeAll(path, bytes);
+  EXPECT_EQ(QCoro::waitFor(FileHelper::openFile(path, true, FileHelper::maxNativeDocumentBytes)).bytes, bytes);
+  EXPECT_EQ(QCoro::waitFor(FileHelper::openFile(path, true)).bytes, bytes);
+  EXPECT_EQ(FileHelper::readBytes(path), bytes);
+  const std::optional<LoadError> error = loadErrorOf(FileHelper::openFile(path, true, bytes.size() - 1));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), LoadErrorKind::tooLarge);
+}
