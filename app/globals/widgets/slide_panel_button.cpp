@@ -43,6 +43,13 @@ void SlidePanelButton::mousePressEvent(QMouseEvent* event) {
 
 void SlidePanelButton::keyPressEvent(QKeyEvent* event) {
   _pressPoint = mapToGlobal(rect().center());
+  // Return presses the button as Space does: the press, then the tap.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    animateClick();
+    event->accept();
+    return;
+  }
   QAbstractButton::keyPressEvent(event);
 }
 

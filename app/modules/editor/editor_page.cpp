@@ -80,9 +80,10 @@ class ScriptTabBar : public QTabBar {
   void restyle() {
     QColor fill = AppThemes::currentTheme().primary;
     fill.setAlphaF(0.5f);
+    // Every tab's title in the full text colour: a faded one would fall below a text's contrast on
+    // the page's gradient; the fill tells the selected one.
     const QColor ink = primaryText();
-    QColor muted = ink;
-    muted.setAlphaF(0.75f);
+    const QColor muted = ink;
     setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0px 16px; height: %3px;"
                                  " border: none; border-top-left-radius: 8px; border-top-right-radius: 8px; font-weight: 600; }"
                                  "QTabBar::tab:selected { background: %2; color: %4; }"

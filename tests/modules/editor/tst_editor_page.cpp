@@ -509,6 +509,35 @@ class TestEditorPage : public QObject {
     QVERIFY(!form->replaceAllButton()->isEnabled());
   }
 
+  // Escape closes the panel from its fields and its buttons, as a find bar does, and the keys go
+  // back to the text with the caret where it was.
+  void escapeClosesTheFindPanel_data() {
+    QTest::addColumn<QString>("from");
+    for (const char* from : {"findField", "replaceField", "findButton"}) QTest::newRow(from) << QString::fromLatin1(from);
+  }
+
+  void escapeClosesTheFindPanel() {
+    QFETCH(QString, from);
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("The theme of the evening"))}});
+    EditorDocument* view = _page->activeDocumentView();
+    _focusText();
+    QTextCursor caret = view->textEdit()->textCursor();
+    caret.setPosition(4);
+    view->textEdit()->setTextCursor(caret);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(QKeySequence::Find));
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::inView);
+    auto* control = _page->findForm()->findChild<QWidget*>(from);
+    QVERIFY(control);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    QTest::keyClick(control, Qt::Key_Escape);
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::outOfView);
+    QTRY_VERIFY(view->textEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(_text(), QStringLiteral("The xtheme of the evening\n"));
+  }
+
   void propertiesSheetRestylesTheViewsAndMarksTheDocument() {
     _show();
     _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}, {QStringLiteral("Sport"), lines(QStringLiteral("Goal"))}});
