@@ -509,6 +509,32 @@ class TestEditorPage : public QObject {
     QVERIFY(!form->replaceAllButton()->isEnabled());
   }
 
+  // A document opened from the start screen by the keyboard keeps the keys on the screen: the
+  // button that opened it goes with the start screen, and F6 then reaches the text.
+  void aDocumentOpenedByKeyTakesTheKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("new") << QStringLiteral("editorCreate");
+    QTest::newRow("demo") << QStringLiteral("editorLoadDemo");
+  }
+  void aDocumentOpenedByKeyTakesTheKeys() {
+    QFETCH(QString, button);
+    _show();
+    auto* start = _page->findChild<QPushButton*>(button);
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Space);
+    QTRY_VERIFY(_controller->activeDocument());
+    QTRY_VERIFY(_page->textEdit());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(focus == _page || _page->isAncestorOf(focus), focus ? focus->metaObject()->className() : "nowhere");
+    QVERIFY(focus->isVisible());
+    QTest::keyClick(focus, Qt::Key_F6);
+    QTRY_VERIFY(_page->textEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+    QVERIFY(_text().contains(QLatin1Char('Q')));
+  }
+
   // Escape closes the panel from its fields and its buttons, as a find bar does, and the keys go
   // back to the text with the caret where it was.
   void escapeClosesTheFindPanel_data() {
