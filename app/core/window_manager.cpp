@@ -64,7 +64,16 @@ void WindowManager::setMinimumSize(QSize size) {
 }
 
 void WindowManager::setSize(QSize size) {
-  if (_window) _window->resize(size);
+  if (!_window) return;
+  // Never larger than the screen it stands on: on a small screen a window wider than it would open
+  // with its sides, and the drawer or the window's buttons, out of reach.
+  QScreen* screen = _window->screen() ? _window->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    // The frame the window system draws around it, where it is known (once the window is shown).
+    const QSize frame = _window->frameGeometry().size() - _window->geometry().size();
+    size = size.boundedTo((screen->availableGeometry().size() - frame).expandedTo(_window->minimumSize()));
+  }
+  _window->resize(size);
 }
 
 void WindowManager::center() {

@@ -114,6 +114,32 @@ class TstWidgetPrompts : public QObject {
     }
   }
 
+  // Closed by the keyboard or by a button, a prompt gives the keyboard back to the control that had
+  // it when the prompt opened, and a prompt opened from another gives it back inside that one.
+  void theKeyboardGoesBackToWhereItWas_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+  }
+  void theKeyboardGoesBackToWhereItWas() {
+    QFETCH(int, key);
+    auto* opener = _window->findChild<QPushButton*>();
+    QVERIFY(opener);
+    opener->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(opener->hasFocus());
+    auto outer = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"));
+    QTRY_VERIFY(_panel()->isAncestorOf(QApplication::focusWidget()));
+    QPointer<QWidget> inOuter = QApplication::focusWidget();
+    auto inner = MiscHelper::showInfoDialog(QStringLiteral("The document was saved."));
+    QTRY_VERIFY(_panel()->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != inOuter);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_VERIFY(inner.isReady());
+    QTRY_COMPARE(QApplication::focusWidget(), inOuter.data());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_VERIFY(outer.isReady());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(opener));
+  }
+
   void confirmAnswersTrueOrNone() {
     auto yes = MiscHelper::showConfirmDialog(QStringLiteral("Replace the open document?"), QStringLiteral("Open"));
     QCOMPARE(_title(), QStringLiteral("Open"));

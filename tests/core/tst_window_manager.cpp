@@ -10,6 +10,31 @@ class TestWindowManager : public QObject {
     WindowManager::instance().setCloseGuard({});
     WindowManager::instance().attach(nullptr);
   }
+  // The window opens at the size asked for, but never larger than its screen, and centred on it.
+  void theWindowFitsItsScreen_data() {
+    QTest::addColumn<QSize>("asked");
+    QTest::newRow("smaller than the screen") << QSize(300, 200);
+    QTest::newRow("wider") << QSize(5000, 200);
+    QTest::newRow("taller") << QSize(300, 5000);
+  }
+  void theWindowFitsItsScreen() {
+    QFETCH(QSize, asked);
+    QWidget window;
+    WindowManager& wm = WindowManager::instance();
+    wm.attach(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    wm.setSize(asked);
+    wm.center();
+    QCoreApplication::processEvents();
+    const QRect screen = window.screen()->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    QCOMPARE(window.size(), asked.boundedTo(screen.size() - frame));
+    QVERIFY2(screen.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(window.frameGeometry().x()).arg(window.frameGeometry().y())
+                                                                      .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+  }
+
   void theGuardsAnswerDecidesTheClose_data() {
     QTest::addColumn<bool>("waits");
     QTest::addColumn<bool>("mayClose");

@@ -33,4 +33,9 @@ QColor readableOn(const QColor& color, const QList<QColor>& grounds, double rati
 QColor focusRing(const AppThemeData& theme) {
   return readableOn(theme.primary, {theme.background, theme.surface}, markRatio);
 }
+
+std::pair<QColor, QColor> pageGradient(const AppThemeData& theme) {
+  const QList<QColor> text{AppThemes::getPrimaryTextColor(theme)};
+  return {readableOn(theme.secondary, text, textTarget), readableOn(theme.primary, text, textTarget)};
+}
 }  // namespace ReadableColors

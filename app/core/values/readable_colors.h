@@ -3,6 +3,7 @@
 // control edges and focus frames.
 #include <QColor>
 #include <QList>
+#include <utility>
 #include "app_export.h"
 #include "core/values/app_theme_data.h"
 
@@ -21,4 +22,7 @@ APP_EXPORT QColor readableOn(const QColor& color, const QList<QColor>& grounds, 
 // The colour of focus frames in the theme: its primary colour, made to stand out from both the
 // page background and the surface of cards and dialogs.
 APP_EXPORT QColor focusRing(const AppThemeData& theme);
+// The light pages' ground from top to bottom: the theme's light colour down to its primary one,
+// each deepened just as far as the titles and texts drawn on it in the primary text colour need.
+APP_EXPORT std::pair<QColor, QColor> pageGradient(const AppThemeData& theme);
 }  // namespace ReadableColors

@@ -129,6 +129,9 @@ void PromptOverlay::_keepFocus(QWidget* now) {
   if (!isVisible() || !isTopmost() || !now || now == this || isAncestorOf(now)) return;
   if (now->window() != window()) return;
   QTimer::singleShot(0, this, [this] {
+    // Given back meanwhile (a prompt opened from this one closed): it stays where it was put.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus))) return;
     if (QWidget* next = _firstStop()) next->setFocus(Qt::TabFocusReason);
     else setFocus(Qt::TabFocusReason);
   });

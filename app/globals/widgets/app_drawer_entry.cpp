@@ -1,5 +1,7 @@
 #include "globals/widgets/app_drawer_entry.h"
 
+#include <QKeyEvent>
+
 #include <QPainter>
 #include "core/values/app_themes.h"
 #include "core/values/readable_colors.h"
@@ -77,4 +79,15 @@ void AppDrawerEntry::leaveEvent(QEvent* event) {
   _hovered = false;
   update();
   QAbstractButton::leaveEvent(event);
+}
+
+void AppDrawerEntry::keyPressEvent(QKeyEvent* event) {
+  // An entry leads somewhere as a link does: Return goes there, as Space does.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    animateClick();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }

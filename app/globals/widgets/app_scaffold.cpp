@@ -11,6 +11,7 @@
 #include "core/service_registry.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -59,7 +60,7 @@ class TitleBar : public QWidget {
   void paintEvent(QPaintEvent*) override {
     const AppThemeData& theme = AppThemes::currentTheme();
     // Dark brightness keeps the toolkit's default bar colour.
-    QPainter(this).fillRect(rect(), theme.isDark() ? QColor(0xFF212121) : theme.secondary);
+    QPainter(this).fillRect(rect(), theme.isDark() ? QColor(0xFF212121) : ReadableColors::pageGradient(theme).first);
   }
 };
 
@@ -79,8 +80,9 @@ class Body : public QWidget {
     const AppThemeData& theme = AppThemes::currentTheme();
     if (!theme.isDark()) {
       QLinearGradient gradient(0, 0, 0, height());
-      gradient.setColorAt(0, theme.secondary);
-      gradient.setColorAt(1, theme.primary);
+      const auto [top, bottom] = ReadableColors::pageGradient(theme);
+      gradient.setColorAt(0, top);
+      gradient.setColorAt(1, bottom);
       painter.fillRect(rect(), gradient);
     }
     if (!_watermark) return;

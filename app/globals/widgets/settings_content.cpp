@@ -371,6 +371,9 @@ void SettingsContent::_build() {
     _scroll = new QScrollArea(this);
     _scroll->setObjectName(QStringLiteral("settingsContentScroll"));
     _scroll->setFrameShape(QFrame::NoFrame);
+    // No stop of its own: Tab goes to the rows it holds (and scrolls them into view). Framed as the
+    // sheet's first stop, it drew its focus frame over the first letters of every row.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);

@@ -1,4 +1,5 @@
 #include "globals/widgets/settings_row.h"
+#include "core/values/readable_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,10 +19,10 @@ constexpr int infoGap = 4;
 constexpr int wrappedGap = 8;
 constexpr int labelPixels = 14;
 
-// White at 25 % behind the value, rounded; the padding keeps the contents off the corners.
+// A translucent fill behind the value, rounded; the padding keeps the contents off the corners.
 class ValueBox : public QWidget {
  public:
-  ValueBox(QWidget* value, QWidget* parent) : QWidget(parent) {
+  ValueBox(QWidget* value, QColor fill, QWidget* parent) : QWidget(parent), _fill(fill) {
     setObjectName(QStringLiteral("settingsValueBox"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(SettingsRow::boxPadding, SettingsRow::boxPadding, SettingsRow::boxPadding,
@@ -35,10 +36,37 @@ class ValueBox : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), SettingsRow::boxRadius, SettingsRow::boxRadius);
-    painter.fillPath(path, QColor::fromRgba(SettingsRow::boxFill));
+    painter.fillPath(path, _fill);
   }
+
+ private:
+  QColor _fill;
 };
 }  // namespace
+
+QColor SettingsRow::boxFillFor(bool usePrimaryTextColor) {
+  const AppThemeData& theme = AppThemes::currentTheme();
+  if (!usePrimaryTextColor || theme.isDark() || AppThemes::relativeLuminance(AppThemes::getPrimaryTextColor(theme)) < 0.5)
+    return QColor::fromRgba(boxFill);
+  return QColor(0, 0, 0, 36);
+}
+
+QList<QColor> SettingsRow::boxGrounds() {
+  const AppThemeData& theme = AppThemes::currentTheme();
+  QList<QColor> pages{theme.background};
+  if (!theme.isDark()) {
+    const auto [top, bottom] = ReadableColors::pageGradient(theme);
+    pages = {top, bottom};
+  }
+  const QColor fill = boxFillFor(true);
+  QList<QColor> grounds;
+  for (const QColor& page : pages) {
+    const float a = fill.alphaF();
+    grounds << QColor::fromRgbF(fill.redF() * a + page.redF() * (1 - a), fill.greenF() * a + page.greenF() * (1 - a),
+                                fill.blueF() * a + page.blueF() * (1 - a));
+  }
+  return grounds;
+}
 
 SettingsRow::SettingsRow(const QString& label, QWidget* value, QWidget* parent)
     : SettingsRow(label, value, Options{}, parent) {}
@@ -78,7 +106,7 @@ SettingsRow::SettingsRow(const QString& label, QWidget* value, Options options, 
 
   if (!_options.labelOnly && value) {
     _value = value;
-    _box = new ValueBox(value, this);
+    _box = new ValueBox(value, boxFillFor(_options.usePrimaryTextColor), this);
   } else if (value) {
     value->setParent(this);
     value->hide();  // a notice shows no value

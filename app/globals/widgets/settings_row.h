@@ -2,6 +2,8 @@
 // A labelled row of a settings form: the label (and an information button) at the left, the value
 // in a rounded box at the right end; a label-only row is a notice in italics. When the row is too
 // narrow for both, the value box moves under the label.
+#include <QColor>
+#include <QList>
 #include <QMargins>
 #include <QWidget>
 #include <optional>
@@ -17,6 +19,12 @@ class APP_EXPORT SettingsRow : public QWidget {
   static constexpr int boxRadius = 8;
   static constexpr int boxPadding = 4;
   static constexpr QRgb boxFill = 0x40FFFFFF;  // white at 25 % behind the value
+  // The box's fill in the current theme: white at 25 %, but where the labels are drawn in the
+  // primary text colour on a light page's gradient, a shade that deepens it, so that the light
+  // texts in the box stand out more, not less.
+  static QColor boxFillFor(bool usePrimaryTextColor);
+  // What shows in a primary-text row's box: its fill over each colour of the page beneath.
+  static QList<QColor> boxGrounds();
   static constexpr int gap = 16;
   static constexpr int minLabelWidth = 120;
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include "globals/widgets/app_scaffold.h"
+#include "globals/widgets/settings_row.h"
 #include "translations/app_translations.h"
 
 SettingsValue::SettingsValue(QWidget* control, std::optional<QString> parentLevelName, std::function<void()> onRestore,
@@ -68,13 +69,14 @@ void SettingsValue::_refreshButton() {
   const int text = std::max(metrics.horizontalAdvance(restoreText), metrics.horizontalAdvance(inheritedText));
   // In the style sheet, since the theme's sheet sets a minimum width of its own when it is applied.
   // Disabled, it still says where the value comes from: its text reads as a text must, on the
-  // disabled button's tint over the page or over a sheet.
+  // disabled button's tint over the row's value box, over the page or over a sheet.
   const AppThemeData& theme = AppThemes::currentTheme();
-  auto tinted = [&theme](const QColor& ground) {
-    return QColor::fromRgbF(ground.redF() * 0.88 + theme.onSurface.redF() * 0.12,
-                            ground.greenF() * 0.88 + theme.onSurface.greenF() * 0.12,
-                            ground.blueF() * 0.88 + theme.onSurface.blueF() * 0.12);
+  auto over = [](const QColor& ground, const QColor& top, double alpha) {
+    return QColor::fromRgbF(ground.redF() * (1 - alpha) + top.redF() * alpha, ground.greenF() * (1 - alpha) + top.greenF() * alpha,
+                            ground.blueF() * (1 - alpha) + top.blueF() * alpha);
   };
+  const QColor box = SettingsRow::boxFillFor(false);
+  auto tinted = [&](const QColor& ground) { return over(over(ground, box, box.alphaF()), theme.onSurface, 0.12); };
   const QColor inherited = ReadableColors::readableOn(theme.disabledText, {tinted(theme.background), tinted(theme.surface)},
                                                       ReadableColors::textTarget);
   _restore->setStyleSheet(QStringLiteral("QPushButton { min-height: 24px; padding: 4px 10px; min-width: %1px; max-width: %1px; }"

@@ -43,6 +43,13 @@ void SlidePanelButton::mousePressEvent(QMouseEvent* event) {
 
 void SlidePanelButton::keyPressEvent(QKeyEvent* event) {
   _pressPoint = mapToGlobal(rect().center());
+  // Return presses the button as Space does: the press, then the tap.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    animateClick();
+    event->accept();
+    return;
+  }
   QAbstractButton::keyPressEvent(event);
 }
 
@@ -78,12 +85,12 @@ void SlidePanelButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const SlidePanelColors colors = SlidePanelColors::from(palette());
 
-  // The plate brightens under the pointer and more while pressed, so a tap is felt.
-  qreal plateAlpha = 0.25;
-  if (isDown()) plateAlpha = 0.45;
-  else if (underMouse()) plateAlpha = 0.35;
+  // The plate deepens under the pointer and more while pressed, so a tap is felt.
+  qreal plateAlpha = 0.18;
+  if (isDown()) plateAlpha = 0.34;
+  else if (underMouse()) plateAlpha = 0.26;
   painter.setOpacity(isEnabled() ? 1.0 : 0.4);
-  QColor plate(Qt::white);
+  QColor plate = colors.plateTint;
   plate.setAlphaF(float(plateAlpha));
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);

@@ -120,7 +120,7 @@ void SlidePanelCard::paintEvent(QPaintEvent*) {
     return;
   }
   QLinearGradient gradient(plate.topLeft(), plate.bottomLeft());
-  gradient.setColorAt(0, colors.secondary);
-  gradient.setColorAt(1, colors.primary);
+  gradient.setColorAt(0, colors.cardTop);
+  gradient.setColorAt(1, colors.cardBottom);
   painter.fillPath(path, gradient);
 }

@@ -99,7 +99,7 @@ void SlidePanelGrabber::paintEvent(QPaintEvent*) {
   painter.translate(box.center());
   painter.rotate(_chevronAngle * 180.0 / M_PI);
   painter.translate(-box.center());
-  MaterialIcons::paint(painter, box, chevronIcon(), colors.primaryText);
+  MaterialIcons::paint(painter, box, chevronIcon(), colors.onPrimary);
 }
 
 void SlidePanelGrabber::mousePressEvent(QMouseEvent* event) {

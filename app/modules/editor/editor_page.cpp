@@ -80,9 +80,10 @@ class ScriptTabBar : public QTabBar {
   void restyle() {
     QColor fill = AppThemes::currentTheme().primary;
     fill.setAlphaF(0.5f);
+    // Every tab's title in the full text colour: a faded one would fall below a text's contrast on
+    // the page's gradient; the fill tells the selected one.
     const QColor ink = primaryText();
-    QColor muted = ink;
-    muted.setAlphaF(0.75f);
+    const QColor muted = ink;
     setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0px 16px; height: %3px;"
                                  " border: none; border-top-left-radius: 8px; border-top-right-radius: 8px; font-weight: 600; }"
                                  "QTabBar::tab:selected { background: %2; color: %4; }"
@@ -758,7 +759,13 @@ void EditorPage::_rebuild() {
   _rebuilding = true;
   UniversalDocument* document = _controller ? _controller->activeDocument() : nullptr;
   const bool remote = isRemoteProfile();
-  _bodies->setCurrentWidget(document && !remote ? _documentBody : _startBody);
+  // The keyboard on the body that goes (the start screen's button that opened a document, the
+  // document bar's Close) would be left nowhere, where not even F6 reaches the screen: it moves to
+  // the screen itself (the text is one F6 away, as after coming back) or to the first start button.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* shown = document && !remote ? _documentBody : _startBody;
+  const bool focusLeaves = focus && _bodies->currentWidget() != shown && _bodies->currentWidget()->isAncestorOf(focus);
+  _bodies->setCurrentWidget(shown);
   if (!remote)
     if (auto* host = _startBody->findChild<QPushButton*>(QStringLiteral("editorOpenHost"))) {
       const bool connected = _controller && _controller->remoteLink() && _controller->remoteLink()->isConnected();
@@ -775,6 +782,10 @@ void EditorPage::_rebuild() {
   _actions->setView(activeDocumentView());
   _rebuilding = false;
   _refreshDirty();
+  if (focusLeaves && Prompts::instance().openCount() == 0) {
+    QWidget* first = shown == _documentBody ? static_cast<QWidget*>(this) : _startBody->findChild<QPushButton*>();
+    if (first) first->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void EditorPage::_syncTabs() {

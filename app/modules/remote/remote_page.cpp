@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include "core/async.h"
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/material_icons.h"
 #include "modules/remote/remote_controller.h"
@@ -42,7 +43,10 @@ void setColor(QLabel* label, const QColor& color);
 
 QLabel* iconLabel(const QString& icon, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setPixmap(MaterialIcons::pixmap(icon, 28, AppThemes::currentTheme().primary, label->devicePixelRatioF()));
+  // The theme colour, lightened on a dark card as far as a mark needs to stand out from it.
+  const AppThemeData& theme = AppThemes::currentTheme();
+  const QColor ink = ReadableColors::readableOn(theme.primary, {theme.surface}, ReadableColors::markRatio);
+  label->setPixmap(MaterialIcons::pixmap(icon, 28, ink, label->devicePixelRatioF()));
   label->setFixedSize(40, 40);
   label->setAlignment(Qt::AlignCenter);
   return label;
@@ -68,7 +72,9 @@ void setColor(QLabel* label, const QColor& color) {
 
 void setYesNo(QLabel* label, bool yes) {
   label->setText(tr_(yes ? QStringLiteral("Yes") : QStringLiteral("No")));
-  setColor(label, QColor::fromRgba(yes ? yesColor : noColor));
+  // Green and red, as dark (or, on a dark card, as light) as a text must be to read on the card.
+  const QColor hue = QColor::fromRgba(yes ? yesColor : noColor);
+  setColor(label, ReadableColors::readableOn(hue, {AppThemes::currentTheme().surface}, ReadableColors::textTarget));
 }
 
 // The common frame of both cards: icon, title, rows of label and value, the switch at the right,

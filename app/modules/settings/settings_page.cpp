@@ -209,8 +209,13 @@ void SettingsPage::_buildGeneral() {
   _addRow(languageKey, QStringLiteral("Language"), language);
 
   auto* themeColor = new MenuIconButton;
-  themeColor->setIconSource(
-      iconIn(QStringLiteral("palette"), AppThemes::getBaseColor(themeOf(settings.themeName), AppThemeColorType::normal)));
+  // The palette in the theme's own colour, lightened or deepened as far as it takes to stand out
+  // from its box, which lies on that same colour in light mode.
+  const QList<QColor> boxGrounds = SettingsRow::boxGrounds();
+  themeColor->setIconSource(iconIn(
+      QStringLiteral("palette"),
+      ReadableColors::readableOn(AppThemes::getBaseColor(themeOf(settings.themeName), AppThemeColorType::normal),
+                                 boxGrounds, ReadableColors::markRatio)));
   QList<PopupMenuButton::Entry> themes;
   // Each name in its theme's colour, made dark or light enough to read on the menu (and on the tint
   // under the pointer); the palette beside it keeps the colour itself.
@@ -232,7 +237,10 @@ void SettingsPage::_buildGeneral() {
   _addRow(themeColorKey, tr_(QStringLiteral("themeColor")), themeColor);
 
   auto* themeMode = new MenuIconButton;
-  themeMode->setIconSource(iconIn(QStringLiteral("lightbulb"), _global->isDarkMode() ? QColor(Qt::gray) : QColor(Qt::white)));
+  // A bulb that is off in dark mode, lit in light mode; dimmed, it still stands out from its box.
+  themeMode->setIconSource(iconIn(
+      QStringLiteral("lightbulb"),
+      ReadableColors::readableOn(_global->isDarkMode() ? QColor(Qt::gray) : QColor(Qt::white), boxGrounds, ReadableColors::markRatio)));
   QList<PopupMenuButton::Entry> modes;
   for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark})
     modes.append({themeModeName(mode), tr_(themeModeName(mode)), {}, {}});

@@ -13,6 +13,7 @@
 #include "core/service_registry.h"
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "core/widget_prompts.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_logger.h"
@@ -185,6 +186,25 @@ class TstAppScaffold : public QObject {
     QTRY_VERIFY(!frame->drawer()->isVisible());
   }
 
+  // A keyboard user reaches a screen from the drawer with Return as with Space.
+  void drawerEntriesGoWithReturnAndSpace_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+  void drawerEntriesGoWithReturnAndSpace() {
+    QFETCH(int, key);
+    _show(QStringLiteral("/editor"), 1000);
+    AppDrawerEntry* remote = _frame()->drawer()->entry(QStringLiteral("/remote"));
+    QVERIFY(remote);
+    remote->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(remote->hasFocus());
+    QTest::keyClick(remote, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/remote"));
+    _navigator->replace(QStringLiteral("/editor"));
+  }
+
   // The modal drawer lets the page show through, blurred: its entries, the selected one too, read
   // on what is really behind them, measured in the picture the window shows.
   void narrowDrawerEntriesReadOnWhatShowsThrough_data() {
@@ -298,6 +318,37 @@ class TstAppScaffold : public QObject {
     QCOMPARE(_frame()->drawer()->isVisible(), width > 800);
     QVERIFY(_frame()->drawer()->entry(QStringLiteral("/remote"))->isSelected());
     _save(file);
+  }
+
+  // The bar's title reads on the bar in every theme and both modes, and so does a text drawn on the
+  // page's gradient in the title colour at its top and at its bottom.
+  void titleReadsInEveryTheme_data() {
+    QTest::addColumn<int>("themeIndex");
+    QTest::addColumn<bool>("dark");
+    for (bool dark : {false, true})
+      for (AppThemeName name : allAppThemeNames())
+        QTest::newRow(qPrintable(appThemeNameToString(name) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
+            << int(name) << dark;
+  }
+  void titleReadsInEveryTheme() {
+    QFETCH(int, themeIndex);
+    QFETCH(bool, dark);
+    const AppThemeData theme = AppThemes::getThemeData(AppThemeName(themeIndex), dark ? Brightness::dark : Brightness::light);
+    ThemeApplier::apply(theme);
+    _navigator->replace(QStringLiteral("/remote"));  // built in the applied theme
+    _show(QStringLiteral("/remote"), 1000, 640);
+    QWidget* title = _titleText();
+    QVERIFY(title);
+    const QImage shot = _window->grab().toImage();
+    const QRect area(title->mapTo(_window, QPoint(0, 0)), title->size());
+    const double contrast = TestSupport::textContrast(shot, area);
+    QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("title %1:1").arg(contrast)));
+    QVERIFY(TestSupport::inkedPixels(shot, area, 4.5) > 40);
+    if (!dark) {
+      const auto [top, bottom] = ReadableColors::pageGradient(theme);
+      for (const QColor& ground : {top, bottom})
+        QVERIFY2(TestSupport::contrastRatio(ground, AppThemes::getPrimaryTextColor(theme)) >= 4.5, qPrintable(ground.name()));
+    }
   }
 
   // A screen's close (×) among the bar's actions, as the voice-scroll screen has on a narrow window,

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <QAbstractScrollArea>
 #include <QtTest>
 #include "core/async.h"
 #include "core/service_registry.h"
@@ -218,6 +219,29 @@ class TestSettingsContent : public QObject {
     QCOMPARE(form.value("prompterShowCueMarker")->restoreButton()->text(),
              QStringLiteral("Restore to Document's Default"));
     QVERIFY(controlOf<AppSwitch>(form, "prompterShowCueMarker")->isChecked());
+  }
+
+  // A sheet's form is walked by Tab through its rows' controls: the scroll area holding them is no
+  // stop, so its frame never lies over their first letters, and a stop out of view is scrolled to.
+  void theSheetsScrollAreaIsNoStop() {
+    Chain chain;
+    SettingsContent form(chain.script, sheetOptions(nullptr));
+    _host(form);
+    QVERIFY(form.scrollArea());
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    form.setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : _window, Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      QVERIFY(now);
+      QVERIFY2(!qobject_cast<QAbstractScrollArea*>(now), now->metaObject()->className());
+      stops << now;
+    }
+    QWidget* last = stops.last();
+    const QRect shown(last->mapTo(form.scrollArea()->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY2(form.scrollArea()->viewport()->rect().intersects(shown), "the focused row is out of view");
   }
 
   // Each kind of control, used by the pointer: the stored key reported, the value stored at this

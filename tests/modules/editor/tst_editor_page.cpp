@@ -521,6 +521,61 @@ class TestEditorPage : public QObject {
     QVERIFY(!form->replaceAllButton()->isEnabled());
   }
 
+  // A document opened from the start screen by the keyboard keeps the keys on the screen: the
+  // button that opened it goes with the start screen, and F6 then reaches the text.
+  void aDocumentOpenedByKeyTakesTheKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("new") << QStringLiteral("editorCreate");
+    QTest::newRow("demo") << QStringLiteral("editorLoadDemo");
+  }
+  void aDocumentOpenedByKeyTakesTheKeys() {
+    QFETCH(QString, button);
+    _show();
+    auto* start = _page->findChild<QPushButton*>(button);
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Space);
+    QTRY_VERIFY(_controller->activeDocument());
+    QTRY_VERIFY(_page->textEdit());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY2(focus == _page || _page->isAncestorOf(focus), focus ? focus->metaObject()->className() : "nowhere");
+    QVERIFY(focus->isVisible());
+    QTest::keyClick(focus, Qt::Key_F6);
+    QTRY_VERIFY(_page->textEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Q"));
+    QVERIFY(_text().contains(QLatin1Char('Q')));
+  }
+
+  // Escape closes the panel from its fields and its buttons, as a find bar does, and the keys go
+  // back to the text with the caret where it was.
+  void escapeClosesTheFindPanel_data() {
+    QTest::addColumn<QString>("from");
+    for (const char* from : {"findField", "replaceField", "findButton"}) QTest::newRow(from) << QString::fromLatin1(from);
+  }
+
+  void escapeClosesTheFindPanel() {
+    QFETCH(QString, from);
+    _show();
+    _open({{QStringLiteral("Opening"), lines(QStringLiteral("The theme of the evening"))}});
+    EditorDocument* view = _page->activeDocumentView();
+    _focusText();
+    QTextCursor caret = view->textEdit()->textCursor();
+    caret.setPosition(4);
+    view->textEdit()->setTextCursor(caret);
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(QKeySequence::Find));
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::inView);
+    auto* control = _page->findForm()->findChild<QWidget*>(from);
+    QVERIFY(control);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    QTest::keyClick(control, Qt::Key_Escape);
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::outOfView);
+    QTRY_VERIFY(view->textEdit()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    QCOMPARE(_text(), QStringLiteral("The xtheme of the evening\n"));
+  }
+
   void propertiesSheetRestylesTheViewsAndMarksTheDocument() {
     _show();
     _open({{QStringLiteral("Opening"), lines(QStringLiteral("Good evening"))}, {QStringLiteral("Sport"), lines(QStringLiteral("Goal"))}});

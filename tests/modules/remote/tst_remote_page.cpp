@@ -18,6 +18,7 @@
 #include "modules/remote/remote_controller.h"
 #include "modules/remote/remote_page.h"
 #include "modules/remote/widgets/remote_toggle_button.h"
+#include "support/picture_contrast.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -122,6 +123,8 @@ class TestRemotePage : public QObject {
   void failuresEndInOneErrorAndChangeNothing();
   void aSecondControllerShowsOnlyTheHostsRefusal();
   void theRemoteProfileShowsOnlyTheControllerCard();
+  void theStatesAndIconsReadInBothModes_data();
+  void theStatesAndIconsReadInBothModes();
 
  private:
   std::unique_ptr<GlobalController> global;
@@ -277,6 +280,40 @@ void TestRemotePage::theRemoteProfileShowsOnlyTheControllerCard() {
   QCOMPARE(controller.page->hostCard(), nullptr);
   QCOMPARE(controller.page->clientHint()->text(), tr_(QStringLiteral("remoteControllerModeRemotePanelHint")));
   controller.save(QStringLiteral("remote-screen-remote-profile.png"));
+}
+
+// The red "No" of both cards reads as a text on its card and the cards' icons as marks, in both
+// modes, measured in the window's picture.
+void TestRemotePage::theStatesAndIconsReadInBothModes_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+void TestRemotePage::theStatesAndIconsReadInBothModes() {
+  QFETCH(bool, dark);
+  ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
+  {
+    Device host(global.get(), pair->host.get());
+    QTest::qWait(50);
+    const QImage shot = host.window->grab().toImage();
+    shot.save(TestSupport::artifactPath(QStringLiteral("remote-page-%1.png").arg(dark ? "dark" : "light")));
+    auto area = [&](const QWidget* w) { return QRect(w->mapTo(host.window.get(), QPoint(0, 0)), w->size()); };
+    for (QLabel* value : {host.page->hostActiveValue(), host.page->clientConnectedValue()}) {
+      QCOMPARE(value->text(), QStringLiteral("No"));
+      const int inked = TestSupport::inkedPixels(shot, area(value), 4.5);
+      QVERIFY2(inked >= 15, qPrintable(QStringLiteral("%1 px read").arg(inked)));
+    }
+    int icons = 0;
+    for (QLabel* label : host.page->findChildren<QLabel*>()) {
+      if (label->pixmap().isNull() || !label->isVisible()) continue;
+      ++icons;
+      const int inked = TestSupport::inkedPixels(shot, area(label), 3.0);
+      QVERIFY2(inked >= 40, qPrintable(QStringLiteral("icon %1 px stand out").arg(inked)));
+    }
+    QVERIFY(icons >= 2);
+  }
+  ThemeApplier::apply(AppThemes::getThemeData());
 }
 
 QTEST_MAIN(TestRemotePage)

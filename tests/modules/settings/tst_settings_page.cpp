@@ -23,6 +23,7 @@
 #include "core/values/app_themes.h"
 #include "core/widget_prompts.h"
 #include "core/widgets/bottom_sheet.h"
+#include "core/widgets/line_limited_label.h"
 #include "core/widgets/snackbar.h"
 #include "core/window_manager.h"
 #include "globals/controllers/app_logger.h"
@@ -311,13 +312,24 @@ class TstSettingsPage : public QObject {
     QVERIFY(_chooseIn(mode->menu(), QStringLiteral("dark")));
     QTRY_VERIFY(_global->isDarkMode());
     QTRY_COMPARE(_stored()["themeMode"], Json("dark"));
-    QTRY_COMPARE(_inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeMode"))->icon()), QColor(Qt::gray));
+    // The bulb is off in dark mode: dimmer than the lit one, yet a mark that stands out from its box.
+    auto standsOut = [](const QColor& ink) {
+      const QList<QColor> grounds = SettingsRow::boxGrounds();
+      return std::all_of(grounds.begin(), grounds.end(),
+                         [&](const QColor& ground) { return TestSupport::contrastRatio(ink, ground) >= 3.0; });
+    };
+    QTRY_VERIFY(_inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeMode"))->icon()).lightness() < 255);
+    const QColor bulb = _inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeMode"))->icon());
+    QVERIFY2(standsOut(bulb), qPrintable(bulb.name()));
 
+    // The palette keeps the theme's hue.
     _choose(QStringLiteral("themeColor"), QStringLiteral("red"));
     QTRY_COMPARE(_stored()["themeName"], Json("red"));
     QCOMPARE(_stored()["themeMode"], Json("dark"));
-    QTRY_COMPARE(_inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeColor"))->icon()),
-                 AppThemes::getBaseColor(AppThemeName::red, AppThemeColorType::normal));
+    const int red = AppThemes::getBaseColor(AppThemeName::red, AppThemeColorType::normal).hslHue();
+    QTRY_VERIFY(qAbs(_inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeColor"))->icon()).hslHue() - red) <= 6);
+    const QColor palette = _inkOf(_page()->control<MenuIconButton>(QStringLiteral("themeColor"))->icon());
+    QVERIFY2(standsOut(palette), qPrintable(palette.name()));
   }
 
   // The rows are made again after a theme is chosen and the whole screen after a language is: the
@@ -660,7 +672,28 @@ class TstSettingsPage : public QObject {
     if (dark) QCoro::waitFor(_global->changeTheme(QStringLiteral("blue"), ThemeMode::dark, true));
     QTest::qWait(100);
     const QString name = QStringLiteral("settings-%1-%2.png").arg(profileModeName(mode), dark ? "dark" : "light");
-    QVERIFY(_window->grab().save(TestSupport::artifactPath(name)));
+    const QImage shot = _window->grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(name)));
+    // What the general section shows reads: each label, the texts in the value boxes as texts, the
+    // theme's palette and bulb as marks.
+    const QList<std::pair<QString, double>> controls{{QStringLiteral("Language"), 4.5},
+                                                     {QStringLiteral("themeColor"), 3.0},
+                                                     {QStringLiteral("themeMode"), 3.0},
+                                                     {QStringLiteral("fullScreenMode"), 4.5}};
+    for (const auto& [key, ratio] : controls) {
+      auto* control = _page()->control<QWidget>(key);
+      if (!control) continue;
+      SettingsRow* row = nullptr;
+      for (QWidget* w = control; w && !row; w = w->parentWidget()) row = qobject_cast<SettingsRow*>(w);
+      QVERIFY(row && row->valueBox());
+      const QRect label(row->labelView()->mapTo(_window, QPoint(0, 0)), row->labelView()->size());
+      const QRect box = QRect(row->valueBox()->mapTo(_window, QPoint(0, 0)), row->valueBox()->size()).adjusted(3, 3, -3, -3);
+      const QString seen = QStringLiteral("%1: label %2 px at 4.5:1, value %3 px at %4:1")
+                               .arg(key).arg(TestSupport::inkedPixels(shot, label, 4.5))
+                               .arg(TestSupport::inkedPixels(shot, box, ratio)).arg(ratio);
+      QVERIFY2(TestSupport::inkedPixels(shot, label, 4.5) >= 30, qPrintable(seen));
+      QVERIFY2(TestSupport::inkedPixels(shot, box, ratio) >= 20, qPrintable(seen));
+    }
     if (mode == ProfileModes::main) {
       _window->resize(700, 900);
       QTest::qWait(Navigator::transitionMs + 50);

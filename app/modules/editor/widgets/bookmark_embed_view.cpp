@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/rich_text_codec.h"
 #include "globals/widgets/material_icons.h"
@@ -52,8 +53,9 @@ void BookmarkEmbedBuilder::drawObject(QPainter* painter, const QRectF& rect, QTe
     fill.setColorAt(0, QColor(0x75, 0x75, 0x75));
     fill.setColorAt(1, QColor(0x42, 0x42, 0x42));
   } else {
-    fill.setColorAt(0, theme.secondary);
-    fill.setColorAt(1, theme.primary);
+    const auto [top, bottom] = ReadableColors::pageGradient(theme);
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
   }
   painter->fillPath(shape, fill);
   const QColor ink = theme.isDark() ? QColor(Qt::white) : AppThemes::getPrimaryTextColor(theme);

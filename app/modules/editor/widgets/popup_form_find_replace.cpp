@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,7 @@
 #include "translations/app_translations.h"
 
 PopupFormFindReplace::PopupFormFindReplace(EditorController* controller, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), _controller(controller) {
+    : QWidget(parent), _controller(controller), _onClose(onClose) {
   setObjectName(QStringLiteral("popupFormFindReplace"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 6, 10, 10);
@@ -89,6 +90,17 @@ PopupFormFindReplace::PopupFormFindReplace(EditorController* controller, std::fu
     connect(controller, &EditorController::findStateChanged, this, &PopupFormFindReplace::setIsFindPerformed);
   _applyColors();
   _refresh();
+}
+
+void PopupFormFindReplace::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves the form as it leaves any find bar: from a field or a button the fields pass it
+  // on to, the panel closes and the text takes the keys again.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && _onClose) {
+    _onClose();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void PopupFormFindReplace::_find() {

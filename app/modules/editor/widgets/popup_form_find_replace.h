@@ -38,6 +38,7 @@ class APP_EXPORT PopupFormFindReplace : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _find();
@@ -46,6 +47,7 @@ class APP_EXPORT PopupFormFindReplace : public QWidget {
   void _applyColors();
 
   QPointer<EditorController> _controller;
+  std::function<void()> _onClose;
   bool _isFindPerformed = false;
   int _findResultCount = 0;
   int _currentFindIndex = 0;

@@ -1,4 +1,6 @@
 #include "modules/prompter/widgets/prompter_loading_view.h"
+
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -48,7 +50,9 @@ QPushButton* iconButton(const QString& label, const QString& icon, QWidget* pare
 // What the page frame lays under the view: in light mode a gradient from the theme's light colour
 // down to its primary one.
 QList<QColor> frameGrounds(const AppThemeData& theme) {
-  return theme.isDark() ? QList<QColor>{theme.background} : QList<QColor>{theme.secondary, theme.primary};
+  if (theme.isDark()) return {theme.background};
+  const auto [top, bottom] = ReadableColors::pageGradient(theme);
+  return {top, bottom};
 }
 
 // The warning icon as a picture of its own, in an amber that stands out from the frame's ground.
@@ -60,10 +64,14 @@ class WarningPicture : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // Amber itself stands out from the light mode's blue by hue alone: an edge of the same hue,
-    // dark enough, draws its outline.
+    // Amber stands out from the light mode's blue by hue alone: an edge of the same hue, dark
+    // enough to stand out from the blue and from the amber both, draws its outline.
     const QColor amber(0xFFA000);
-    const QColor edge = ReadableColors::readableOn(amber, frameGrounds(AppThemes::currentTheme()), ReadableColors::markRatio);
+    const QList<QColor> grounds = frameGrounds(AppThemes::currentTheme());
+    const bool amberReads = std::all_of(grounds.begin(), grounds.end(), [&](const QColor& ground) {
+      return ReadableColors::contrastRatio(amber, ground) >= ReadableColors::markRatio;
+    });
+    const QColor edge = amberReads ? amber : ReadableColors::readableOn(amber, grounds + QList<QColor>{amber}, ReadableColors::markRatio);
     const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
     for (const QPointF& offset : {QPointF(-2.5, 0), QPointF(2.5, 0), QPointF(0, -2.5), QPointF(0, 2.5)})
       MaterialIcons::paint(p, box.translated(offset), QStringLiteral("warning"), edge);

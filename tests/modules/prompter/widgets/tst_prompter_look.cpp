@@ -5,6 +5,9 @@
 #include "core/utils/theme_applier.h"
 #include "core/values/app_themes.h"
 #include "globals/widgets/slide_panel.h"
+#include "globals/widgets/slide_panel_button.h"
+#include "globals/widgets/slide_panel_colors.h"
+#include "globals/widgets/slide_panel_grabber.h"
 #include "modules/prompter/fake_prompter_page_model.h"
 #include "modules/prompter/indicator_pixels.h"
 #include "modules/prompter/prompter_page.h"
@@ -49,8 +52,18 @@ QImage rendered(PrompterIndicators& indicators) {
   return image;
 }
 
-void applyTheme(bool dark) {
-  ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
+void applyTheme(bool dark, AppThemeName name = AppThemeName::blue) {
+  ThemeApplier::apply(AppThemes::getThemeData(name, dark ? Brightness::dark : Brightness::light));
+}
+
+// Where a slide panel button draws its icon and its label, in the button's own coordinates.
+std::pair<QRect, QRect> iconAndLabel(const SlidePanelButton* button) {
+  QFont font = button->font();
+  font.setPixelSize(SlidePanelButton::labelPixelSize);
+  const QFontMetrics fm(font);
+  const int size = SlidePanelButton::iconSize;
+  const int top = (button->height() - (size + 2 + fm.height())) / 2;
+  return {QRect((button->width() - size) / 2, top, size, size), QRect(2, top + size + 2, button->width() - 4, fm.height())};
 }
 
 // Text lines in the given colours, the page on screen and scrolled so that text lies under the top row.
@@ -262,6 +275,65 @@ class TestPrompterLook : public QObject {
     const QImage after = rendered(shown);
     QVERIFY(after != before);
     QCOMPARE(after, rendered(fresh));
+    applyTheme(false);
+  }
+
+  // The panels' buttons read on their card in every theme and both modes: labels as a text should
+  // (4.5:1), icons as a mark (3:1), at rest and while pressed; and the grabbers' chevrons on their tabs.
+  void panelLabelsRead_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("themeIndex");
+    for (bool dark : {false, true})
+      for (AppThemeName name : allAppThemeNames())
+        QTest::newRow(qPrintable(appThemeNameToString(name) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
+            << dark << int(name);
+  }
+
+  void panelLabelsRead() {
+    QFETCH(bool, dark);
+    QFETCH(int, themeIndex);
+    const auto theme = AppThemeName(themeIndex);
+    applyTheme(dark, theme);
+    Screen s(dark ? 0xFFFFFFFF : 0xFF000000, dark ? 0xFF000000 : 0xFFFFFFFF);
+    const QString mode = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    QImage shot = s.page->grab().toImage();
+    QVERIFY(shot.save(TestSupport::artifactPath(QStringLiteral("prompter-panels-%1-%2.png").arg(appThemeNameToString(theme), mode))));
+    int buttons = 0;
+    for (Side side : {Side::main, Side::left, Side::right}) {
+      SlidePanel* panel = s.page->slidePanel(side);
+      for (SlidePanelButton* button : panel->card()->findChildren<SlidePanelButton*>()) {
+        if (!button->isVisibleTo(s.page.get()) || !button->isEnabled() || button->width() < 8) continue;
+        ++buttons;
+        const QColor ink = SlidePanelColors::from(button->palette()).primaryText;
+        const QPoint at = button->mapTo(s.page.get(), QPoint(0, 0));
+        for (bool down : {false, true}) {
+          if (down) {
+            button->setDown(true);
+            shot = s.page->grab().toImage();
+          }
+          const auto [icon, label] = iconAndLabel(button);
+          int inkedLabel = 0, inkedIcon = 0;
+          const double onLabel = TestSupport::inkContrast(shot, label.translated(at), ink, &inkedLabel);
+          const double onIcon = TestSupport::inkContrast(shot, icon.translated(at), ink, &inkedIcon);
+          const QString seen = QStringLiteral("%1%2: label %3:1 (%4 px), icon %5:1 (%6 px)")
+                                   .arg(button->label(), down ? QStringLiteral(" pressed") : QString())
+                                   .arg(onLabel, 0, 'f', 2).arg(inkedLabel).arg(onIcon, 0, 'f', 2).arg(inkedIcon);
+          QVERIFY2(inkedLabel >= 10 && onLabel >= 4.5, qPrintable(seen));
+          QVERIFY2(inkedIcon >= 10 && onIcon >= 3.0, qPrintable(seen));
+        }
+        button->setDown(false);
+        shot = s.page->grab().toImage();
+      }
+      SlidePanelGrabber* grabber = panel->grabber();
+      if (grabber && grabber->isVisibleTo(s.page.get())) {
+        const QColor chevron = SlidePanelColors::from(grabber->palette()).onPrimary;
+        int inked = 0;
+        const double contrast = TestSupport::inkContrast(
+            shot, QRect(grabber->mapTo(s.page.get(), QPoint(0, 0)), grabber->size()), chevron, &inked);
+        QVERIFY2(inked >= 10 && contrast >= 3.0, qPrintable(QStringLiteral("grabber %1:1 (%2 px)").arg(contrast).arg(inked)));
+      }
+    }
+    QVERIFY(buttons >= 6);
     applyTheme(false);
   }
 
