@@ -1,6 +1,5 @@
 #include "core/widget_prompts.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <stdexcept>
 #include "core/async.h"
@@ -16,8 +15,6 @@ struct WidgetPrompts::Open : PromptContext {
   PromptHandle handle;
   QPointer<PromptOverlay> overlay;
   QPointer<QLineEdit> input;
-  // Where the keyboard was when the prompt opened, given back when it closes.
-  QPointer<QWidget> opener;
   PromptsCompletion completion;
 
   void close(PromptResult result) override { owner->_finish(this, std::move(result)); }
@@ -97,7 +94,6 @@ QCoro::Task<PromptResult> WidgetPrompts::show(PromptRequest request) {
   });
   // Closing the window takes the prompt with it; its caller still gets an answer.
   QObject::connect(overlay, &QObject::destroyed, &raw->completion, [raw] { raw->close(std::nullopt); });
-  open->opener = QApplication::focusWidget();
   _open.push_back(open);
   overlay->open();
   if (_snackbar) _snackbar->raise();
@@ -115,12 +111,6 @@ void WidgetPrompts::_finish(Open* open, PromptResult result) {
     overlay->hide();
     overlay->deleteLater();
   }
-  // The keyboard goes back to the control that opened the prompt, as a dialog gives it back, not to
-  // wherever the chain went on from the hidden one; before the caller resumes, which may move it on.
-  QWidget* opener = keep->opener;
-  const bool openerStands = opener && opener->isVisible() && opener->isEnabled() &&
-                            (_open.empty() || (_open.back()->overlay && _open.back()->overlay->isAncestorOf(opener)));
-  if (openerStands) opener->setFocus(Qt::OtherFocusReason);
   keep->completion.finish(std::move(result));
 }
 

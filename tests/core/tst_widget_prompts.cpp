@@ -425,27 +425,13 @@ class TstWidgetPrompts : public QObject {
     QCOMPARE(answered.isReady(), returnAnswers);
   }
 
-  // The keyboard goes back where it was when a prompt closes: to the page's button that opened a
-  // message, and from a question asked over that message to the message's own button first.
-  void theFocusGoesBackWhereItWasWhenAPromptCloses() {
+  // A prompt shown and closed while another window is active (a file dialog just closing, the
+  // progress of what it chose): the keyboard is back on the opener once the window is active again.
+  void theKeyboardGoesBackAlsoWhenThePromptClosedInAnInactiveWindow() {
     auto* opener = _window->findChild<QPushButton*>();
     QVERIFY(opener);
     opener->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), opener);
-    auto message = MiscHelper::showInfoDialog(QStringLiteral("The document was saved."));
-    QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()));
-    QWidget* messageButton = QApplication::focusWidget();
-    auto question = MiscHelper::showConfirmDialog(QStringLiteral("Replace it?"));
-    QTRY_VERIFY(_panel() && _panel()->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != messageButton);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTRY_VERIFY(question.isReady());
-    QTRY_COMPARE(QApplication::focusWidget(), messageButton);
-    QTest::keyClick(messageButton, Qt::Key_Escape);
-    QTRY_VERIFY(message.isReady());
-    QTRY_COMPARE(QApplication::focusWidget(), opener);
-
-    // Shown and closed while another window is active (a file dialog just closing, the progress of
-    // what it chose): the keyboard is back on the opener once the window is active again.
     QWidget other;
     other.resize(200, 100);
     other.show();
