@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QTimer>
 #include <QFileIconProvider>
 #include <QMutex>
 #include <QFileSystemModel>
@@ -84,6 +87,19 @@ OwnTypeNames& ownTypeNames() {
   return *names;
 }
 
+// A popup of the dialog (its file name's completer) can still be up when the desktop gives the
+// keyboard back to the window beneath, and Qt ignores a change of window during a popup: the
+// window then has the keyboard without the application knowing it, and keys reach no widget,
+// not even Tab, until a click. Once the dialog has gone, the application is told again.
+void catchUpActiveWindow(const QPointer<QWidget>& beneath) {
+  QTimer::singleShot(0, qApp, [beneath] {
+    QWidget* window = beneath ? beneath->window() : nullptr;
+    if (!window || QApplication::activeWindow() == window) return;
+    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window->windowHandle())
+      QApplication::setActiveWindow(window);
+  });
+}
+
 // The dialog is owned here, not deleted on close: its choice is read once it has finished, and
 // only then does it go. (A dialog that deletes itself on close is gone before the awaiting code
 // resumes, and the choice is lost with it.)
@@ -94,8 +110,10 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   ownTypeNames().setName(QtFilePicker::typeName(ownExtension));
   dialog->setIconProvider(&ownTypeNames());
   fitDetailColumns(dialog);
+  const QPointer<QWidget> beneath = dialog->parentWidget();
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  catchUpActiveWindow(beneath);
   if (!dialog) {
     owner.release();  // its parent window went first and took it along
     co_return std::nullopt;
