@@ -283,6 +283,43 @@ void BM_EditorManyScriptsOpenAndSave(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorManyScriptsOpenAndSave)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A script view of its own, shown and holding the keyboard, with text on the clipboard to paste.
+struct PasteTarget {
+  explicit PasteTarget(const QString& text) {
+    view.resize(1280, 720);
+    view.show();
+    settle();
+    view.textEdit()->setFocus();
+    auto* data = new QMimeData;
+    data->setText(text);
+    QApplication::clipboard()->setMimeData(data);
+    settle();
+  }
+  QTextEdit* edit() const { return view.textEdit(); }
+
+  std::shared_ptr<UniversalScript> script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
+  EditorDocument view{0, nullptr, script};
+};
+
+// Ten keys typed at the start of the text, ten in its middle and ten at its end, each timed with its repaint.
+void typeAcross(QTextEdit* edit, std::vector<double>& keys) {
+  QElapsedTimer clock;
+  const int length = edit->document()->characterCount();
+  for (const int place : {1, length / 2, length - 1}) {
+    for (int k = 0; k < 10; ++k) {
+      QTextCursor cursor = edit->textCursor();
+      cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
+      edit->setTextCursor(cursor);
+      edit->ensureCursorVisible();
+      settle();
+      clock.start();
+      typeX(edit);
+      edit->viewport()->repaint();
+      keys.push_back(msSince(clock));
+    }
+  }
+}
+
 // A paragraph of 2 MB pasted as plain text into a shown script view, then keys typed into it. Its
 // own figures, printed as it ends: the paste, and a key with its repaint (median and worst).
 void BM_EditorPasteLongParagraph(benchmark::State& state) {
@@ -294,17 +331,8 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
   std::vector<double> pastes, keys;
   for (auto _ : state) {
     state.PauseTiming();
-    auto script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
-    EditorDocument view(0, nullptr, script);
-    view.resize(1280, 720);
-    view.show();
-    settle();
-    QTextEdit* edit = view.textEdit();
-    edit->setFocus();
-    auto* data = new QMimeData;
-    data->setText(paragraph);
-    QApplication::clipboard()->setMimeData(data);
-    settle();
+    PasteTarget target(paragraph);
+    QTextEdit* edit = target.edit();
     state.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
@@ -313,20 +341,7 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
     pastes.push_back(msSince(clock));
     state.PauseTiming();
     if (edit->document()->characterCount() < bytes) state.SkipWithError("the paragraph was not pasted");
-    const int length = edit->document()->characterCount();
-    for (const int place : {1, length / 2, length - 1}) {
-      for (int k = 0; k < 10; ++k) {
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
-        edit->setTextCursor(cursor);
-        edit->ensureCursorVisible();
-        settle();
-        clock.restart();
-        typeX(edit);
-        edit->viewport()->repaint();
-        keys.push_back(msSince(clock));
-      }
-    }
+    typeAcross(edit, keys);
     state.ResumeTiming();
   }
   const double pasteMs = median(pastes), keyMs = median(keys);
@@ -347,37 +362,15 @@ void BM_EditorPasteNoBlankLine(benchmark::State& state) {
   double pasteMs = 0;
   std::vector<double> keys;
   for (auto _ : state) {
-    auto script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
-    EditorDocument view(0, nullptr, script);
-    view.resize(1280, 720);
-    view.show();
-    settle();
-    QTextEdit* edit = view.textEdit();
-    edit->setFocus();
-    auto* data = new QMimeData;
-    data->setText(line);
-    QApplication::clipboard()->setMimeData(data);
-    settle();
+    PasteTarget target(line);
+    QTextEdit* edit = target.edit();
     QElapsedTimer clock;
     clock.start();
     edit->paste();
     edit->viewport()->repaint();
     pasteMs = msSince(clock);
     if (edit->document()->characterCount() < line.size()) state.SkipWithError("the line was not pasted");
-    const int length = edit->document()->characterCount();
-    for (const int place : {1, length / 2, length - 1}) {
-      for (int k = 0; k < 10; ++k) {
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
-        edit->setTextCursor(cursor);
-        edit->ensureCursorVisible();
-        settle();
-        clock.restart();
-        typeX(edit);
-        edit->viewport()->repaint();
-        keys.push_back(msSince(clock));
-      }
-    }
+    typeAcross(edit, keys);
   }
   const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
   state.counters["pasteMs"] = pasteMs;
@@ -401,17 +394,8 @@ void BM_EditorPasteManyLines(benchmark::State& state) {
   for (int i = 0; i < count; ++i) lines += QStringLiteral("line %1 of the paste\n").arg(i);
   double pasteMs = 0, shownMs = 0, undoMs = 0;
   for (auto _ : state) {
-    auto script = std::make_shared<UniversalScript>(QStringLiteral("Paste"), Properties::defaults());
-    EditorDocument view(0, nullptr, script);
-    view.resize(1280, 720);
-    view.show();
-    settle();
-    QTextEdit* edit = view.textEdit();
-    edit->setFocus();
-    auto* data = new QMimeData;
-    data->setText(lines);
-    QApplication::clipboard()->setMimeData(data);
-    settle();
+    PasteTarget target(lines);
+    QTextEdit* edit = target.edit();
     QElapsedTimer clock;
     clock.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);

@@ -259,6 +259,43 @@ class StallProbe {
 double idleStallMs = 0;
 std::map<std::string, std::pair<double, double>> importStalls;  // kind: longest stall, whole import
 
+// A shown editor screen that opens path as the picker's answer: the time to its painted editor, then
+// two seconds more while it lays the rest of the script out in the background, and the UI thread's
+// longest stall over both. Closed with the object.
+struct ProbedOpen {
+  ProbedOpen(FakeFilePicker& picker, const QString& path) {
+    controller.onInit();
+    page = std::make_unique<EditorPage>(&controller);
+    page->resize(1280, 720);
+    page->show();
+    QCoreApplication::processEvents();
+    picker.answer(path);
+    QElapsedTimer clock;
+    clock.start();
+    StallProbe probe;
+    QCoro::waitFor(controller.openDocument());
+    QCoreApplication::processEvents();
+    page->repaint();
+    paintedMs = msSince(clock);
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    longestMs = probe.longestMs();
+    wholeMs = msSince(clock);
+  }
+  ~ProbedOpen() {
+    controller.onClose();
+    page.reset();
+    QCoreApplication::processEvents();
+  }
+
+  GlobalController global;
+  EditorController controller{&global};
+  std::unique_ptr<EditorPage> page;
+  double paintedMs = 0, longestMs = 0, wholeMs = 0;
+};
+
 // An RTF of close to 64 MiB, or a DOCX of close to 256 MiB of XML, imported into the open editor
 // until it is painted with the new script, and two seconds of the editor's background layout after.
 void BM_ImportStall(benchmark::State& state) {
@@ -279,33 +316,10 @@ void BM_ImportStall(benchmark::State& state) {
   FilePicker::setInstance(&picker);
   double longest = 0, whole = 0;
   for (auto _ : state) {
-    GlobalController global;
-    EditorController controller(&global);
-    controller.onInit();
-    auto page = std::make_unique<EditorPage>(&controller);
-    page->resize(1280, 720);
-    page->show();
-    QCoreApplication::processEvents();
-    picker.answer(path);
-    QElapsedTimer clock;
-    clock.start();
-    {
-      StallProbe probe;
-      QCoro::waitFor(controller.openDocument());
-      QCoreApplication::processEvents();
-      page->repaint();
-      // The editor goes on laying the rest of the script out in the background meanwhile.
-      QElapsedTimer after;
-      after.start();
-      while (after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      QCoreApplication::processEvents();
-      longest = std::max(longest, probe.longestMs());
-    }
-    whole = msSince(clock);
-    if (!controller.activeDocument()) state.SkipWithError("the import failed");
-    controller.onClose();
-    page.reset();
-    QCoreApplication::processEvents();
+    ProbedOpen opened(picker, path);
+    longest = std::max(longest, opened.longestMs);
+    whole = opened.wholeMs;
+    if (!opened.controller.activeDocument()) state.SkipWithError("the import failed");
   }
   FilePicker::setInstance(nullptr);
   Prompts::setInstance(nullptr);
@@ -338,30 +352,11 @@ void BM_NoBlankLineOpen(benchmark::State& state) {
   FilePicker::setInstance(&picker);
   double openMs = 0, longest = 0, keyMs = 0, keyWorstMs = 0;
   for (auto _ : state) {
-    GlobalController global;
-    EditorController controller(&global);
-    controller.onInit();
-    auto page = std::make_unique<EditorPage>(&controller);
-    page->resize(1280, 720);
-    page->show();
-    QCoreApplication::processEvents();
-    picker.answer(path);
-    QElapsedTimer clock;
-    clock.start();
-    {
-      StallProbe probe;
-      QCoro::waitFor(controller.openDocument());
-      QCoreApplication::processEvents();
-      page->repaint();
-      openMs = msSince(clock);
-      QElapsedTimer after;
-      after.start();
-      while (after.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-      QCoreApplication::processEvents();
-      longest = probe.longestMs();
-    }
-    QTextEdit* edit = page->textEdit();
-    if (!controller.activeDocument() || !edit || edit->document()->characterCount() < 1'000'000) {
+    ProbedOpen opened(picker, path);
+    openMs = opened.paintedMs;
+    longest = opened.longestMs;
+    QTextEdit* edit = opened.page->textEdit();
+    if (!opened.controller.activeDocument() || !edit || edit->document()->characterCount() < 1'000'000) {
       state.SkipWithError("the line did not open");
       break;
     }
@@ -372,8 +367,9 @@ void BM_NoBlankLineOpen(benchmark::State& state) {
     edit->ensureCursorVisible();
     QCoreApplication::processEvents();
     std::vector<double> keys;
+    QElapsedTimer clock;
     for (int k = 0; k < 20; ++k) {
-      clock.restart();
+      clock.start();
       QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
       QApplication::sendEvent(edit, &press);
       QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -385,9 +381,6 @@ void BM_NoBlankLineOpen(benchmark::State& state) {
     std::sort(keys.begin(), keys.end());
     keyMs = keys[keys.size() / 2];
     keyWorstMs = keys.back();
-    controller.onClose();
-    page.reset();
-    QCoreApplication::processEvents();
   }
   FilePicker::setInstance(nullptr);
   Prompts::setInstance(nullptr);
