@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include "core/service_registry.h"
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel_colors.h"
@@ -48,9 +49,16 @@ QList<QColor> RemoteButton::_getColors(std::optional<ThemeMode> themeMode) {
     themeMode = controller ? controller->appSettings.themeMode : AppSettings().themeMode;
   }
   if (*themeMode != ThemeMode::light) return darkColors();
-  const AppThemeName theme = AppThemes::currentTheme().themeName;
-  return {AppThemes::getBaseColor(theme, AppThemeColorType::dark), AppThemes::getBaseColor(theme, AppThemeColorType::normal),
-          AppThemes::getBaseColor(theme, AppThemeColorType::light)};
+  const AppThemeData& data = AppThemes::currentTheme();
+  const AppThemeName theme = data.themeName;
+  // The labels lie on any part of the gradient, its light end too: each colour of the theme's is
+  // taken just as far from the label colour as a text needs to stand out from it, keeping its hue.
+  QColor label = data.onPrimary;
+  label.setAlpha(255);
+  QList<QColor> colors;
+  for (const AppThemeColorType type : {AppThemeColorType::dark, AppThemeColorType::normal, AppThemeColorType::light})
+    colors << ReadableColors::readableOn(AppThemes::getBaseColor(theme, type), {label}, ReadableColors::textTarget);
+  return colors;
 }
 
 QRectF RemoteButton::outerRect() const {
