@@ -248,3 +248,8 @@ std::optional<qint64> LogicalKeys::findByLabel(const QString& text) {
     if (text == QLatin1String(key.label)) return key.id;
   return std::nullopt;
 }
+
+bool LogicalKeys::isPlainReturn(const QKeyEvent& event) {
+  return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && !event.isAutoRepeat() &&
+         (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}

@@ -66,4 +66,7 @@ class APP_EXPORT LogicalKeys {
   static QString label(qint64 id);
   // The first key in table order whose label is exactly text.
   static std::optional<qint64> findByLabel(const QString& text);
+  // Return or Enter pressed alone (the keypad's too), not held down: what presses a button or
+  // follows a link as Space does.
+  static bool isPlainReturn(const QKeyEvent& event);
 };

@@ -7,6 +7,7 @@
 #include "core/values/readable_colors.h"
 #include "globals/widgets/app_drawer.h"
 #include "globals/widgets/material_icons.h"
+#include "core/utils/logical_keys.h"
 
 namespace {
 QColor over(const QColor& top, const QColor& bottom) {
@@ -83,8 +84,7 @@ void AppDrawerEntry::leaveEvent(QEvent* event) {
 
 void AppDrawerEntry::keyPressEvent(QKeyEvent* event) {
   // An entry leads somewhere as a link does: Return goes there, as Space does.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  if (LogicalKeys::isPlainReturn(*event)) {
     animateClick();
     event->accept();
     return;

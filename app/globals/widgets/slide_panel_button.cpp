@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel_colors.h"
+#include "core/utils/logical_keys.h"
 
 namespace {
 constexpr int horizontalPadding = 8;
@@ -44,8 +45,7 @@ void SlidePanelButton::mousePressEvent(QMouseEvent* event) {
 void SlidePanelButton::keyPressEvent(QKeyEvent* event) {
   _pressPoint = mapToGlobal(rect().center());
   // Return presses the button as Space does: the press, then the tap.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+  if (LogicalKeys::isPlainReturn(*event)) {
     animateClick();
     event->accept();
     return;
