@@ -315,7 +315,8 @@ void typeAcross(QTextEdit* edit, std::vector<double>& keys) {
       cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
       // Between two characters, not inside one of several units.
       const QTextBlock block = cursor.block();
-      if (!block.layout()->isValidCursorPosition(cursor.positionInBlock())) cursor.movePosition(QTextCursor::NextCharacter);
+      if (!block.layout()->isValidCursorPosition(cursor.positionInBlock()))
+        cursor.movePosition(QTextCursor::NextCharacter);
       edit->setTextCursor(cursor);
       edit->ensureCursorVisible();
       settle();
@@ -483,7 +484,8 @@ void BM_EditorPasteManyLines(benchmark::State& state) {
   if (keyAtOnce) {
     state.counters["keyShownMs"] = shownMs;
     std::snprintf(text, sizeof text,
-                  "450,000 short lines pasted: a key typed at once after the paste shown after %.0f ms, goal under 200 ms",
+                  "450,000 short lines pasted: a key typed at once after the paste shown after %.0f ms, goal under "
+                  "200 ms",
                   shownMs);
   } else {
     state.counters["pasteMs"] = pasteMs;

@@ -29,8 +29,8 @@ constexpr int longLineLength = 16384;
 constexpr int pieceLength = 4096;
 
 // Cuts each line longer than longLineLength at blanks, or where a stretch has none, at the ends of
-// its characters (no embed, no line break); throws RichTextCodec::FillCancelled on cancel. Meant for a document being filled (no undo step, no
-// signal watched).
+// its characters (no embed, no line break); throws RichTextCodec::FillCancelled on cancel. Meant
+// for a document being filled (no undo step, no signal watched).
 APP_EXPORT void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel = nullptr);
 // The same for the lines that touch positions from to to, as one edit (one undo step when part of
 // the caller's): a paste of a paragraph of megabytes is held as an opened one is.

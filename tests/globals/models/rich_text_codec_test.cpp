@@ -298,8 +298,8 @@ TEST(RichTextCodec, ALongLineIsHeldInPiecesThatReadBackAsTheLine) {
   for (const LongLines::Kind& kind : LongLines::kinds()) {
     cases.push_back({kind.name, LongLines::line(kind, 3 * longLine).toStdString(), true});
     // Just longer than a line is held whole: one piece cut off, the rest held as one.
-    cases.push_back({std::string(kind.name) + ", just past the cutting length", LongLines::line(kind, longLine).toStdString(),
-                     true, 1});
+    cases.push_back(
+        {std::string(kind.name) + ", just past the cutting length", LongLines::line(kind, longLine).toStdString(), true, 1});
   }
   for (const auto& c : cases) {
     const Json ops = Json::array({Json{{"insert", "Short\n" + c.line + "\n"}},
@@ -315,6 +315,11 @@ TEST(RichTextCodec, ALongLineIsHeldInPiecesThatReadBackAsTheLine) {
       longest = std::max(longest, block.length());
       if (!SoftLineEnds::continuesLine(block.next())) continue;
       ++pieces;
+      // The text layout shapes a run in parts of 4,096 units: a piece cut at a character, with
+      // the unit shown after it, is never longer, so that no character falls in two.
+      if (SoftLineEnds::standsFor(block.next()) != QLatin1Char(' ')) {
+        EXPECT_LE(block.length(), SoftLineEnds::pieceLength) << c.name << " at " << block.position();
+      }
       graphemes.setPosition(block.next().position() - lineStart);
       if (c.characters) {
         EXPECT_TRUE(graphemes.isAtBoundary()) << c.name << " at " << block.next().position();

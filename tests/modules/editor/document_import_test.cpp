@@ -133,7 +133,8 @@ TEST_F(DocumentImportTest, ALineWithoutBlanksIsLaidOutSoon) {
       {"Chinese", repeated("\xe6\xbc\xa2\xe5\xad\x97", 500'000)},
   };
   // Characters of several units each, which no cut at a unit of its own would take apart.
-  for (const LongLines::Kind& kind : LongLines::kinds()) cases.push_back({kind.name, LongLines::line(kind, 1'000'000).toUtf8()});
+  for (const LongLines::Kind& kind : LongLines::kinds())
+    cases.push_back({kind.name, LongLines::line(kind, 1'000'000).toUtf8()});
   for (const auto& c : cases) {
     const QString path = file(QStringLiteral("line.txt"), c.text);
     std::atomic<bool> cancel{false};

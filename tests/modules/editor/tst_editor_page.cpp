@@ -846,7 +846,8 @@ class TestEditorPage : public QObject {
       QCOMPARE(edit->textCursor().selectionStart(), from);
     };
     toTheMatch();
-    QCOMPARE(_page->findForm()->counterText(), QStringLiteral("%1/%2").arg(matches.indexOf(from) + 1).arg(matches.size()));
+    QCOMPARE(_page->findForm()->counterText(),
+             QStringLiteral("%1/%2").arg(matches.indexOf(from) + 1).arg(matches.size()));
     edit->copy();
     QCOMPARE(QApplication::clipboard()->mimeData()->text(), across);
     QCOMPARE(QTextDocumentFragment::fromHtml(QApplication::clipboard()->mimeData()->html()).toPlainText(), across);

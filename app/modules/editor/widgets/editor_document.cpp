@@ -231,7 +231,8 @@ void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
       const bool select = event->matches(QKeySequence::SelectEndOfLine);
       // Before the whole of that character, where the piece ends inside it.
       const int end = moved.position() - 1;
-      const int before = SoftLineEnds::insideCharacter(*document(), end) ? SoftLineEnds::characterStart(*document(), end) : end;
+      const int before =
+          SoftLineEnds::insideCharacter(*document(), end) ? SoftLineEnds::characterStart(*document(), end) : end;
       moved.setPosition(before, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
       setTextCursor(moved);
     }

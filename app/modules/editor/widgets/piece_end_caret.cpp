@@ -19,7 +19,9 @@ struct Deletion {
 // none for other keys, and for a Backspace the component spends on a list or an indent instead.
 std::optional<Deletion> deletedBy(QKeyEvent* event, const QTextCursor& cursor) {
   QTextCursor taken(cursor);
-  const auto move = [&taken](QTextCursor::MoveOperation operation) { taken.movePosition(operation, QTextCursor::KeepAnchor); };
+  const auto move = [&taken](QTextCursor::MoveOperation operation) {
+    taken.movePosition(operation, QTextCursor::KeepAnchor);
+  };
   const bool plainBackspace =
       event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::GroupSwitchModifier));
   if (plainBackspace || event->matches(QKeySequence::Backspace)) {

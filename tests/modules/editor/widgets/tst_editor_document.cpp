@@ -418,7 +418,8 @@ class TestEditorDocument : public QObject {
   }
   void keysAtPieceEndsTakeWholeCharacters() {
     QFETCH(QString, characters);
-    const QString line = LongLines::line({"", characters}, SoftLineEnds::longLineLength + 3 * SoftLineEnds::pieceLength);
+    const QString line =
+        LongLines::line({"", characters}, SoftLineEnds::longLineLength + 3 * SoftLineEnds::pieceLength);
     ScriptTextEdit* text = _show(Json::array({Json{{"insert", toStd(line + QLatin1Char('\n'))}}}));
     QVERIFY(text);
     QTextDocument* doc = text->document();
@@ -450,7 +451,8 @@ class TestEditorDocument : public QObject {
         {"Delete", Qt::Key_Delete, Qt::NoModifier, true},      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
         {"a letter", Qt::Key_Z, Qt::NoModifier, true},          {"End", Qt::Key_End, Qt::NoModifier, false},
         {"Shift+End", Qt::Key_End, Qt::ShiftModifier, false},   {"Home", Qt::Key_Home, Qt::NoModifier, false},
-        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, false}, {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, false},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, false},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, false},
         {"Up", Qt::Key_Up, Qt::NoModifier, false},             {"Down", Qt::Key_Down, Qt::NoModifier, false},
     };
     // Keys that delete a word or the rest of a row, which in a line without blanks is the rest of a
@@ -498,7 +500,8 @@ class TestEditorDocument : public QObject {
         did = QStringLiteral("clicked");
         follow();
       } else {
-        const Key& key = next(30) ? keys[size_t(next(int(std::size(keys))))] : sweeping[size_t(next(int(std::size(sweeping))))];
+        const Key& key =
+            next(30) ? keys[size_t(next(int(std::size(keys))))] : sweeping[size_t(next(int(std::size(sweeping))))];
         const bool same = key.same;
         QTest::keyClick(text, key.key, key.modifiers);
         if (same) QTest::keyClick(&whole, key.key, key.modifiers);
@@ -513,22 +516,25 @@ class TestEditorDocument : public QObject {
         }
       }
       const QTextCursor caret = text->textCursor();
+      const auto where = [&](const char* what, int at) {
+        return QStringLiteral("step %1 (%2): %3 at %4").arg(step).arg(did, QString::fromLatin1(what)).arg(at);
+      };
       QVERIFY2(!SoftLineEnds::insideCharacter(*doc, caret.position()) && !SoftLineEnds::insideCharacter(*doc, caret.anchor()),
-               qPrintable(QStringLiteral("step %1 (%2): the caret at %3 lies inside a character").arg(step).arg(did).arg(caret.position())));
+               qPrintable(where("the caret lies inside a character", caret.position())));
       const QString now = joined();
       for (const int at : {caret.position(), caret.anchor()})
         QVERIFY2(at == 0 || at >= now.size() || !(now.at(at - 1).isHighSurrogate() && now.at(at).isLowSurrogate()),
-                 qPrintable(QStringLiteral("step %1 (%2): the caret or the selection's end at %3 splits a pair").arg(step).arg(did).arg(at)));
+                 qPrintable(where("the caret or the selection's end splits a pair", at)));
       for (qsizetype i = 0; i < now.size(); ++i) {
         const bool alone = (now.at(i).isHighSurrogate() && (i + 1 == now.size() || !now.at(i + 1).isLowSurrogate())) ||
                            (now.at(i).isLowSurrogate() && (i == 0 || !now.at(i - 1).isHighSurrogate()));
-        QVERIFY2(!alone, qPrintable(QStringLiteral("step %1 (%2): half of a pair alone at %3").arg(step).arg(did).arg(i)));
+        QVERIFY2(!alone, qPrintable(where("half of a pair alone", int(i))));
       }
       for (QTextBlock block = doc->begin(); block.next().isValid(); block = block.next()) {
         const QChar end = SoftLineEnds::endOf(block);
         const QString shown = end == QLatin1Char(' ') || end == QLatin1Char('\n') ? QString() : QString(end);
         QVERIFY2(block.layout()->preeditAreaText() == shown,
-                 qPrintable(QStringLiteral("step %1 (%2): the piece at %3 does not show its end").arg(step).arg(did).arg(block.position())));
+                 qPrintable(where("the piece does not show its end", block.position())));
       }
     }
     while (doc->isUndoAvailable()) doc->undo();
