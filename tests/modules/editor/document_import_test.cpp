@@ -61,7 +61,7 @@ TEST_F(DocumentImportTest, FilesAWordProcessorMarksUpGiveTheWordsItShows) {
         u"\u65E5\u672C\u8A9E"_qs}},
       {"office/word_marks.rtf",
        {u"well\u2011known software"_qs, "Controls gone here", "Before the box after", "Boxed text", "Second box line",
-        "Before the break", "After the break", "On a new page", "Next section"}},
+        "Before the break", "", "After the break", "", "", "", "On a new page", "", "", "Next section"}},
       {"office/lists_tables.rtf",
        {"1.\tFirst numbered", "2.\tSecond numbered", u"\u2022\tBullet"_qs, "Cue\tSpeaker", "Outer\tIn one\tIn two",
         "Inner next\trow", "After the table"}},
