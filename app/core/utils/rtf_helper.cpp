@@ -595,7 +595,9 @@ QString RtfHelper::textOf(const QByteArray& rtf, const std::atomic<bool>* cancel
 QString RtfHelper::getDocumentData(const QByteArray& rtf) { return ImportFile::documentData(textOf(rtf)); }
 
 QString RtfHelper::writeDocumentData(const QStringList& lines) {
-  QString out = QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard\n");
+  // Without a group naming the writer, a word processor reads each run of blanks as blanks of
+  // other widths (LibreOffice: six-per-em spaces between them); with it, as written.
+  QString out = QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\*\\generator Kestrivane;}\\f0\\pard\n");
   for (const QString& line : lines) {
     for (const QChar c : line) {
       const char16_t unit = c.unicode();

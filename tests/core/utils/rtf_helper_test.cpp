@@ -149,7 +149,7 @@ TEST(RtfHelperTest, RefusesWhatCannotBeRead) {
 
 TEST(RtfHelperTest, WritesOneParagraphPerLineInAscii) {
   EXPECT_EQ(RtfHelper::writeDocumentData({QStringLiteral("a{b}"), QStringLiteral("c\\d")}),
-            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard\n"
+            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\*\\generator Kestrivane;}\\f0\\pard\n"
                            "a\\{b\\}\\par\n"
                            "c\\\\d\\par\n"
                            "}"));
