@@ -7,6 +7,8 @@ sanitize_build="$root/build/sanitize"
 # llvm-14 brings the symbolizer: without it the stacks name no function and the leak suppressions,
 # which match function names, match nothing.
 sanitize_packages=(clang-14 libfuzzer-14-dev llvm-14)
+# The word processor our RTF and DOCX exports are checked against (its text filters only).
+office_packages=(libreoffice-writer-nogui)
 
 configure() {
   local extra=()

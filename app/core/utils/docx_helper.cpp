@@ -394,7 +394,9 @@ class ListLabels {
 // paragraph it is, so a paragraph inside another (a text box) is not repeated in the outer one; the
 // fallback copy of alternate content is passed over, as its text is already in the chosen copy. A
 // run's tab and breaks stand between its texts, so that no two words run together; hidden runs are
-// left out. A page break starts a new line but never makes an empty one.
+// left out, and so is what tracked changes took away (deletions, a moved text's old place, deleted
+// table rows). A paragraph whose mark was deleted or hidden runs on into the next, as a word
+// processor shows it. A page break starts a new line but never makes an empty one.
 QString textOfDocumentXml(std::string& xml, ListLabels& labels, const std::atomic<bool>* cancel) {
   if (!QByteArrayView(xml.data(), qsizetype(xml.size())).isValidUtf8()) fail("word/document.xml is not UTF-8");
   const TreeBudget budget(treeBytesLimit);
@@ -411,6 +413,8 @@ QString textOfDocumentXml(std::string& xml, ListLabels& labels, const std::atomi
   };
   struct Line {
     std::string text;
+    size_t labelSize = 0;        // the list label at the start of the text
+    bool joinsNext = false;      // the paragraph mark is gone: the text goes on in the next line
     bool pageBreak = false;      // a page break waits for more of the paragraph to start a new line
     bool onlyPageBreak = false;  // the paragraph held nothing but a page break so far
   };
@@ -444,14 +448,24 @@ QString textOfDocumentXml(std::string& xml, ListLabels& labels, const std::atomi
         fail("word/document.xml nests deeper than " + std::to_string(DocxHelper::maxNesting) + " elements");
       const std::string_view name = localName(node.name());
       const bool fallback = name == "Fallback" && localName(node.parent().name()) == "AlternateContent";
-      // Text no word processor shows.
+      // Text no word processor shows, and text a tracked change took away. Inside properties the
+      // same names only mark a paragraph mark or row as changed; they hold no text either way.
       const bool hidden = name == "r" && switchedOn(elementNamed(node, "rPr"), "vanish");
-      if (!fallback && !hidden) {
+      const bool removed = name == "del" || name == "moveFrom" ||
+                           (name == "tr" && elementNamed(elementNamed(node, "trPr"), "del"));
+      if (!fallback && !hidden && !removed) {
         descend = true;
         if (name == "p") {
-          addLines(1);
-          lines.emplace_back();
-          lines.back().text = labels.next(elementNamed(elementNamed(node, "pPr"), "numPr"));
+          const pugi::xml_node properties = elementNamed(node, "pPr");
+          const pugi::xml_node mark = elementNamed(properties, "rPr");
+          // A deleted mark takes the paragraph's numbering with it; a hidden one only the line end.
+          const bool markRemoved = elementNamed(mark, "del") || elementNamed(mark, "moveFrom");
+          Line line;
+          line.joinsNext = markRemoved || switchedOn(mark, "vanish") || switchedOn(mark, "specialVanish");
+          if (!line.joinsNext) addLines(1);
+          if (!markRemoved) line.text = labels.next(elementNamed(properties, "numPr"));
+          line.labelSize = line.text.size();
+          lines.push_back(std::move(line));
           inner = {qsizetype(lines.size()) - 1, false};
         } else if (name == "t") {
           inner.inText = true;
@@ -499,12 +513,19 @@ QString textOfDocumentXml(std::string& xml, ListLabels& labels, const std::atomi
   std::string text;
   text.reserve(size);
   bool first = true;
+  std::string carried;  // the text of paragraphs that run on into the next line, after its label
   for (const Line& line : lines) {
     if (line.onlyPageBreak && line.text.empty()) continue;
+    if (line.joinsNext) {
+      carried += line.text;
+      continue;
+    }
     if (!first) text += '\n';
     first = false;
-    text += line.text;
+    text.append(line.text, 0, line.labelSize).append(carried).append(line.text, line.labelSize);
+    carried.clear();
   }
+  if (!carried.empty()) text.append(first ? "" : "\n").append(carried);
   return QString::fromStdString(text);
 }
 

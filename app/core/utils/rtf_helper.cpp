@@ -475,7 +475,6 @@ class Reader {
   }
 
   QString& target() { return _state.inBox ? _box : _out; }
-  bool atLineStart() { return target().isEmpty() || target().endsWith(QLatin1Char('\n')); }
 
   void append(char32_t code) {
     if (_state.unseen) return;
@@ -491,11 +490,6 @@ class Reader {
   // The end of a paragraph; the text boxes anchored in it follow on lines of their own.
   void paragraphEnd() {
     if (_state.unseen) return;
-    // A paragraph that held only a page break is no line of the script.
-    if (target().size() == _pageBreakAt) {
-      _pageBreakAt = -1;
-      return;
-    }
     append('\n');
     if (!_state.inBox && !_boxes.isEmpty()) {
       _out.append(_boxes);
@@ -503,11 +497,12 @@ class Reader {
     }
   }
 
-  // A page or section break starts a new line but never makes an empty one.
+  // A page or section break is two line feeds: it ends the paragraph (its text boxes follow) and
+  // leaves an empty line.
   void pageEnd() {
     if (_state.unseen) return;
-    if (!atLineStart()) paragraphEnd();
-    _pageBreakAt = target().size();
+    paragraphEnd();
+    append('\n');
   }
 
   // Cells stand side by side, one row a line; the last cell's tab would trail at the row's end.
@@ -529,8 +524,8 @@ class Reader {
     _nestedRowEndAt = target().size();
   }
 
-  // The places of the last cell, nested row and page break are in the text being written.
-  void forgetPlaces() { _cellEndAt = _nestedRowEndAt = _pageBreakAt = -1; }
+  // The places of the last cell and nested row are in the text being written.
+  void forgetPlaces() { _cellEndAt = _nestedRowEndAt = -1; }
 
   // The box's lines, each ending in a line end, wait for the end of the anchor's paragraph.
   void endBox() {
@@ -572,7 +567,6 @@ class Reader {
   qint64 _skipRemaining = 0;
   qsizetype _cellEndAt = -1;
   qsizetype _nestedRowEndAt = -1;
-  qsizetype _pageBreakAt = -1;
   unsigned char _lead = 0;
   char16_t _pendingHigh = 0;
 };
@@ -601,7 +595,9 @@ QString RtfHelper::textOf(const QByteArray& rtf, const std::atomic<bool>* cancel
 QString RtfHelper::getDocumentData(const QByteArray& rtf) { return ImportFile::documentData(textOf(rtf)); }
 
 QString RtfHelper::writeDocumentData(const QStringList& lines) {
-  QString out = QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard\n");
+  // Without a group naming the writer, a word processor reads each run of blanks as blanks of
+  // other widths (LibreOffice: six-per-em spaces between them); with it, as written.
+  QString out = QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\*\\generator Kestrivane;}\\f0\\pard\n");
   for (const QString& line : lines) {
     for (const QChar c : line) {
       const char16_t unit = c.unicode();

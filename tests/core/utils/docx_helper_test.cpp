@@ -169,6 +169,55 @@ TEST_F(DocxHelperTest, ReadsOneLinePerParagraph) {
   for (const auto& [name, body, text] : cases) EXPECT_EQ(importedBody(body), text) << name;
 }
 
+TEST_F(DocxHelperTest, TrackedChangesGiveWhatTheAuthorKept) {
+  // Every kind of content a run or paragraph holds, inside each kind of tracked change: what a
+  // deletion or a move's old place holds is gone, an insertion or a move's new place reads as the
+  // same content untracked.
+  const std::string contents[] = {
+      "<w:r><w:t>x</w:t></w:r>",
+      "<w:r><w:delText>x</w:delText><w:delInstrText>PAGE</w:delInstrText></w:r>",
+      "<w:r><w:tab/></w:r>",
+      "<w:r><w:ptab w:alignment=\"right\"/></w:r>",
+      "<w:r><w:br/></w:r>",
+      "<w:r><w:br w:type=\"page\"/><w:t>x</w:t></w:r>",
+      "<w:r><w:cr/></w:r>",
+      "<w:r><w:noBreakHyphen/></w:r>",
+      "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r>",
+      "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"> two </w:t><w:tab/><w:t>runs</w:t></w:r>",
+      "<w:hyperlink><w:r><w:t>link</w:t></w:r></w:hyperlink>",
+      "<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>3</w:t></w:r></w:fldSimple>",
+      "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent>" +
+          paragraph("box") + "</w:txbxContent></wps:txbx></w:drawing></mc:Choice></mc:AlternateContent></w:r>",
+      "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>",
+  };
+  auto inParagraph = [](const std::string& content) {
+    return "<w:p><w:r><w:t>a</w:t></w:r>" + content + "<w:r><w:t>b</w:t></w:r></w:p>" + paragraph("next");
+  };
+  auto tracked = [](const char* kind, const std::string& content) {
+    return std::string("<w:") + kind + " w:id=\"1\" w:author=\"A\">" + content + "</w:" + kind + ">";
+  };
+  for (const std::string& content : contents) {
+    const QString untracked = importedBody(inParagraph(content));
+    for (const char* kind : {"del", "moveFrom"})
+      EXPECT_EQ(importedBody(inParagraph(tracked(kind, content))), QStringLiteral("ab\nnext")) << kind << " " << content;
+    for (const char* kind : {"ins", "moveTo"})
+      EXPECT_EQ(importedBody(inParagraph(tracked(kind, content))), untracked) << kind << " " << content;
+  }
+
+  // A paragraph mark that is deleted, moved away or hidden joins the paragraph to the next one.
+  const std::pair<const char*, bool> marks[] = {
+      {"<w:del w:id=\"1\" w:author=\"A\"/>", true},      {"<w:moveFrom w:id=\"1\" w:author=\"A\"/>", true},
+      {"<w:ins w:id=\"1\" w:author=\"A\"/>", false},     {"<w:moveTo w:id=\"1\" w:author=\"A\"/>", false},
+      {"<w:vanish/>", true},                               {"<w:vanish w:val=\"0\"/>", false},
+      {"<w:specialVanish/>", true},                        {"<w:b/>", false},
+  };
+  for (const auto& [mark, joins] : marks) {
+    const std::string body = "<w:p><w:pPr><w:rPr>" + std::string(mark) + "</w:rPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p>" +
+                             paragraph("two") + "<w:p><w:pPr><w:rPr>" + mark + "</w:rPr></w:pPr></w:p>";
+    EXPECT_EQ(importedBody(body), joins ? QStringLiteral("onetwo") : QStringLiteral("one\ntwo\n")) << mark;
+  }
+}
+
 TEST_F(DocxHelperTest, ReadsNoDocumentTypeAndNoEntity) {
   const std::string xml = std::string("<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY x SYSTEM \"") +
                           TestSupport::fixture("office/office_source.fodt").toStdString() + "\">]><w:document " +

@@ -65,8 +65,11 @@ TEST(RtfHelperTest, ReadsTextAndDropsEverythingElse) {
       {"control symbols", "{\\rtf1 a\\~b\\\\c\\{d\\}e\\-f\\_g}", u"a\u00A0b\\c{d}ef\u2011g"_qs},
       {"special characters", "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab|}",
        u"\u2014\u2013\u2022\u2018\u2019\u201C\u201D\t|"_qs},
-      {"sections and pages end a line", "{\\rtf1 a\\sect b\\page c\\line d}", "a\nb\nc\nd"},
-      {"a page break makes no empty line", "{\\rtf1 a\\par\\page\\par b\\page\\par\\par c\\par\\sect d}", "a\nb\n\nc\nd"},
+      {"sections and pages are two line feeds each", "{\\rtf1 a\\sect b\\page c\\line d}", "a\n\nb\n\nc\nd"},
+      {"a page break between paragraph marks", "{\\rtf1 a\\par\\page\\par b\\sect\\par\\par c}", "a\n\n\n\nb\n\n\n\nc"},
+      {"a deleted or hidden page break is none", "{\\rtf1 a{\\deleted\\page}{\\v\\sect}b}", "ab"},
+      {"a text box comes before the page break's empty line",
+       "{\\rtf1 a{\\shp{\\*\\shpinst{\\shptxt box\\par}}} b\\page c}", "a b\nbox\n\nc"},
       {"raw line breaks add nothing", "{\\rtf1 a\r\n\r\nb\nc}", "abc"},
       {"a backslash before a line break adds one", "{\\rtf1 a\\\r\nb\\\nc}", "a\nb\nc"},
       {"words are compared with case", "{\\rtf1 a\\PAR b}", "ab"},
@@ -146,7 +149,7 @@ TEST(RtfHelperTest, RefusesWhatCannotBeRead) {
 
 TEST(RtfHelperTest, WritesOneParagraphPerLineInAscii) {
   EXPECT_EQ(RtfHelper::writeDocumentData({QStringLiteral("a{b}"), QStringLiteral("c\\d")}),
-            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard\n"
+            QStringLiteral("{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\*\\generator Kestrivane;}\\f0\\pard\n"
                            "a\\{b\\}\\par\n"
                            "c\\\\d\\par\n"
                            "}"));
