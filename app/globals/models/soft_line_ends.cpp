@@ -83,13 +83,13 @@ class CharacterCuts {
 };
 
 // Where the line of block is cut: at blanks, a piece of about pieceLength each, or where a stretch
-// holds no blank near enough, at a character.
+// holds no blank near enough, at a character, a piece of at most characterPieceLength.
 std::vector<Cut> cutsOf(const QString& text, const QTextBlock& block) {
   std::vector<Cut> cuts;
   if (text.size() <= longLineLength) return cuts;
   std::optional<CharacterCuts> characters;
   const QStringView view(text);
-  for (qsizetype start = 0; text.size() - start > pieceLength;) {
+  for (qsizetype start = 0; text.size() - start > characterPieceLength;) {
     // Looked for in windows only: a line without blanks would otherwise be read whole for each cut.
     qsizetype at = view.mid(start + 1, pieceLength).lastIndexOf(QLatin1Char(' '));
     if (at >= 0) at += start + 1;
@@ -97,11 +97,10 @@ std::vector<Cut> cutsOf(const QString& text, const QTextBlock& block) {
       at += start + pieceLength;
     const bool blank = at >= 0;
     if (!blank) {
-      // The text layout shapes a run of more than 4,096 units in parts, cut wherever that falls,
-      // so a character there would show in pieces: a piece and the unit shown after it are
-      // never longer, the last one neither (the rest is halved where it would be).
+      // A piece and the unit shown after it are never longer than characterPieceLength, the last
+      // one neither (the rest is halved where it would be).
       if (!characters) characters.emplace(text, block);
-      at = characters->near(start, start + std::min<qsizetype>(pieceLength - 1, (text.size() - start) / 2));
+      at = characters->near(start, start + std::min<qsizetype>(characterPieceLength - 1, (text.size() - start) / 2));
       if (at < 0) break;  // a stretch no cut will do for stays as it is
     } else if (text.size() - at <= pieceLength / 2) {
       break;  // a last piece too short to be worth it

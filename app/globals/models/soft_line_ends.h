@@ -27,6 +27,11 @@ constexpr int property = QTextFormat::UserProperty + 4;
 constexpr int characterProperty = QTextFormat::UserProperty + 5;
 constexpr int longLineLength = 16384;
 constexpr int pieceLength = 4096;
+// The longest piece cut at characters, the unit shown after it counted: characters of several units
+// each cost the layout far more than letters (fallback fonts, colour glyphs, many marks), and the
+// text layout shapes a run longer than 4,096 units in parts, so that a character there would show
+// in two.
+constexpr int characterPieceLength = 1024;
 
 // Cuts each line longer than longLineLength at blanks, or where a stretch has none, at the ends of
 // its characters (no embed, no line break); throws RichTextCodec::FillCancelled on cancel. Meant

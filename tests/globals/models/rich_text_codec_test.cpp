@@ -315,10 +315,10 @@ TEST(RichTextCodec, ALongLineIsHeldInPiecesThatReadBackAsTheLine) {
       longest = std::max(longest, block.length());
       if (!SoftLineEnds::continuesLine(block.next())) continue;
       ++pieces;
-      // The text layout shapes a run in parts of 4,096 units: a piece cut at a character, with
-      // the unit shown after it, is never longer, so that no character falls in two.
+      // A piece cut at a character, with the unit shown after it, is short enough for its layout
+      // to take a key at once, and for the layout to shape it as one run.
       if (SoftLineEnds::standsFor(block.next()) != QLatin1Char(' ')) {
-        EXPECT_LE(block.length(), SoftLineEnds::pieceLength) << c.name << " at " << block.position();
+        EXPECT_LE(block.length(), SoftLineEnds::characterPieceLength) << c.name << " at " << block.position();
       }
       graphemes.setPosition(block.next().position() - lineStart);
       if (c.characters) {
