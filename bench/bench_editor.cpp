@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "bench_scripts.h"
 #include "bench_measure.h"
@@ -48,6 +49,14 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The keys' median and worst, set as the benchmark's counters as well.
+std::pair<double, double> keyCounters(benchmark::State& state, const std::vector<double>& keys) {
+  const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  state.counters["keyMedianMs"] = keyMs;
+  state.counters["keyWorstMs"] = keyWorstMs;
+  return {keyMs, keyWorstMs};
 }
 
 void settle() {
@@ -359,10 +368,8 @@ void BM_EditorOpenLineOfLongCharacters(benchmark::State& state) {
     edit->setFocus();
     typeAcross(edit, keys);
   }
-  const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  const auto [keyMs, keyWorstMs] = keyCounters(state, keys);
   state.counters["openMs"] = openMs;
-  state.counters["keyMedianMs"] = keyMs;
-  state.counters["keyWorstMs"] = keyWorstMs;
   char text[320];
   std::snprintf(text, sizeof text,
                 "a .txt of one line of 4 MB, %s: opened to the painted editor in %.0f ms, goal under 2000 ms; a key "
@@ -396,11 +403,9 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
     typeAcross(edit, keys);
     state.ResumeTiming();
   }
-  const double pasteMs = median(pastes), keyMs = median(keys);
-  const double keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  const double pasteMs = median(pastes);
+  const auto [keyMs, keyWorstMs] = keyCounters(state, keys);
   state.counters["pasteMs"] = pasteMs;
-  state.counters["keyMedianMs"] = keyMs;
-  state.counters["keyWorstMs"] = keyWorstMs;
   std::printf("a paragraph of 2 MB pasted: the paste %.0f ms; a key typed after it %.1f ms (median), %.1f ms at worst, "
               "goal under 50 ms\n", pasteMs, keyMs, keyWorstMs);
 }
@@ -424,10 +429,8 @@ void BM_EditorPasteNoBlankLine(benchmark::State& state) {
     if (edit->document()->characterCount() < line.size()) state.SkipWithError("the line was not pasted");
     typeAcross(edit, keys);
   }
-  const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  const auto [keyMs, keyWorstMs] = keyCounters(state, keys);
   state.counters["pasteMs"] = pasteMs;
-  state.counters["keyMedianMs"] = keyMs;
-  state.counters["keyWorstMs"] = keyWorstMs;
   char text[256];
   std::snprintf(text, sizeof text,
                 "a line of 4 MB without a blank pasted: the paste %.0f ms; a key typed after it %.1f ms (median), %.1f ms "
