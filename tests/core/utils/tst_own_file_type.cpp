@@ -143,6 +143,59 @@ class TstOwnFileType : public QObject {
     QTRY_VERIFY(done);
     AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
   }
+
+  // Sizes and dates in the list follow the interface language too, not the system's (English
+  // here): "10,39 Kio" and a French date in French.
+  void qtsDialogWritesSizesAndDatesInTheInterfaceLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("French") << "fr_FR";
+    QTest::newRow("Spanish") << "es_ES";
+  }
+
+  void qtsDialogWritesSizesAndDatesInTheInterfaceLanguage() {
+    QFETCH(QString, language);
+    useTitle(QStringLiteral("Kestrivane"));
+    AppTranslations::setCurrentLocale(AppTranslations::getLocale(language));
+    const QLocale shown = AppTranslations::getLocale(language);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Evening News.txt"));
+    QVERIFY(TestSupport::writeFile(path, QByteArray(10640, 'a')));
+    bool done = false;
+    auto pick = [&]() -> QCoro::Task<> {
+      FileOpenRequest request;
+      request.title = QStringLiteral("Open");
+      request.extensions = {QStringLiteral("txt")};
+      request.initialLocation = folder.path();
+      co_await FilePicker::instance().pickOpen(request);
+      done = true;
+    };
+    spawn(pick());
+    QFileDialog* dialog = TestSupport::shownFileDialog();
+    QVERIFY(dialog);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(list && files);
+    QTRY_VERIFY(files->index(path).isValid());
+    // What the list shows: its own model's rows, found by the file's name.
+    QModelIndex row;
+    QTRY_VERIFY([&] {
+      const QModelIndex parent = list->rootIndex();
+      for (int r = 0; r < list->model()->rowCount(parent); ++r)
+        if (list->model()->index(r, 0, parent).data().toString() == QLatin1String("Evening News.txt"))
+          return (row = list->model()->index(r, 0, parent)).isValid();
+      return false;
+    }());
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QCOMPARE(row.siblingAtColumn(1).data().toString(), shown.formattedDataSize(10640));
+    QCOMPARE(row.siblingAtColumn(3).data().toString(), shown.toString(modified, QLocale::ShortFormat));
+    if (language != QLatin1String("en_US"))
+      QVERIFY(row.siblingAtColumn(1).data().toString() != QLocale(QLocale::English).formattedDataSize(10640));
+    QVERIFY(dialog->grab().save(TestSupport::artifactPath(QStringLiteral("file-dialog-sizes-%1.png").arg(language))));
+    dialog->reject();
+    QTRY_VERIFY(done);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
 };
 
 int main(int argc, char** argv) {
