@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/values/app_themes.h"
 #include "core/values/readable_colors.h"
+#include "core/utils/accessible_names.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/material_icons.h"
 #include "modules/remote/remote_controller.h"
@@ -111,6 +112,7 @@ void addRow(QGridLayout* rows, const QString& labelKey, QWidget* value, QWidget*
   const int row = rows->rowCount();
   rows->addWidget(text(tr_(labelKey), parent), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
   rows->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  AccessibleNames::nameAfter(value, tr_(labelKey));
 }
 
 QLabel* hint(const QString& key, QWidget* parent) {
@@ -126,6 +128,8 @@ QLabel* hint(const QString& key, QWidget* parent) {
 RemotePage::RemotePage(RemoteController* controller, QWidget* parent) : QWidget(parent), _controller(controller) {
   setObjectName(QStringLiteral("remotePage"));
   auto* scroll = new QScrollArea(this);
+  // No stop of its own, which would frame the whole page: Tab goes to the cards' controls.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   // The frame's tinted background shows through.
@@ -184,6 +188,7 @@ QWidget* RemotePage::_buildHostCard() {
   _copy->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("content_copy"), 18, AppThemes::currentTheme().primary,
                                              devicePixelRatioF())));
   _copy->setCursor(Qt::PointingHandCursor);
+  _copy->setAccessibleName(tr_(QStringLiteral("remoteHostIdCopyButton")));
   idLayout->addWidget(_hostId);
   idLayout->addWidget(_copy);
   addRow(parts.rows, QStringLiteral("remoteHostModePanelHostId"), idRow, parts.card);

@@ -1,0 +1,23 @@
+#include "core/utils/accessible_names.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace AccessibleNames {
+QList<QPointer<QWidget>> nameAfter(QWidget* value, const QString& label, const QList<QPointer<QWidget>>& ours) {
+  QList<QPointer<QWidget>> named;
+  if (!value) return named;
+  QList<QWidget*> controls{value};
+  controls << value->findChildren<QWidget*>();
+  for (QWidget* control : controls) {
+    if (control->focusPolicy() == Qt::NoFocus) continue;
+    // A button with a text and a label say what they show.
+    const auto* button = qobject_cast<QAbstractButton*>(control);
+    const bool ownName = !control->accessibleName().isEmpty() && !ours.contains(control);
+    if (ownName || (button && !button->text().isEmpty()) || qobject_cast<QLabel*>(control)) continue;
+    control->setAccessibleName(label);
+    named << control;
+  }
+  return named;
+}
+}  // namespace AccessibleNames
