@@ -381,6 +381,8 @@ const TranslationTable& AppTranslations::enUs() {
       // What a screen reader says of controls that show only an icon or a colour.
       {"appBarOpenDrawer", "Open navigation menu"},
       {"appBarBack", "Back"},
+      {"editorFindPreviousMatch", "Previous Match"},
+      {"editorFindNextMatch", "Next Match"},
       {"editorToolbarName", "Formatting"},
       {"editorUndo", "Undo"},
       {"editorRedo", "Redo"},

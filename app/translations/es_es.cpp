@@ -381,6 +381,8 @@ const TranslationTable& AppTranslations::esES() {
       // What a screen reader says of controls that show only an icon or a colour.
       {"appBarOpenDrawer", "Abrir el menú de navegación"},
       {"appBarBack", "Atrás"},
+      {"editorFindPreviousMatch", "Coincidencia anterior"},
+      {"editorFindNextMatch", "Coincidencia siguiente"},
       {"editorToolbarName", "Formato"},
       {"editorUndo", "Deshacer"},
       {"editorRedo", "Rehacer"},

@@ -381,6 +381,8 @@ const TranslationTable& AppTranslations::frFR() {
       // What a screen reader says of controls that show only an icon or a colour.
       {"appBarOpenDrawer", "Ouvrir le menu de navigation"},
       {"appBarBack", "Retour"},
+      {"editorFindPreviousMatch", "Occurrence précédente"},
+      {"editorFindNextMatch", "Occurrence suivante"},
       {"editorToolbarName", "Mise en forme"},
       {"editorUndo", "Annuler"},
       {"editorRedo", "Rétablir"},

@@ -112,6 +112,8 @@ void addRow(QGridLayout* rows, const QString& labelKey, QWidget* value, QWidget*
   const int row = rows->rowCount();
   rows->addWidget(text(tr_(labelKey), parent), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
   rows->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  // A screen reader reads the children in their order: the value after its label.
+  if (value->parentWidget() == parent) value->raise();
   AccessibleNames::nameAfter(value, tr_(labelKey));
 }
 
@@ -148,6 +150,8 @@ RemotePage::RemotePage(RemoteController* controller, QWidget* parent) : QWidget(
   column->addWidget(_buildClientCard());
   column->addStretch(1);
   scroll->setWidget(content);
+  // Tab reads the row as the eye does: the field, then the button beside it (once both are in place).
+  QWidget::setTabOrder(_hostIdField, _clientToggle);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);

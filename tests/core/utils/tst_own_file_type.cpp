@@ -41,6 +41,16 @@ void useTitle(const QString& title) {
   profile->appTitle = title;
   GlobalController::setAppProfile(std::move(profile));
 }
+
+// The application's open dialog on `folder`, for files of `extensions`; `done` once it is closed.
+QCoro::Task<> pickOpenIn(QString folder, QStringList extensions, bool* done) {
+  FileOpenRequest request;
+  request.title = QStringLiteral("Open");
+  request.extensions = std::move(extensions);
+  request.initialLocation = std::move(folder);
+  co_await FilePicker::instance().pickOpen(request);
+  *done = true;
+}
 }  // namespace
 
 class TstOwnFileType : public QObject {
@@ -112,15 +122,7 @@ class TstOwnFileType : public QObject {
     QTemporaryDir folder;
     QVERIFY(TestSupport::writeFile(folder.filePath(QStringLiteral("Evening News.kvnd")), R"({"scripts":[]})"));
     bool done = false;
-    auto pick = [&]() -> QCoro::Task<> {
-      FileOpenRequest request;
-      request.title = QStringLiteral("Open");
-      request.extensions = {QStringLiteral("kvnd"), QStringLiteral("txt")};
-      request.initialLocation = folder.path();
-      co_await FilePicker::instance().pickOpen(request);
-      done = true;
-    };
-    spawn(pick());
+    spawn(pickOpenIn(folder.path(), {QStringLiteral("kvnd"), QStringLiteral("txt")}, &done));
     QFileDialog* dialog = TestSupport::shownFileDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->nameFilters().at(1), name + QStringLiteral(" (*.kvnd)"));
@@ -162,15 +164,7 @@ class TstOwnFileType : public QObject {
     const QString path = folder.filePath(QStringLiteral("Evening News.txt"));
     QVERIFY(TestSupport::writeFile(path, QByteArray(10640, 'a')));
     bool done = false;
-    auto pick = [&]() -> QCoro::Task<> {
-      FileOpenRequest request;
-      request.title = QStringLiteral("Open");
-      request.extensions = {QStringLiteral("txt")};
-      request.initialLocation = folder.path();
-      co_await FilePicker::instance().pickOpen(request);
-      done = true;
-    };
-    spawn(pick());
+    spawn(pickOpenIn(folder.path(), {QStringLiteral("txt")}, &done));
     QFileDialog* dialog = TestSupport::shownFileDialog();
     QVERIFY(dialog);
     auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));

@@ -1,4 +1,6 @@
 // The page frame in a real window: drawer modes, the developer gesture, navigation, About and the log export.
+#include <algorithm>
+#include <cstdlib>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -71,6 +73,13 @@ class TstAppScaffold : public QObject {
     if (target) QTest::mouseRelease(target, Qt::LeftButton);
   }
   static constexpr int TapLongPressMs = 500;
+  // The keys that press a focused button: Return, the keypad's Enter and Space.
+  static void _keysThatPress() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
   QWidget* _titleText() const { return _frame()->findChild<QWidget*>(QStringLiteral("appScaffoldTitleText")); }
 
  private Q_SLOTS:
@@ -191,12 +200,7 @@ class TstAppScaffold : public QObject {
   }
 
   // A keyboard user reaches a screen from the drawer with Return as with Space.
-  void drawerEntriesGoWithReturnAndSpace_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Space") << int(Qt::Key_Space);
-  }
+  void drawerEntriesGoWithReturnAndSpace_data() { _keysThatPress(); }
   void drawerEntriesGoWithReturnAndSpace() {
     QFETCH(int, key);
     _show(QStringLiteral("/editor"), 1000);
@@ -212,12 +216,7 @@ class TstAppScaffold : public QObject {
   // At 600 px the drawer button is a Tab stop; Space, Return or Enter opens the drawer, whose
   // current entry takes the keys; Tab goes round the drawer's entries only, Escape closes it back to
   // the button, and an entry leads to its screen with the keys there.
-  void narrowDrawerIsUsedWithTheKeyboardAlone_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Space") << int(Qt::Key_Space);
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-  }
+  void narrowDrawerIsUsedWithTheKeyboardAlone_data() { _keysThatPress(); }
   void narrowDrawerIsUsedWithTheKeyboardAlone() {
     QFETCH(int, key);
     const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
@@ -326,11 +325,19 @@ class TstAppScaffold : public QObject {
       return readingTop(a) < readingTop(b);
     });
     std::rotate(stops.begin(), first, stops.end());
-    for (int i = 1; i < stops.size(); ++i)
-      if (readingTop(stops[i]) + stops[i]->height() / 2 < readingTop(stops[i - 1]))
-        faults << QStringLiteral("%1 (%2) comes by Tab after %3 (%4), lower on the screen")
-                      .arg(TestSupport::announced(stops[i]), QString::number(readingTop(stops[i])),
-                           TestSupport::announced(stops[i - 1]), QString::number(readingTop(stops[i - 1])));
+    for (int i = 1; i < stops.size(); ++i) {
+      QWidget* before = stops[i - 1];
+      QWidget* after = stops[i];
+      const int beforeMiddle = readingTop(before) + before->height() / 2;
+      const int afterMiddle = readingTop(after) + after->height() / 2;
+      // On one row when each one's middle lies within the other.
+      const bool oneRow = std::abs(afterMiddle - beforeMiddle) < std::min(before->height(), after->height()) / 2;
+      const bool backwards = oneRow ? after->mapTo(_window, QPoint()).x() < before->mapTo(_window, QPoint()).x()
+                                    : afterMiddle < beforeMiddle;
+      if (backwards)
+        faults << QStringLiteral("%1 comes by Tab after %2, though it is read before it")
+                      .arg(TestSupport::announced(after), TestSupport::announced(before));
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     const QStringList unnamed = TestSupport::unnamedControls(_window);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));

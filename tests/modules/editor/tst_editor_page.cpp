@@ -408,6 +408,13 @@ class TestEditorPage : public QObject {
     for (const char* button : {"undo", "redo", "bold", "clearFormat", "align_left", "align_justify"})
       names << QAccessible::queryAccessibleInterface(view->toolbarButton(QString::fromLatin1(button)))->text(QAccessible::Name);
     QCOMPARE(names, QStringList({"Undo", "Redo", "Bold", "Clear Formatting", "Align Left", "Justify"}));
+    // The find panel, open, is walked too.
+    _focusText();
+    QTest::keyClick(view->textEdit(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::inView);
+    const QStringList unnamedInPanel = TestSupport::unnamedControls(_frame);
+    QVERIFY2(unnamedInPanel.isEmpty(), qPrintable(unnamedInPanel.join(QStringLiteral("\n"))));
+    QCOMPARE(TestSupport::announced(_page->findForm()->findField()), QStringLiteral("EditableText \"Text to find...\""));
   }
 
   void theTextColourIsSetFromTheKeyboard_data() {
