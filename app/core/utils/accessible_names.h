@@ -1,6 +1,7 @@
 #pragma once
 // Names for a screen reader: the controls of a row or a field are named by the title a sighted
-// user reads beside them, unless they carry a name or a text of their own (labels say their text).
+// user reads beside them, unless they carry a name or a text of their own (labels say their text);
+// a button with a text of its own is described by the title.
 #include <QList>
 #include <QPointer>
 #include <QString>

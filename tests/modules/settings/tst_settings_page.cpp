@@ -500,7 +500,13 @@ class TstSettingsPage : public QObject {
         QVERIFY2(said.startsWith(QStringLiteral("CheckBox")) &&
                      said.endsWith(toggle->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked")),
                  qPrintable(key + ": " + said));
+      // A button that says its value ("Inactive", "Configure...") is described by its row's title.
+      if (auto* button = qobject_cast<QAbstractButton*>(control); button && !button->text().isEmpty())
+        QVERIFY2(!control->accessibleDescription().isEmpty() && control->accessibleDescription() != button->text(),
+                 qPrintable(key + ": " + said));
     }
+    if (mode == ProfileModes::voice)
+      QCOMPARE(_page()->control<QWidget>(QStringLiteral("voiceScroll"))->accessibleDescription(), tr_(QStringLiteral("voiceScroll")));
     for (StopSlider* slider : _page()->findChildren<StopSlider*>()) {
       QAccessibleInterface* node = QAccessible::queryAccessibleInterface(slider);
       QVERIFY(node && node->role() == QAccessible::Slider && node->valueInterface());

@@ -252,14 +252,21 @@ class TstSettingsVoiceScroll : public QObject {
   // catalogue's names in every interface language.
   void everyControlIsNamedForAScreenReader_data() {
     QTest::addColumn<QString>("locale");
-    QTest::newRow("English") << "en_US";
-    QTest::newRow("French") << "fr_FR";
-    QTest::newRow("Spanish") << "es_ES";
+    QTest::addColumn<int>("width");
+    for (int width : {1000, 640}) {
+      QTest::newRow(qPrintable(QStringLiteral("English %1").arg(width))) << "en_US" << width;
+      QTest::newRow(qPrintable(QStringLiteral("French %1").arg(width))) << "fr_FR" << width;
+      QTest::newRow(qPrintable(QStringLiteral("Spanish %1").arg(width))) << "es_ES" << width;
+    }
   }
   void everyControlIsNamedForAScreenReader() {
     QFETCH(QString, locale);
+    QFETCH(int, width);
     AppTranslations::setCurrentLocale(QLocale(locale));
+    _window->resize(width, 720);
     _open({french, english}, english);
+    // Narrow, the way back is the title bar's close button.
+    QTRY_COMPARE(_page()->narrowBackButton()->isVisible(), width < 960);
     QCOMPARE(_rowLabels(), QStringList({"English - (v1.0) [bold]", "French - (v1.0)"}));
     const QStringList unnamed = TestSupport::unnamedControls(_window);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
@@ -271,6 +278,8 @@ class TstSettingsVoiceScroll : public QObject {
       QVERIFY2(said.endsWith(toggle->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked")), qPrintable(said));
     }
     QCOMPARE(TestSupport::announced(_page()->languageSwitch(0)).section(QLatin1Char('"'), 1, 1), QStringLiteral("English - (v1.0)"));
+    if (width < 960)
+      QCOMPARE(TestSupport::announced(_page()->narrowBackButton()).section(QLatin1Char('"'), 1, 1), tr_(QStringLiteral("voiceScrollBack")));
     const QList<StopSlider*> sliders = _page()->findChildren<StopSlider*>();
     QVERIFY(!sliders.isEmpty());
     for (StopSlider* slider : sliders) {
@@ -283,6 +292,7 @@ class TstSettingsVoiceScroll : public QObject {
       QVERIFY2(!node->text(QAccessible::Value).isEmpty(), qPrintable(TestSupport::announced(slider)));
     }
     AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    _window->resize(1000, 720);
   }
 
   void slidersStoreTheirStopAtOnce() {
