@@ -347,11 +347,15 @@ class TstAppScaffold : public QObject {
   // on what is really behind them, measured in the picture the window shows.
   void narrowDrawerEntriesReadOnWhatShowsThrough_data() {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light") << false << "en_US";
+    QTest::newRow("dark") << true << "en_US";
+    QTest::newRow("dark, French") << true << "fr_FR";
   }
   void narrowDrawerEntriesReadOnWhatShowsThrough() {
     QFETCH(bool, dark);
+    QFETCH(QString, language);
+    AppTranslations::setCurrentLocale(QLocale(language));
     _theme(dark ? Brightness::dark : Brightness::light);
     _show(QStringLiteral("/editor"), 600);
     AppScaffold* frame = _frame();
@@ -360,6 +364,7 @@ class TstAppScaffold : public QObject {
     _save(QStringLiteral("frame-narrow-drawer-%1.png").arg(dark ? "dark" : "light"));
     const QImage shot = _window->grab().toImage();
     QVERIFY(frame->drawer()->entry(QStringLiteral("/editor"))->isSelected());
+    QList<QPair<QString, QColor>> inks;
     for (AppDrawerEntry* entry : frame->drawer()->entries()) {
       if (!entry->isVisible()) continue;
       const QRect box(entry->mapTo(_window, QPoint(8, 2)), QSize(entry->width() - 16, entry->height() - 4));
@@ -368,9 +373,24 @@ class TstAppScaffold : public QObject {
       const double text = TestSupport::textContrast(shot, label), mark = TestSupport::textContrast(shot, icon);
       QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("%1 text %2").arg(entry->text()).arg(text)));
       QVERIFY2(mark >= 3.0, qPrintable(QStringLiteral("%1 icon %2").arg(entry->text()).arg(mark)));
+      // The entries not chosen all write in one colour, a long name over a lighter page too: the
+      // core of their letters, the pixel farthest from what is around them.
+      if (entry->isSelected()) continue;
+      const QColor ground = TestSupport::groundOf(shot, label);
+      QColor core = ground;
+      for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+          if (TestSupport::contrastRatio(shot.pixelColor(x, y), ground) > TestSupport::contrastRatio(core, ground))
+            core = shot.pixelColor(x, y);
+      inks << QPair<QString, QColor>(entry->text(), core);
     }
+    for (const auto& [name, ink] : inks)
+      QVERIFY2(TestSupport::near(ink.rgb(), inks.first().second.rgb(), 6),
+               qPrintable(QStringLiteral("%1 writes in %2, %3 in %4")
+                              .arg(name, ink.name(), inks.first().first, inks.first().second.name())));
     frame->closeDrawer();
     QTRY_VERIFY(!frame->drawer()->isVisible());
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
   }
 
   void unknownRouteIsReportedAndTheScreenStays() {
