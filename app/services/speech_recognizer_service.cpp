@@ -216,7 +216,7 @@ QCoro::Task<bool> SpeechRecognizerService::_downloadVoiceLanguage(Json body, QSt
 
 QCoro::Task<std::optional<QString>> SpeechRecognizerService::validateVoiceLanguage(QString modelId) {
   const std::optional<VoiceLanguage> language = _store->find(modelId);
-  if (!language) co_return because(QStringLiteral("Exception: Unable to find the downloaded Voice Language files"));
+  if (!language) co_return because(QStringLiteral("Exception: ") + missingLanguageFiles);
   QPointer<SpeechRecognizerService> self(this);
   const std::optional<QString> invalid = co_await _validateFolder(*language->path, language->language);
   if (invalid && self) co_await deleteVoiceLanguage(modelId);
@@ -279,7 +279,7 @@ QCoro::Task<> SpeechRecognizerService::createModel(QString modelPath, QString la
 
 bool SpeechRecognizerService::isModelLoaded(const QString& modelPath) const { return _models->model(modelPath) != nullptr; }
 
-QCoro::Task<QString> SpeechRecognizerService::loadVoiceLanguage(QString modelId) {
+QCoro::Task<QString> SpeechRecognizerService::loadVoiceLanguage(QString modelId, QString whenMissing) {
   // The id only names an entry of this device's own list; it never becomes a path itself.
   const std::optional<VoiceLanguage> language = _store->find(modelId);
   if (!language || !language->path) {
@@ -289,7 +289,7 @@ QCoro::Task<QString> SpeechRecognizerService::loadVoiceLanguage(QString modelId)
       if (auto* global = ServiceRegistry::instance().tryFind<GlobalController>()) co_await global->persistAppSettings(true);
       if (!self) fail(QStringLiteral("The speech recognizer has closed"));
     }
-    fail(QStringLiteral("Unable to find the downloaded Voice Language files"));
+    fail(whenMissing);
   }
   const QString modelPath = QDir(*language->path).filePath(QStringLiteral("model"));
   VoskBridge* bridge = _engineBridge();  // a missing engine says so itself

@@ -74,8 +74,11 @@ class APP_EXPORT SpeechRecognizerService : public QObject {
   // Loads a model once per path and keeps it while its language is here.
   QCoro::Task<> createModel(QString modelPath, QString language);
   bool isModelLoaded(const QString& modelPath) const;
-  // The model of a downloaded language, loaded; its path. Throws a text for the user.
-  QCoro::Task<QString> loadVoiceLanguage(QString modelId);
+  // The model of a downloaded language, loaded; its path. Throws a text for the user: `whenMissing`
+  // when the language is not on this device (the prompter's start says it its own way).
+  static inline const QString missingLanguageFiles = QStringLiteral("Unable to find the downloaded Voice Language files");
+  static inline const QString missingLanguage = QStringLiteral("Unable to find the downloaded Voice Language");
+  QCoro::Task<QString> loadVoiceLanguage(QString modelId, QString whenMissing = missingLanguageFiles);
   QCoro::Task<QString> recognizeData(QString modelPath, QByteArray pcm);
 
   // None when the microphone is ready, else an English reason.

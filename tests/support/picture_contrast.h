@@ -112,4 +112,29 @@ inline double focusShowsAt(const QImage& focused, const QImage& unfocused, int d
   for (int y = h / 4; y < h * 3 / 4; ++y) probe(0, y, 1, 0), probe(w - 1, y, -1, 0);
   return places ? double(shown) / places : 0;
 }
+// Whether a focus frame drawn along the inside of `box` (in `shot`, a picture of the window with
+// the focus there) stands out from what lies around it: along the middle of each side, one of the
+// frame's first `depth` pixels reaches 3:1 against the ground just outside the box, and one
+// against the control just inside the frame. Answers the share of the places where both hold.
+inline double frameStandsOut(const QImage& shot, const QRect& box, int depth) {
+  int places = 0, shown = 0;
+  auto probe = [&](QPoint edge, QPoint inward) {
+    const QPoint outside = edge - inward * 2, inside = edge + inward * (depth + 1);
+    if (!shot.rect().contains(outside) || !shot.rect().contains(inside)) return;
+    ++places;
+    const QColor out(shot.pixel(outside)), in(shot.pixel(inside));
+    bool fromOut = false, fromIn = false;
+    for (int d = 0; d < depth; ++d) {
+      const QColor ring(shot.pixel(edge + inward * d));
+      fromOut = fromOut || contrastRatio(ring, out) >= 3.0;
+      fromIn = fromIn || contrastRatio(ring, in) >= 3.0;
+    }
+    shown += fromOut && fromIn;
+  };
+  for (int x = box.left() + box.width() / 4; x < box.left() + box.width() * 3 / 4; ++x)
+    probe({x, box.top()}, {0, 1}), probe({x, box.bottom()}, {0, -1});
+  for (int y = box.top() + box.height() / 4; y < box.top() + box.height() * 3 / 4; ++y)
+    probe({box.left(), y}, {1, 0}), probe({box.right(), y}, {-1, 0});
+  return places ? double(shown) / places : 0;
+}
 }  // namespace TestSupport

@@ -28,19 +28,18 @@ class FocusFrame : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const AppThemeData& theme = AppThemes::currentTheme();
+    const auto [light, dark] = ReadableColors::focusRingTones(AppThemes::currentTheme());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    // The frame, and inside it a black line: on a control filled with the theme's colour (a
-    // button) or with a colour of middle lightness (a swatch), the frame alone is barely told from
-    // the fill, and a line of the page's colour was not either; black stands out from any fill
-    // that the frame does not.
-    const qreal inset = FocusRing::width / 2.0;
-    p.setPen(QPen(ReadableColors::focusRing(theme), FocusRing::width));
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);
-    const qreal inner = FocusRing::width + 0.5;
-    p.setPen(QPen(QColor(Qt::black), 1));
+    // Two lines, a light one outside and a dark one in the theme's hue inside: whatever lies on
+    // either side of the frame (a page of the theme's colour, a filled button, a swatch, a dark
+    // card), one of the two stands out from it by 3:1 at least.
+    const qreal line = FocusRing::width / 2.0;
+    const qreal outer = line / 2.0, inner = line + line / 2.0;
+    p.setPen(QPen(light, line));
+    p.drawRoundedRect(QRectF(rect()).adjusted(outer, outer, -outer, -outer), 4, 4);
+    p.setPen(QPen(dark, line));
     p.drawRoundedRect(QRectF(rect()).adjusted(inner, inner, -inner, -inner), 3, 3);
   }
 };

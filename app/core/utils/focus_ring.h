@@ -1,7 +1,7 @@
 #pragma once
 // The frame that shows which control has the keyboard focus: drawn over the edge of any control
-// that takes focus, in both modes and in the theme's colour made to stand out, so that none is left
-// without one whatever it paints itself. Text fields and lists show their focus their own way.
+// that takes focus, in both modes, in two tones that stand out from any ground, so that none is left
+// without one whatever it paints itself or lies on. Text fields and lists show their focus their own way.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,8 @@ class APP_EXPORT FocusRing : public QObject {
   static constexpr const char* hiddenProperty = "focusRingHidden";
   // Whether a control taking focus for that reason gets the frame.
   static bool framesFocusOf(const QWidget* widget, Qt::FocusReason reason);
-  static constexpr int width = 2;
+  // The whole frame: a light line and a dark one, half of it each.
+  static constexpr int width = 4;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QTreeView>
@@ -81,6 +83,30 @@ class OwnTypeNames : public QFileIconProvider {
   QString _name;
 };
 
+// Qt's list writes sizes and dates in the system's language, whatever the application's: they are
+// written here again in the interface's (the default locale, which follows it), at each showing.
+class InterfaceLocaleColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    switch (index.column()) {
+      case sizeColumn:
+        if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+        return QLocale().formattedDataSize(files->size(source));
+      case dateColumn: return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+      default: return QIdentityProxyModel::data(index, role);
+    }
+  }
+
+ private:
+  static constexpr int sizeColumn = 1;
+  static constexpr int dateColumn = 3;
+};
+
 // One for the run: a dialog's list may still ask after the dialog has gone.
 OwnTypeNames& ownTypeNames() {
   static auto* names = new OwnTypeNames;
@@ -109,6 +135,7 @@ QCoro::Task<std::optional<QString>> run(QFileDialog* created) {
   shownDialog() = dialog;
   ownTypeNames().setName(QtFilePicker::typeName(ownExtension));
   dialog->setIconProvider(&ownTypeNames());
+  dialog->setProxyModel(new InterfaceLocaleColumns(dialog));
   fitDetailColumns(dialog);
   const QPointer<QWidget> beneath = dialog->parentWidget();
   dialog->open();

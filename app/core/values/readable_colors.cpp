@@ -9,6 +9,12 @@ double contrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor over(const QColor& top, const QColor& below) {
+  const float a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                          top.blueF() * a + below.blueF() * (1 - a));
+}
+
 QColor readableOn(const QColor& color, const QList<QColor>& grounds, double ratio) {
   if (grounds.isEmpty()) return color;
   double light = 0;
@@ -32,6 +38,14 @@ QColor readableOn(const QColor& color, const QList<QColor>& grounds, double rati
 
 QColor focusRing(const AppThemeData& theme) {
   return readableOn(theme.primary, {theme.background, theme.surface}, markRatio);
+}
+
+std::pair<QColor, QColor> focusRingTones(const AppThemeData& theme) {
+  // White reaches 3:1 on grounds up to a luminance of 0.3; a dark tone of at most (0.3 + 0.05) / 3
+  // - 0.05 reaches it on every lighter one, which is 9:1 against white. A little beyond, for the
+  // smoothing of a line's edges.
+  const QColor light(Qt::white);
+  return {light, readableOn(theme.primary, {light}, 9.5)};
 }
 
 std::pair<QColor, QColor> pageGradient(const AppThemeData& theme) {

@@ -16,12 +16,17 @@ constexpr double textTarget = 5.0;
 
 // WCAG contrast ratio of two colours, 1 to 21 (alpha ignored).
 APP_EXPORT double contrastRatio(const QColor& a, const QColor& b);
+// What shows where `top` (translucent) is drawn over `below` (opaque).
+APP_EXPORT QColor over(const QColor& top, const QColor& below);
 // The colour moved towards black on light grounds or towards white on dark ones just as far as it
 // takes to reach the ratio against every ground given, so that its hue stays recognisable.
 APP_EXPORT QColor readableOn(const QColor& color, const QList<QColor>& grounds, double ratio);
 // The colour of focus frames in the theme: its primary colour, made to stand out from both the
 // page background and the surface of cards and dialogs.
 APP_EXPORT QColor focusRing(const AppThemeData& theme);
+// The two lines of the focus frame, light and dark: white, and the theme's primary colour deepened
+// until every ground that white does not stand out from by 3:1 stands out from it by 3:1.
+APP_EXPORT std::pair<QColor, QColor> focusRingTones(const AppThemeData& theme);
 // The light pages' ground from top to bottom: the theme's light colour down to its primary one,
 // each deepened just as far as the titles and texts drawn on it in the primary text colour need.
 APP_EXPORT std::pair<QColor, QColor> pageGradient(const AppThemeData& theme);

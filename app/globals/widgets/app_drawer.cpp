@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
@@ -242,6 +245,32 @@ AppDrawerEntry* AppDrawer::entry(const QString& route) const {
   return nullptr;
 }
 
+QWidget* AppDrawer::keyboardEntry() const {
+  QWidget* first = nullptr;
+  for (AppDrawerEntry* e : _entries) {
+    if (e->isHidden()) continue;
+    if (e->isSelected()) return e;
+    if (!first) first = e;
+  }
+  return first;
+}
+
+bool AppDrawer::focusNextPrevChild(bool next) {
+  if (!_modal || !isVisible()) return QWidget::focusNextPrevChild(next);
+  QList<QWidget*> stops;
+  for (QWidget* w : findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy()) stops << w;
+  if (stops.isEmpty()) return false;
+  // In the order the keyboard meets them, top to bottom.
+  std::stable_sort(stops.begin(), stops.end(),
+                   [this](QWidget* a, QWidget* b) { return a->mapTo(this, QPoint()).y() < b->mapTo(this, QPoint()).y(); });
+  const int at = int(stops.indexOf(QApplication::focusWidget()));
+  const int n = int(stops.size());
+  const int to = at < 0 ? (next ? 0 : n - 1) : ((at + (next ? 1 : -1)) % n + n) % n;
+  stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 void AppDrawer::refreshSelection() {
   auto* controller = ServiceRegistry::instance().tryFind<GlobalController>();
   _select(controller ? controller->currentRoute : QString());
@@ -306,6 +335,9 @@ void AppDrawer::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<> AppDrawer::navigateTo(QWidget* context, QString route, bool keepStack) {
+  // Chosen from the keyboard: the keys wait on the new screen where they were, on its drawer.
+  QWidget* focus = QApplication::focusWidget();
+  const bool fromKeys = context && focus && (focus == context || context->isAncestorOf(focus));
   if (AppScaffold* frame = AppScaffold::of(context); frame && !frame->isWide()) frame->closeDrawer();
   auto* controller = ServiceRegistry::instance().tryFind<GlobalController>();
   Navigator* navigator = Navigator::instance();
@@ -326,6 +358,20 @@ QCoro::Task<> AppDrawer::navigateTo(QWidget* context, QString route, bool keepSt
   }
   if (keepStack) navigator->push(route);
   else navigator->replace(route);
+  if (fromKeys) _keysOnDrawerOf(navigator->currentPage(), route);
+}
+
+void AppDrawer::_keysOnDrawerOf(QWidget* page, const QString& route) {
+  auto* frame = qobject_cast<AppScaffold*>(page);
+  if (!frame && page) frame = page->findChild<AppScaffold*>();
+  if (!frame) return;
+  // Once the new screen is shown and placed.
+  QTimer::singleShot(0, frame, [frame, route] {
+    AppDrawer* drawer = frame->drawer();
+    QWidget* stop = frame->isWide() ? (drawer ? static_cast<QWidget*>(drawer->entry(route)) : nullptr)
+                                    : static_cast<QWidget*>(frame->drawerButton());
+    if (stop && stop->isVisible()) stop->setFocus(Qt::TabFocusReason);
+  });
 }
 
 void AppDrawer::setLeaveGuard(LeaveGuard guard) { leaveGuard() = std::move(guard); }

@@ -29,6 +29,8 @@ class APP_EXPORT AppDrawer : public QWidget {
   QList<QColor> groundsIn(const QRect& area) const;
   const QList<AppDrawerEntry*>& entries() const { return _entries; }
   AppDrawerEntry* entry(const QString& route) const;
+  // Where the keys go when the modal drawer opens: the current screen's entry, else the first.
+  QWidget* keyboardEntry() const;
   // Marks the entry of the current route.
   void refreshSelection();
 
@@ -51,9 +53,13 @@ class APP_EXPORT AppDrawer : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Tab and Shift+Tab go round the modal drawer's own controls while it is open.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   QWidget* _buildList();
+  // After a screen was chosen from the keyboard, the keys go to that screen's drawer.
+  static void _keysOnDrawerOf(QWidget* page, const QString& route);
   void _select(const QString& route);
   AppDrawerEntry* _addEntry(QLayout* layout, const QString& icon, const QString& text, const QString& route);
   // The header and the account entry follow the signed-in account.

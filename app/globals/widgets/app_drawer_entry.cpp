@@ -9,14 +9,6 @@
 #include "globals/widgets/material_icons.h"
 #include "core/utils/logical_keys.h"
 
-namespace {
-QColor over(const QColor& top, const QColor& bottom) {
-  const float a = top.alphaF();
-  return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
-                          top.blueF() * a + bottom.blueF() * (1 - a));
-}
-}  // namespace
-
 AppDrawerEntry::AppDrawerEntry(const QString& iconName, const QString& text, const QString& route, QWidget* parent)
     : QAbstractButton(parent), _iconName(iconName), _route(route) {
   setText(text);
@@ -45,20 +37,25 @@ void AppDrawerEntry::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 6, 6);
   }
-  // What the entry lies on: its drawer, which when modal lets the page show through; a text in a
-  // softened colour on it must still read.
+  // What the entries lie on: their drawer, which when modal lets the page show through; a text in
+  // a softened colour on it must still read. All of them are measured on the same grounds, those
+  // of every entry, so that they share one colour wherever the page behind is lighter.
   QList<QColor> grounds{theme.isDark() ? QColor(0xFF252525) : theme.primary};
   for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
     if (const auto* drawer = qobject_cast<const AppDrawer*>(w)) {
-      grounds = drawer->groundsIn(QRect(mapTo(drawer, box.topLeft().toPoint()), box.size().toSize()));
+      grounds.clear();
+      for (const AppDrawerEntry* entry : drawer->entries())
+        if (!entry->isHidden())
+          grounds << drawer->groundsIn(QRect(entry->mapTo(drawer, box.topLeft().toPoint()), box.size().toSize()));
+      if (grounds.isEmpty()) grounds << drawer->background();
       break;
     }
   QColor color = AppThemes::getPrimaryTextColor();
   color.setAlphaF(0.6f);
   if (_selected) color = theme.isDark() ? theme.primary : QColor(Qt::white);
   if (_selected)
-    for (QColor& ground : grounds) ground = over(QColor(255, 255, 255, 26), ground);
-  color = ReadableColors::readableOn(over(color, grounds.first()), grounds, ReadableColors::textTarget);
+    for (QColor& ground : grounds) ground = ReadableColors::over(QColor(255, 255, 255, 26), ground);
+  color = ReadableColors::readableOn(ReadableColors::over(color, grounds.first()), grounds, ReadableColors::textTarget);
   MaterialIcons::paint(painter, QRectF(box.left() + 12, box.center().y() - 12, 24, 24), _iconName, color);
   QFont f = font();
   f.setPixelSize(14);

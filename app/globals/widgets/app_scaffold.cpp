@@ -1,5 +1,6 @@
 #include "globals/widgets/app_scaffold.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 #include "core/navigator.h"
 #include "core/service_registry.h"
+#include "core/utils/logical_keys.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/values/readable_colors.h"
@@ -20,6 +22,7 @@
 #include "globals/widgets/app_elided_label.h"
 #include "globals/widgets/app_window_border.h"
 #include "globals/widgets/material_icons.h"
+#include "translations/app_translations.h"
 
 namespace {
 constexpr int drawerSlideMs = 200;
@@ -101,6 +104,22 @@ class Body : public QWidget {
   bool _watermark;
 };
 
+// Space, as any button, and Return, as a link, press it.
+class TitleBarButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (LogicalKeys::isPlainReturn(*event)) {
+      animateClick();
+      event->accept();
+      return;
+    }
+    QToolButton::keyPressEvent(event);
+  }
+};
+
 class Scrim : public QWidget {
  public:
   explicit Scrim(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("drawerScrim")); }
@@ -121,7 +140,9 @@ class Scrim : public QWidget {
 AppScaffold::AppScaffold(AppScaffoldOptions options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
   setObjectName(QStringLiteral("appScaffold"));
   setAutoFillBackground(true);
-  setFocusPolicy(Qt::StrongFocus);
+  // Not a stop of its own: a frame round the whole page would say nothing. Its keys (Escape for
+  // the drawer) reach it from the controls inside.
+  setFocusPolicy(Qt::NoFocus);
   if (auto* controller = globalController()) controller->developerTapCount = 0;
 
   _frame = new QWidget;
@@ -137,11 +158,14 @@ AppScaffold::AppScaffold(AppScaffoldOptions options, QWidget* parent) : QWidget(
   auto* bar = new QHBoxLayout(_titleBar);
   bar->setContentsMargins(0, 0, 0, 0);
   bar->setSpacing(0);
-  auto barButton = [this](const QString& name, const QString& icon) {
-    auto* button = new QToolButton(_titleBar);
+  auto barButton = [this](const QString& name, const QString& icon, const QString& label) {
+    auto* button = new TitleBarButton(_titleBar);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a click: the keys stay where the pointer user left them.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
     button->setFixedSize(titleBarHeight, titleBarHeight);
     button->setIcon(QIcon(MaterialIcons::pixmap(icon, 24, AppThemes::getPrimaryTextColor(), devicePixelRatioF())));
     button->setIconSize(QSize(24, 24));
@@ -150,11 +174,13 @@ AppScaffold::AppScaffold(AppScaffoldOptions options, QWidget* parent) : QWidget(
     return button;
   };
   if (!_options.hideDrawer) {
-    _drawerButton = barButton(QStringLiteral("drawerButton"), QStringLiteral("menu"));
-    connect(_drawerButton, &QToolButton::clicked, this, &AppScaffold::openDrawer);
+    _drawerButton = barButton(QStringLiteral("drawerButton"), QStringLiteral("menu"), tr_(QStringLiteral("appBarOpenDrawer")));
+    // Opened from the keyboard, the drawer takes the keys; from the pointer it leaves them be.
+    connect(_drawerButton, &QToolButton::clicked, this,
+            [this] { openDrawer(_drawerButton->hasFocus() ? Qt::TabFocusReason : Qt::MouseFocusReason); });
     bar->addWidget(_drawerButton);
   } else if (!_options.ownBackButton) {
-    _backButton = barButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"));
+    _backButton = barButton(QStringLiteral("backButton"), QStringLiteral("arrow_back"), tr_(QStringLiteral("appBarBack")));
     _backButton->hide();
     connect(_backButton, &QToolButton::clicked, this, [] {
       if (Navigator* navigator = Navigator::instance()) navigator->back();
@@ -257,7 +283,7 @@ void AppScaffold::_placeOverlay() {
   if (_drawer && _drawer->isModal()) _drawer->setGeometry(_drawer->x(), 0, AppDrawer::drawerWidth, _frame->height());
 }
 
-void AppScaffold::openDrawer() {
+void AppScaffold::openDrawer(Qt::FocusReason reason) {
   if (!_drawer || !_drawer->isModal() || _drawerOpen) return;
   _drawerOpen = true;
   _placeOverlay();
@@ -272,12 +298,19 @@ void AppScaffold::openDrawer() {
   slide->setEasingCurve(QEasingCurve::OutCubic);
   slide->setEndValue(QPoint(0, 0));
   slide->start(QAbstractAnimation::DeleteWhenStopped);
+  // The drawer holds the keys while it is open, so that nothing under the scrim takes them.
+  _drawerFocusReason = reason;
+  if (QWidget* entry = _drawer->keyboardEntry()) entry->setFocus(reason);
 }
 
 void AppScaffold::closeDrawer() {
   if (!_drawer || !_drawer->isModal() || !_drawerOpen) return;
   _drawerOpen = false;
   _scrim->hide();
+  // The keys go back to the button that opened it, framed only when the keyboard opened it; a
+  // screen that replaces this one takes them next.
+  if (QWidget* focus = QApplication::focusWidget(); focus && _drawer->isAncestorOf(focus) && _drawerButton)
+    _drawerButton->setFocus(_drawerFocusReason == Qt::MouseFocusReason ? Qt::MouseFocusReason : Qt::TabFocusReason);
   QPointer<AppDrawer> drawer(_drawer);
   auto* slide = new QPropertyAnimation(_drawer, "pos", _drawer);
   slide->setDuration(drawerSlideMs);

@@ -41,7 +41,8 @@ class APP_EXPORT AppScaffold : public QWidget {
   // The permanent drawer on a wide frame, the modal one (open or not) otherwise; null with hideDrawer.
   AppDrawer* drawer() const { return _drawer; }
   bool isDrawerOpen() const { return _drawerOpen; }
-  void openDrawer();
+  // The drawer's current entry takes the keys, for that reason (a pointer's shows no focus frame).
+  void openDrawer(Qt::FocusReason reason = Qt::OtherFocusReason);
   void closeDrawer();
 
   // Builds the remote indicator of the default title row (size in logical pixels); none when unset.
@@ -73,4 +74,5 @@ class APP_EXPORT AppScaffold : public QWidget {
   bool _wide = false;
   bool _sized = false;
   bool _drawerOpen = false;
+  Qt::FocusReason _drawerFocusReason = Qt::OtherFocusReason;
 };

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
+#include "globals/widgets/app_switch_accessible.h"
+#include "globals/widgets/settings_row.h"
 
 namespace {
 constexpr int trackWidth = 34;
@@ -11,6 +14,7 @@ constexpr int haloSize = 36;
 }  // namespace
 
 AppSwitch::AppSwitch(QWidget* parent) : QAbstractButton(parent) {
+  AppSwitchAccessible::install();
   setCheckable(true);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
@@ -47,6 +51,11 @@ void AppSwitch::paintEvent(QPaintEvent*) {
   QColor thumb = isChecked() && isEnabled() ? theme.toggleColor(state)
                                             : (theme.isDark() ? QColor(0xFFBDBDBD) : QColor(0xFFFAFAFA));
   if (!isEnabled()) thumb = theme.isDark() ? QColor(0xFF424242) : QColor(0xFFBDBDBD);
+  // The theme's colour for an "on" thumb can be as dark as the tile it lies on (the red theme's):
+  // it is lightened just as far as a mark needs to stand out there, its hue kept.
+  if (theme.isDark() && isChecked() && isEnabled())
+    thumb = ReadableColors::readableOn(thumb, SettingsRow::boxGrounds() << theme.surface << theme.background,
+                                       ReadableColors::markRatio);
   if (isEnabled() && (hasFocus() || _hovered)) {
     QColor halo = isChecked() ? thumb : theme.onSurface;
     halo.setAlphaF(hasFocus() ? 0.18f : 0.08f);

@@ -1,16 +1,22 @@
 #include "globals/widgets/material_color_picker.h"
 
+#include <QAccessible>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/window_manager.h"
 #include "core/values/material_palette.h"
+#include "core/values/readable_colors.h"
+#include "globals/widgets/swatch_strip_accessible.h"
+#include "translations/app_translations.h"
 
 namespace {
 constexpr QRgb grey300 = 0xFFE0E0E0;
@@ -44,6 +50,8 @@ QFrame* line(Qt::Orientation orientation, QWidget* parent) {
 
 QScrollArea* scroller(QWidget* strip, Qt::Orientation orientation, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
+  // No stop of its own: Tab goes to the strip, which brings its swatch into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidget(strip);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(false);
@@ -57,20 +65,113 @@ QScrollArea* scroller(QWidget* strip, Qt::Orientation orientation, QWidget* pare
   else scroll->setFixedWidth(strip->sizeHint().width() + bar);
   return scroll;
 }
+// A colour's name in the interface language: "deep purple" is read under "colorName_deepPurple".
+QString colorName(const QString& name) {
+  QString key = QStringLiteral("colorName_");
+  bool upper = false;
+  for (const QChar c : name) {
+    if (c == QLatin1Char(' ')) {
+      upper = true;
+      continue;
+    }
+    key += upper ? c.toUpper() : c;
+    upper = false;
+  }
+  return tr_(key);
+}
+
+// Each shade by its group's name and the shade's number in the palette ("Red 300", "Red A200").
+QStringList shadeNames(const MaterialColorGroup& group) {
+  using Kind = MaterialSwatch::Kind;
+  static const QStringList primaries{"50", "100", "200", "300", "400", "500", "600", "700", "800", "900"};
+  static const QStringList accents{"A100", "A200", "A400", "A700"};
+  static const QStringList greys{"50", "100", "200", "300", "350", "400", "500", "600", "700", "800", "850", "900"};
+  const QString name = colorName(group.name);
+  QStringList names;
+  for (const MaterialSwatch& swatch : group.colors) {
+    const QStringList& numbers = swatch.kind == Kind::accent ? accents : swatch.kind == Kind::grey ? greys : primaries;
+    switch (swatch.kind) {
+      case Kind::blackOrWhite: names << colorName(QStringLiteral("black")) << colorName(QStringLiteral("white")); break;
+      case Kind::plain: names << colorName(QStringLiteral("none")); break;
+      default:
+        for (int i = 0; i < swatch.shades.size(); ++i) names << name + QLatin1Char(' ') + numbers.value(i);
+    }
+  }
+  return names;
+}
 }  // namespace
 
 namespace detail {
 
 SwatchStrip::SwatchStrip(Shape shape, Qt::Orientation orientation, QSize cell, QWidget* parent)
     : QWidget(parent), _shape(shape), _orientation(orientation), _cell(cell) {
+  SwatchStripAccessible::install();
   setCursor(Qt::PointingHandCursor);
+  // Tab reaches the strip, where the arrows go from swatch to swatch.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void SwatchStrip::setColors(QList<QRgb> colors, std::optional<int> selected) {
   _colors = std::move(colors);
   _selected = selected;
+  _current = std::clamp(selected.value_or(0), 0, std::max(0, int(_colors.size()) - 1));
   resize(sizeHint());
   update();
+  if (QAccessible::isActive()) {
+    QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
+  }
+}
+
+void SwatchStrip::setNames(QStringList names) { _names = std::move(names); }
+
+void SwatchStrip::_setCurrent(int index) {
+  if (_colors.isEmpty()) return;
+  _current = std::clamp(index, 0, int(_colors.size()) - 1);
+  update();
+  // Into view in the strip's scroll area.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      const QRect cell = cellRect(_current);
+      scroll->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + 8, cell.height() / 2 + 8);
+      break;
+    }
+  if (QAccessible::isActive() && hasFocus()) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(_current);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
+void SwatchStrip::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  _setCurrent(_current);
+}
+
+void SwatchStrip::keyPressEvent(QKeyEvent* event) {
+  const bool across = _orientation == Qt::Horizontal;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      if ((event->key() == Qt::Key_Left) != across) return QWidget::keyPressEvent(event);
+      _setCurrent(_current - 1);
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      if ((event->key() == Qt::Key_Right) != across) return QWidget::keyPressEvent(event);
+      _setCurrent(_current + 1);
+      break;
+    case Qt::Key_Home: _setCurrent(0); break;
+    case Qt::Key_End: _setCurrent(int(_colors.size()) - 1); break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event->modifiers() & ~Qt::KeypadModifier) return QWidget::keyPressEvent(event);
+      if (_current < _colors.size()) Q_EMIT tapped(_current);
+      break;
+    default: return QWidget::keyPressEvent(event);
+  }
+  event->accept();
 }
 
 QSize SwatchStrip::sizeHint() const {
@@ -122,6 +223,18 @@ void SwatchStrip::paintEvent(QPaintEvent*) {
     if (_selected != i) draw(i);
   // The selected one last, so that its shadow lies over its neighbours.
   if (_selected && *_selected < _colors.size()) draw(*_selected);
+  // Where the keyboard is: a light and a dark ring round the swatch, one of which shows on any colour.
+  if (hasFocus() && _current < _colors.size()) {
+    const auto [light, dark] = ReadableColors::focusRingTones(AppThemes::currentTheme());
+    const QRectF r = QRectF(swatchRect(_current)).adjusted(-3, -3, 3, 3);
+    painter.setBrush(Qt::NoBrush);
+    for (const auto& [color, inset] : {std::pair{light, 0.0}, std::pair{dark, 2.0}}) {
+      painter.setPen(QPen(color, 2));
+      const QRectF ring = r.adjusted(inset + 1, inset + 1, -inset - 1, -inset - 1);
+      if (_shape == Shape::circle) painter.drawEllipse(ring);
+      else painter.drawRect(ring);
+    }
+  }
 }
 
 void SwatchStrip::mousePressEvent(QMouseEvent* event) {
@@ -159,6 +272,12 @@ MaterialColorPicker::MaterialColorPicker(const QColor& selectedColor, QSizeF ava
   _shadeGroup = pre.group;
   _groups->setColors(circles, _group);
   _shadeStrip->setColors(shades(), _shade);
+  QStringList groupNames;
+  for (const MaterialColorGroup& g : MaterialPalette::groups()) groupNames << colorName(g.name);
+  _groups->setNames(groupNames);
+  _groups->setAccessibleName(tr_(QStringLiteral("colorPickerGroups")));
+  _shadeStrip->setNames(shadeNames(MaterialPalette::groups().value(_group)));
+  _shadeStrip->setAccessibleName(tr_(QStringLiteral("colorPickerShades")));
 
   _groupScroll = scroller(_groups, along, this);
   _shadeScroll = scroller(_shadeStrip, along, this);
@@ -208,6 +327,7 @@ void MaterialColorPicker::_selectGroup(int group) {
   _group = group;
   _groups->setColors(_groups->colors(), _group);
   _shadeStrip->setColors(shades(), selectedShade());
+  _shadeStrip->setNames(shadeNames(MaterialPalette::groups().value(_group)));
   _shadeScroll->horizontalScrollBar()->setValue(0);
   _shadeScroll->verticalScrollBar()->setValue(0);
 }

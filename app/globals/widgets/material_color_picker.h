@@ -77,6 +77,11 @@ class APP_EXPORT SwatchStrip : public QWidget {
   void setColors(QList<QRgb> colors, std::optional<int> selected);
   const QList<QRgb>& colors() const { return _colors; }
   std::optional<int> selected() const { return _selected; }
+  // What a screen reader says of each swatch, in the order of the colours.
+  void setNames(QStringList names);
+  QString nameOf(int index) const { return _names.value(index); }
+  // The swatch the keyboard is on: the arrows move it, Space and Return tap it.
+  int current() const { return _current; }
   QRect cellRect(int index) const;
   QRect swatchRect(int index) const;
   QSize sizeHint() const override;
@@ -88,12 +93,18 @@ class APP_EXPORT SwatchStrip : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
+  void _setCurrent(int index);
+
   Shape _shape;
   Qt::Orientation _orientation;
   QSize _cell;
   QList<QRgb> _colors;
   std::optional<int> _selected;
+  QStringList _names;
+  int _current = 0;
 };
 }  // namespace detail

@@ -148,6 +148,19 @@ QPixmap MaterialIcons::pixmap(const QString& name, int size, const QColor& color
   return pm;
 }
 
+QPixmap MaterialIcons::edgedPixmap(const QString& name, int size, const QColor& color, const QColor& edge,
+                                   qreal devicePixelRatio) {
+  QPixmap pm(QSize(size, size) * devicePixelRatio);
+  pm.setDevicePixelRatio(devicePixelRatio);
+  pm.fill(Qt::transparent);
+  QPainter painter(&pm);
+  static constexpr QPointF ring[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+  const QRectF box(0, 0, size, size);
+  for (const QPointF& offset : ring) paint(painter, box.translated(offset), name, edge);
+  paint(painter, box, name, color);
+  return pm;
+}
+
 // Chevrons and arrows get their direction drawn so that panels still read right without the
 // font; every other icon becomes a small ring, which at least shows that a control is there.
 void MaterialIcons::paintFallback(QPainter& painter, const QRectF& box, const QString& name, const QColor& color) {

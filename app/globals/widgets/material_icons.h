@@ -28,6 +28,10 @@ class APP_EXPORT MaterialIcons {
   static void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& color,
                     int quarterTurns = 0);
   static QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+  // The icon in `color` inside a one-pixel edge of `edge`: a swatch that shows where it is on a
+  // ground of its own lightness.
+  static QPixmap edgedPixmap(const QString& name, int size, const QColor& color, const QColor& edge,
+                             qreal devicePixelRatio = 1.0);
 
   // Tests point this at a missing file to check the stand-in glyphs; only before the first use.
   static void setFontPathForTesting(const QString& path);

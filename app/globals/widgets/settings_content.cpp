@@ -11,6 +11,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include "core/async.h"
+#include "core/utils/focus_order.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "globals/controllers/global_controller.h"
@@ -386,6 +387,7 @@ void SettingsContent::_build() {
   }
   _body->show();
   _equalizeCells();
+  FocusOrder::followChildren(this);
   updateGeometry();
 }
 

@@ -1,4 +1,5 @@
 #include "globals/widgets/settings_row.h"
+
 #include "core/values/readable_colors.h"
 
 #include <QEvent>
@@ -8,10 +9,12 @@
 #include <QToolButton>
 #include <algorithm>
 #include "core/async.h"
+#include "core/utils/accessible_names.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/widgets/line_limited_label.h"
 #include "globals/widgets/material_icons.h"
+#include "translations/app_translations.h"
 
 namespace {
 constexpr int infoButtonSize = 32;
@@ -104,9 +107,14 @@ SettingsRow::SettingsRow(const QString& label, QWidget* value, Options options, 
     connect(_info, &QToolButton::clicked, this, [text = *_options.infoText] { spawn(MiscHelper::showInfoDialog(text)); });
   }
 
+  if (_info) {
+    _info->setAccessibleName(tr_(QStringLiteral("info")));
+    _info->setAccessibleDescription(label);
+  }
   if (!_options.labelOnly && value) {
     _value = value;
     _box = new ValueBox(value, boxFillFor(_options.usePrimaryTextColor), this);
+    _nameControls(label);
   } else if (value) {
     value->setParent(this);
     value->hide();  // a notice shows no value
@@ -115,8 +123,14 @@ SettingsRow::SettingsRow(const QString& label, QWidget* value, Options options, 
 
 QString SettingsRow::label() const { return _label->text(); }
 
+void SettingsRow::_nameControls(const QString& label) {
+  // A screen reader names the row's controls by its title, as a sighted user reads them.
+  _named = AccessibleNames::nameAfter(_value, label, _named);
+}
+
 void SettingsRow::setLabel(const QString& label) {
   _label->setText(label);
+  if (_value) _nameControls(label);
   updateGeometry();
   _place();
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include "app_export.h"
@@ -61,6 +62,7 @@ class APP_EXPORT SettingsRow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void _nameControls(const QString& label);
   struct Geometry {
     QRect label, info, box;
     bool wrapped = false;
@@ -74,5 +76,6 @@ class APP_EXPORT SettingsRow : public QWidget {
   QToolButton* _info = nullptr;
   QWidget* _box = nullptr;
   QWidget* _value = nullptr;
+  QList<QPointer<QWidget>> _named;  // the controls named after the row's title
   bool _wrapped = false;
 };

@@ -17,6 +17,8 @@ namespace {
 class PanelScrollArea : public QScrollArea {
  public:
   PanelScrollArea(bool vertical, QWidget* parent) : QScrollArea(parent), _vertical(vertical) {
+    // No stop of its own, framing the whole card: Tab goes to the buttons, brought into view.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

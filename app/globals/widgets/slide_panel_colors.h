@@ -1,13 +1,16 @@
 #pragma once
-// The theme colours the slide panels paint with, read from a widget's palette.
+// The theme colours the slide panels paint with, read from a widget's palette and the theme.
 #include <QColor>
 #include <QPalette>
 #include "app_export.h"
+#include "core/values/app_themes.h"
 #include "core/values/readable_colors.h"
 
 // The themes put their colours into the application palette: the primary (`normal`) colour as
-// Highlight, the text drawn on it as HighlightedText, the accent as Link, the card colour as Base;
-// the brightness shows in the Window colour.
+// Highlight, the text drawn on it as HighlightedText, the card colour as Base; the brightness shows
+// in the Window colour. The palette has no place for the theme's secondary (`light`) colour, where
+// the card's gradient starts (its Link colour is the accent, a text colour): that comes from the
+// theme itself.
 struct APP_EXPORT SlidePanelColors {
   QColor primary;
   QColor secondary;
@@ -23,10 +26,10 @@ struct APP_EXPORT SlidePanelColors {
   QColor plateTint;
   bool dark = false;
 
-  static SlidePanelColors from(const QPalette& palette) {
+  static SlidePanelColors from(const QPalette& palette, const AppThemeData& theme = AppThemes::currentTheme()) {
     SlidePanelColors colors;
     colors.primary = palette.color(QPalette::Active, QPalette::Highlight);
-    colors.secondary = palette.color(QPalette::Active, QPalette::Link);
+    colors.secondary = theme.secondary;
     colors.surface = palette.color(QPalette::Active, QPalette::Base);
     colors.dark = palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
     colors.onPrimary = palette.color(QPalette::Active, QPalette::HighlightedText);

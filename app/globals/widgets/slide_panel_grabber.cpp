@@ -7,10 +7,12 @@
 #include <cmath>
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel_colors.h"
+#include "translations/app_translations.h"
 
 SlidePanelGrabber::SlidePanelGrabber(Anchor anchor, bool tappable, QWidget* parent)
     : QWidget(parent), _anchor(anchor), _tappable(tappable), _fade(new QVariantAnimation(this)) {
   setFixedSize(sizeFor(anchor));
+  setAccessibleName(tr_(QStringLiteral("slidePanelGrabber")));
   if (_tappable) setCursor(Qt::PointingHandCursor);
   else setAttribute(Qt::WA_TransparentForMouseEvents);
   _fade->setDuration(colorChangeMs);

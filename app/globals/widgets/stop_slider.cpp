@@ -1,12 +1,15 @@
 #include "globals/widgets/stop_slider.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include "core/values/app_themes.h"
+#include "globals/widgets/stop_slider_accessible.h"
 
 namespace {
 constexpr int trackHeight = 4;
@@ -15,6 +18,7 @@ constexpr int haloSize = 32;
 
 StopSlider::StopSlider(Stops stops, bool range, QWidget* parent)
     : QWidget(parent), _stops(stops), _range(range), _color(AppThemes::currentTheme().primary) {
+  StopSliderAccessible::install();
   _values = {stops.min, range ? stops.max : stops.min};
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -74,6 +78,23 @@ void StopSlider::setValues(double start, double end) {
   _values = {start, end};
   update();
   _placeValueLabels();
+  if (QAccessible::isActive()) {
+    QAccessibleValueChangeEvent changed(this, activeValue());
+    QAccessible::updateAccessibility(&changed);
+  }
+}
+
+double StopSlider::activeValue() const { return _values[_range ? _activeThumb : 0]; }
+
+QString StopSlider::valueText() const {
+  auto text = [this](double value) { return _valueLabel ? _valueLabel(value) : QLocale().toString(value); };
+  if (!_range) return text(_values[0]);
+  return text(_values[0]) + QStringLiteral(" \u2013 ") + text(_values[1]);
+}
+
+void StopSlider::chooseNearest(double value) {
+  const int thumb = _range ? _activeThumb : 0;
+  _choose(thumb, _stops.nearest(value));
 }
 
 void StopSlider::setColor(const QColor& color) {

@@ -26,6 +26,11 @@ class APP_EXPORT StopSlider : public QWidget {
   double value() const { return _values[0]; }
   double start() const { return _values[0]; }
   double end() const { return _values[1]; }
+  // The value the arrow keys move (a range's active end), and what the slider says of its values.
+  double activeValue() const;
+  QString valueText() const;
+  // As a key press would: the active thumb to the stop nearest the value, reported as chosen.
+  void chooseNearest(double value);
   // The colour of the thumbs and of the chosen part of the track.
   void setColor(const QColor& color);
 

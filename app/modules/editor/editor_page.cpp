@@ -35,6 +35,7 @@
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
+#include "globals/widgets/slide_panel_card.h"
 #include "modules/editor/editor_actions.h"
 #include "modules/editor/editor_controller.h"
 #include "modules/editor/editor_remote_link.h"
@@ -290,6 +291,7 @@ void EditorPage::_build() {
     if (status == SlidePanelAnimation::Status::opening) {
       (_findWantsReplace ? _findForm->replaceField() : _findForm->findField())->setFocus(Qt::OtherFocusReason);
       _findWantsReplace = false;
+      _keepTextClearOfFindPanel();
     }
     if (status == SlidePanelAnimation::Status::closing || !shown)
       for (const auto& view : std::as_const(_views))
@@ -627,13 +629,20 @@ void EditorPage::_refreshBars() {
   for (QWidget* root : {_wideActions, _narrowActions}) {
     tip(root, QStringLiteral("editorClose"), EditorActions::close, tr_(QStringLiteral("editorCloseTooltip")));
     tip(root, QStringLiteral("editorSave"), EditorActions::save, tr_(QStringLiteral("editorSaveTooltip")));
-    if (auto* more = root->findChild<QWidget*>(QStringLiteral("editorMenu"))) more->setToolTip(tr_(QStringLiteral("labelShowMenu")));
+    if (auto* more = root->findChild<QWidget*>(QStringLiteral("editorMenu"))) {
+      more->setToolTip(tr_(QStringLiteral("labelShowMenu")));
+      more->setAccessibleName(tr_(QStringLiteral("labelShowMenu")));
+    }
   }
+  if (auto* more = _narrowScriptActions->findChild<QWidget*>(QStringLiteral("editorScriptMenu")))
+    more->setAccessibleName(tr_(QStringLiteral("labelShowMenu")));
   for (QWidget* root : {_wideScriptActions})
     for (const char* key : {EditorActions::addScript, EditorActions::renameScript, EditorActions::removeScript})
       tip(root, QString::fromLatin1(key), key, tr_(QString::fromLatin1(key)));
-  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorDocumentProperties")))
+  if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorDocumentProperties"))) {
     b->setToolTip(tr_(QStringLiteral("editorDocumentPropertiesTooltip")));
+    b->setAccessibleName(b->toolTip());  // it shows only an icon
+  }
   if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorClose"))) b->setText(tr_(QStringLiteral("editorClose")));
   if (auto* b = _wideActions->findChild<QPushButton*>(QStringLiteral("editorSave"))) b->setText(tr_(QStringLiteral("editorSave")));
   _refreshDirty();
@@ -691,6 +700,23 @@ void EditorPage::_toggleFindPanel() {
   if (_findPanel) _findPanel->togglePanelVisible();
 }
 
+void EditorPage::_keepTextClearOfFindPanel() {
+  if (!_findPanel || _findPanel->status() == SlidePanelAnimation::Status::outOfView ||
+      _findPanel->status() == SlidePanelAnimation::Status::closing)
+    return;
+  // The text starts below the open panel, so that it covers none of the first lines; the panel
+  // slides across, and only its height counts.
+  constexpr int gap = 8;
+  const SlidePanelCard* card = _findPanel->card();
+  const int panelBottom = card->mapToGlobal(card->plateRect().bottomLeft().toPoint()).y();
+  for (const auto& view : std::as_const(_views)) {
+    if (!view) continue;
+    ScriptTextEdit* edit = view->textEdit();
+    const int below = panelBottom + 1 + gap - edit->mapToGlobal(QPoint(0, edit->frameWidth())).y();
+    edit->setTopClearance(below);
+  }
+}
+
 void EditorPage::_keepMatchClearOfFindPanel() {
   EditorDocument* view = activeDocumentView();
   if (!view || !_findPanel || _findPanel->status() == SlidePanelAnimation::Status::outOfView) return;
@@ -726,6 +752,7 @@ void EditorPage::_applyWidth() {
 void EditorPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _applyWidth();
+  _keepTextClearOfFindPanel();
 }
 
 void EditorPage::changeEvent(QEvent* event) {
@@ -900,9 +927,13 @@ void EditorPage::_showTab(int index) {
       }
     }
     _fitView(view);
+    // Once it is placed, below an open find panel.
+    QTimer::singleShot(0, this, [this] { _keepTextClearOfFindPanel(); });
     _scripts->addWidget(view);
     _views.insert(script->id, view);
   }
+  // A screen reader names the text by its script, as its tab does.
+  view->textEdit()->setAccessibleName(script->name);
   QWidget* before = _scripts->currentWidget();
   if (before && before != view) before->move(0, 0);
   // The keyboard stays in the text when it was there: the next script's text takes it over.

@@ -104,6 +104,7 @@ class APP_EXPORT EditorPage : public QWidget {
   QString _titleText() const;
   void _toggleFindPanel();
   // Scrolls the selected match of find out from under the find panel.
+  void _keepTextClearOfFindPanel();
   void _keepMatchClearOfFindPanel();
   // Menu entries that open a dialog start once the menu has closed.
   void _later(std::function<void()> operation);

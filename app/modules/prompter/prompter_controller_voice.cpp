@@ -70,7 +70,7 @@ QCoro::Task<> PrompterController::_prepareVoiceScroll() {
   try {
     if (!service) throw std::runtime_error("The speech recognizer is not available");
     const QString modelId = _voiceScroll.modelId.value_or(QString());
-    const QString modelPath = co_await service->loadVoiceLanguage(modelId);
+    const QString modelPath = co_await service->loadVoiceLanguage(modelId, SpeechRecognizerService::missingLanguage);
     if (!self || _closing) co_return;
     if (!service) throw std::runtime_error("The speech recognizer is not available");
     if (const std::optional<QString> reason = service->checkInputDevices()) throw std::runtime_error(toStd(*reason));

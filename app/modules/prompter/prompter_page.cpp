@@ -122,6 +122,7 @@ void PrompterPage::_buildPrompter() {
   _view = new PrompterView;
   // It holds the focus for the prompter's keys the whole run; a frame round the script would be noise.
   _view->setProperty(FocusRing::hiddenProperty, true);
+  _view->setAccessibleName(tr_(QStringLiteral("prompter")));
   _view->setScriptLayout(&layout);
   _view->setVoiceTints(_model->voiceTints());
   if (const ScriptState* state = _model->activeScriptState()) _view->jumpTo(state->pos);
@@ -204,6 +205,7 @@ ControlBoxItems PrompterPage::buildControlBox(QWidget* context, bool forRemoteLa
   }
   items.first()->setObjectName(QStringLiteral("prompterCloseButton"));
   items.first()->setToolTip(_model->keyboardShortcutTooltip(PrompterActions::close));
+  items.first()->setAccessibleName(tr_(QStringLiteral("dialogClose")));
   connect(static_cast<QAbstractButton*>(items.first()), &QAbstractButton::clicked, this,
           [this] { _send(PrompterActions::close); });
   // On macOS the row stands at the right, read from the close button outwards.

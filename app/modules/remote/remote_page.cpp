@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/values/app_themes.h"
 #include "core/values/readable_colors.h"
+#include "core/utils/accessible_names.h"
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/material_icons.h"
 #include "modules/remote/remote_controller.h"
@@ -111,6 +112,9 @@ void addRow(QGridLayout* rows, const QString& labelKey, QWidget* value, QWidget*
   const int row = rows->rowCount();
   rows->addWidget(text(tr_(labelKey), parent), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
   rows->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  // A screen reader reads the children in their order: the value after its label.
+  if (value->parentWidget() == parent) value->raise();
+  AccessibleNames::nameAfter(value, tr_(labelKey));
 }
 
 QLabel* hint(const QString& key, QWidget* parent) {
@@ -126,6 +130,8 @@ QLabel* hint(const QString& key, QWidget* parent) {
 RemotePage::RemotePage(RemoteController* controller, QWidget* parent) : QWidget(parent), _controller(controller) {
   setObjectName(QStringLiteral("remotePage"));
   auto* scroll = new QScrollArea(this);
+  // No stop of its own, which would frame the whole page: Tab goes to the cards' controls.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   // The frame's tinted background shows through.
@@ -144,6 +150,8 @@ RemotePage::RemotePage(RemoteController* controller, QWidget* parent) : QWidget(
   column->addWidget(_buildClientCard());
   column->addStretch(1);
   scroll->setWidget(content);
+  // Tab reads the row as the eye does: the field, then the button beside it (once both are in place).
+  QWidget::setTabOrder(_hostIdField, _clientToggle);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
@@ -184,6 +192,7 @@ QWidget* RemotePage::_buildHostCard() {
   _copy->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("content_copy"), 18, AppThemes::currentTheme().primary,
                                              devicePixelRatioF())));
   _copy->setCursor(Qt::PointingHandCursor);
+  _copy->setAccessibleName(tr_(QStringLiteral("remoteHostIdCopyButton")));
   idLayout->addWidget(_hostId);
   idLayout->addWidget(_copy);
   addRow(parts.rows, QStringLiteral("remoteHostModePanelHostId"), idRow, parts.card);

@@ -10,6 +10,7 @@
 #include "core/async.h"
 #include "core/navigator.h"
 #include "core/service_registry.h"
+#include "core/utils/focus_order.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/values/readable_colors.h"
@@ -226,8 +227,10 @@ void SettingsPage::_buildGeneral() {
   for (const QString& name : knownThemeNames()) {
     const QColor colour = AppThemes::getBaseColor(themeOf(name), AppThemeColorType::normal);
     const QColor readable = ReadableColors::readableOn(colour, {theme.surface, tint}, ReadableColors::textTarget);
-    themes.append({name, tr_(name), [colour](int size, const QColor&) {
-                     return MaterialIcons::pixmap(QStringLiteral("palette"), size, colour);
+    // Edged in the same colour made to stand out, for a colour as dark as the dark menu.
+    const QColor edge = ReadableColors::readableOn(colour, {theme.surface, tint}, ReadableColors::markRatio);
+    themes.append({name, tr_(name), [colour, edge](int size, const QColor&) {
+                     return MaterialIcons::edgedPixmap(QStringLiteral("palette"), size, colour, edge);
                    }, {}, readable});
   }
   themeColor->setEntries(themes, settings.themeName);
@@ -291,6 +294,8 @@ void SettingsPage::_buildGeneral() {
     addSwitch(overrideDisplayKey);
     addSwitch(overrideControlKey);
   }
+  // Rows made anew come first again, before the form below them.
+  FocusOrder::followChildren(this);
 }
 
 QString SettingsPage::getLabelFullScreenMode(FullScreenMode mode) {

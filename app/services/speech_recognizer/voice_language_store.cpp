@@ -73,8 +73,8 @@ QString VoiceLanguageStore::friendlyName(const std::optional<QString>& modelId) 
   if (!modelId) return tr_(QStringLiteral("voiceScrollInactive"));
   const QString language = modelId->section(QLatin1Char('-'), 1, 1);
   const QString version = modelId->section(QLatin1Char('-'), -1);
-  // The name in the interface's language.
-  return tr_(QStringLiteral("voiceLanguageName_") + language) + QStringLiteral(" - (v") + version + QLatin1Char(')');
+  // The catalogue's own name, in every interface language.
+  return VoiceLanguage::displayName(language) + QStringLiteral(" - (v") + version + QLatin1Char(')');
 }
 
 QString VoiceLanguageStore::folderOf(const QString& modelId) const {

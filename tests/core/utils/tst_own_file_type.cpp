@@ -41,6 +41,16 @@ void useTitle(const QString& title) {
   profile->appTitle = title;
   GlobalController::setAppProfile(std::move(profile));
 }
+
+// The application's open dialog on `folder`, for files of `extensions`; `done` once it is closed.
+QCoro::Task<> pickOpenIn(QString folder, QStringList extensions, bool* done) {
+  FileOpenRequest request;
+  request.title = QStringLiteral("Open");
+  request.extensions = std::move(extensions);
+  request.initialLocation = std::move(folder);
+  co_await FilePicker::instance().pickOpen(request);
+  *done = true;
+}
 }  // namespace
 
 class TstOwnFileType : public QObject {
@@ -112,15 +122,7 @@ class TstOwnFileType : public QObject {
     QTemporaryDir folder;
     QVERIFY(TestSupport::writeFile(folder.filePath(QStringLiteral("Evening News.kvnd")), R"({"scripts":[]})"));
     bool done = false;
-    auto pick = [&]() -> QCoro::Task<> {
-      FileOpenRequest request;
-      request.title = QStringLiteral("Open");
-      request.extensions = {QStringLiteral("kvnd"), QStringLiteral("txt")};
-      request.initialLocation = folder.path();
-      co_await FilePicker::instance().pickOpen(request);
-      done = true;
-    };
-    spawn(pick());
+    spawn(pickOpenIn(folder.path(), {QStringLiteral("kvnd"), QStringLiteral("txt")}, &done));
     QFileDialog* dialog = TestSupport::shownFileDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->nameFilters().at(1), name + QStringLiteral(" (*.kvnd)"));
@@ -139,6 +141,51 @@ class TstOwnFileType : public QObject {
     const QModelIndex type = file.siblingAtColumn(2);
     QTRY_VERIFY(list->columnWidth(2) >= list->fontMetrics().horizontalAdvance(model->data(type).toString()));
     QVERIFY(dialog->grab().save(TestSupport::artifactPath(picture)));
+    dialog->reject();
+    QTRY_VERIFY(done);
+    AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+
+  // Sizes and dates in the list follow the interface language too, not the system's (English
+  // here): "10,39 Kio" and a French date in French.
+  void qtsDialogWritesSizesAndDatesInTheInterfaceLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en_US";
+    QTest::newRow("French") << "fr_FR";
+    QTest::newRow("Spanish") << "es_ES";
+  }
+
+  void qtsDialogWritesSizesAndDatesInTheInterfaceLanguage() {
+    QFETCH(QString, language);
+    useTitle(QStringLiteral("Kestrivane"));
+    AppTranslations::setCurrentLocale(AppTranslations::getLocale(language));
+    const QLocale shown = AppTranslations::getLocale(language);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Evening News.txt"));
+    QVERIFY(TestSupport::writeFile(path, QByteArray(10640, 'a')));
+    bool done = false;
+    spawn(pickOpenIn(folder.path(), {QStringLiteral("txt")}, &done));
+    QFileDialog* dialog = TestSupport::shownFileDialog();
+    QVERIFY(dialog);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    QVERIFY(list && files);
+    QTRY_VERIFY(files->index(path).isValid());
+    // What the list shows: its own model's rows, found by the file's name.
+    QModelIndex row;
+    QTRY_VERIFY([&] {
+      const QModelIndex parent = list->rootIndex();
+      for (int r = 0; r < list->model()->rowCount(parent); ++r)
+        if (list->model()->index(r, 0, parent).data().toString() == QLatin1String("Evening News.txt"))
+          return (row = list->model()->index(r, 0, parent)).isValid();
+      return false;
+    }());
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QCOMPARE(row.siblingAtColumn(1).data().toString(), shown.formattedDataSize(10640));
+    QCOMPARE(row.siblingAtColumn(3).data().toString(), shown.toString(modified, QLocale::ShortFormat));
+    if (language != QLatin1String("en_US"))
+      QVERIFY(row.siblingAtColumn(1).data().toString() != QLocale(QLocale::English).formattedDataSize(10640));
+    QVERIFY(dialog->grab().save(TestSupport::artifactPath(QStringLiteral("file-dialog-sizes-%1.png").arg(language))));
     dialog->reject();
     QTRY_VERIFY(done);
     AppTranslations::setCurrentLocale(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -1,6 +1,9 @@
 // The page frame in a real window: drawer modes, the developer gesture, navigation, About and the log export.
+#include <algorithm>
+#include <cstdlib>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -27,7 +30,10 @@
 #include "globals/widgets/app_scaffold.h"
 #include "globals/widgets/app_window_button.h"
 #include "globals/widgets/material_icons.h"
+#include "modules/settings/settings_page.h"
 #include "routes/app_pages.h"
+#include "core/utils/focus_ring.h"
+#include "support/accessible_walk.h"
 #include "support/app_routes.h"
 #include "support/picture_contrast.h"
 #include "support/test_support.h"
@@ -67,6 +73,13 @@ class TstAppScaffold : public QObject {
     if (target) QTest::mouseRelease(target, Qt::LeftButton);
   }
   static constexpr int TapLongPressMs = 500;
+  // The keys that press a focused button: Return, the keypad's Enter and Space.
+  static void _keysThatPress() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
   QWidget* _titleText() const { return _frame()->findChild<QWidget*>(QStringLiteral("appScaffoldTitleText")); }
 
  private Q_SLOTS:
@@ -187,12 +200,7 @@ class TstAppScaffold : public QObject {
   }
 
   // A keyboard user reaches a screen from the drawer with Return as with Space.
-  void drawerEntriesGoWithReturnAndSpace_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Return") << int(Qt::Key_Return);
-    QTest::newRow("Enter") << int(Qt::Key_Enter);
-    QTest::newRow("Space") << int(Qt::Key_Space);
-  }
+  void drawerEntriesGoWithReturnAndSpace_data() { _keysThatPress(); }
   void drawerEntriesGoWithReturnAndSpace() {
     QFETCH(int, key);
     _show(QStringLiteral("/editor"), 1000);
@@ -205,15 +213,149 @@ class TstAppScaffold : public QObject {
     _navigator->replace(QStringLiteral("/editor"));
   }
 
+  // At 600 px the drawer button is a Tab stop; Space, Return or Enter opens the drawer, whose
+  // current entry takes the keys; Tab goes round the drawer's entries only, Escape closes it back to
+  // the button, and an entry leads to its screen with the keys there.
+  void narrowDrawerIsUsedWithTheKeyboardAlone_data() { _keysThatPress(); }
+  void narrowDrawerIsUsedWithTheKeyboardAlone() {
+    QFETCH(int, key);
+    const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    _show(QStringLiteral("/editor"), 600);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    AppScaffold* frame = _frame();
+    QToolButton* button = frame->drawerButton();
+    QVERIFY(button->isVisible());
+    // Tab from wherever the keys are reaches it.
+    if (!QApplication::focusWidget()) _window->setFocus();
+    for (int i = 0; i < 60 && QApplication::focusWidget() != button; ++i) {
+      QWidget* now = QApplication::focusWidget();
+      QTest::keyClick(now ? now : _window, Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+    QTest::keyClick(button, Qt::Key(key), modifiers);
+    QTRY_VERIFY(frame->isDrawerOpen() && frame->drawer()->isVisible());
+    AppDrawerEntry* editor = frame->drawer()->entry(QStringLiteral("/editor"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      QVERIFY2(now && frame->drawer()->isAncestorOf(now), "Tab left the open drawer");
+      if (auto* entry = qobject_cast<AppDrawerEntry*>(now)) visited << entry->text();
+    }
+    for (const char* name : {"Remote", "Settings", "About", "Editor"})
+      QVERIFY2(visited.contains(QString::fromLatin1(name)), name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame->isDrawerOpen());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+    QTRY_VERIFY(!frame->drawer()->isVisible());
+
+    QTest::keyClick(button, Qt::Key(key), modifiers);
+    QTRY_VERIFY(frame->isDrawerOpen());
+    while (QApplication::focusWidget() != frame->drawer()->entry(QStringLiteral("/settings")))
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    QTRY_COMPARE(_controller->currentRoute, QStringLiteral("/settings"));
+    // The keys are on the new screen, not left behind on the one that went.
+    QTRY_VERIFY(QApplication::focusWidget() && _navigator->currentPage()->isAncestorOf(QApplication::focusWidget()));
+    _navigator->replace(QStringLiteral("/editor"));
+  }
+
+  // Tab walks every screen of the frame round once, wide and narrow: each stop is a control with a
+  // name for a screen reader, none frames the whole page, and the narrow drawer button is one.
+  void everyScreenIsWalkedThroughNamedControls_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("changed");
+    for (const char* route : {"/editor", "/remote", "/settings"})
+      for (int width : {600, 1000})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(route).arg(width))) << route << width << false;
+    // A value changed makes the rows at the top anew; Tab still reaches them first.
+    for (int width : {600, 1000})
+      QTest::newRow(qPrintable(QStringLiteral("/settings %1 after a change").arg(width))) << "/settings" << width << true;
+  }
+  void everyScreenIsWalkedThroughNamedControls() {
+    QFETCH(QString, route);
+    QFETCH(int, width);
+    QFETCH(bool, changed);
+    FocusRing::install();
+    _show(route, width, 700);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    QWidget* page = _navigator->currentPage();
+    if (changed) {
+      QPointer<QWidget> toggled = page->findChild<QWidget*>(QStringLiteral("settingsRow-") + SettingsPage::syncCursorKey);
+      QVERIFY(toggled);
+      QAbstractButton* control = toggled->findChild<QAbstractButton*>();
+      QVERIFY(control);
+      control->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(control, Qt::Key_Space);
+      QTRY_VERIFY(!toggled || !toggled->isVisible());
+      page->setFocus();
+    }
+    QList<QWidget*> stops;
+    QStringList faults;
+    // From where the screen leaves the keys, the first Tab.
+    if (!QApplication::focusWidget()) page->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : _window, Qt::Key_Tab);
+    QWidget* now = nullptr;
+    while ((now = QApplication::focusWidget()) && page->isAncestorOf(now) && !stops.contains(now) && stops.size() < 200) {
+      stops << now;
+      const QSize size = now->size();
+      if (size.width() * size.height() > page->width() * page->height() / 2)
+        faults << QStringLiteral("%1 frames most of the page").arg(QString::fromLatin1(now->metaObject()->className()));
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(now);
+      if (!node || node->text(QAccessible::Name).trimmed().isEmpty())
+        faults << QStringLiteral("%1 #%2 has no name").arg(QString::fromLatin1(now->metaObject()->className()), now->objectName());
+      QTest::keyClick(now, Qt::Key_Tab);
+    }
+    QVERIFY(stops.size() > 2);
+    QCOMPARE(stops.contains(_frame()->drawerButton()), width <= AppScaffold::wideWidth);
+    // Tab reads the screen as the eye does: from the title bar down, a row at a time.
+    auto readingTop = [this](QWidget* stop) {
+      for (QWidget* up = stop->parentWidget(); up && up != _window; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(stop))
+          return area->mapTo(_window, QPoint()).y() + stop->mapTo(area->widget(), QPoint()).y();
+      return stop->mapTo(_window, QPoint()).y();
+    };
+    // The wide window's drawer is a column of its own beside the page.
+    stops.removeIf([this](QWidget* stop) { return _frame()->drawer()->isAncestorOf(stop); });
+    const auto first = std::min_element(stops.begin(), stops.end(), [&](QWidget* a, QWidget* b) {
+      return readingTop(a) < readingTop(b);
+    });
+    std::rotate(stops.begin(), first, stops.end());
+    for (int i = 1; i < stops.size(); ++i) {
+      QWidget* before = stops[i - 1];
+      QWidget* after = stops[i];
+      const int beforeMiddle = readingTop(before) + before->height() / 2;
+      const int afterMiddle = readingTop(after) + after->height() / 2;
+      // On one row when each one's middle lies within the other.
+      const bool oneRow = std::abs(afterMiddle - beforeMiddle) < std::min(before->height(), after->height()) / 2;
+      const bool backwards = oneRow ? after->mapTo(_window, QPoint()).x() < before->mapTo(_window, QPoint()).x()
+                                    : afterMiddle < beforeMiddle;
+      if (backwards)
+        faults << QStringLiteral("%1 comes by Tab after %2, though it is read before it")
+                      .arg(TestSupport::announced(after), TestSupport::announced(before));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    const QStringList unnamed = TestSupport::unnamedControls(_window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
+  }
+
   // The modal drawer lets the page show through, blurred: its entries, the selected one too, read
   // on what is really behind them, measured in the picture the window shows.
   void narrowDrawerEntriesReadOnWhatShowsThrough_data() {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light") << false << "en_US";
+    QTest::newRow("dark") << true << "en_US";
+    QTest::newRow("dark, French") << true << "fr_FR";
   }
   void narrowDrawerEntriesReadOnWhatShowsThrough() {
     QFETCH(bool, dark);
+    QFETCH(QString, language);
+    AppTranslations::setCurrentLocale(QLocale(language));
     _theme(dark ? Brightness::dark : Brightness::light);
     _show(QStringLiteral("/editor"), 600);
     AppScaffold* frame = _frame();
@@ -222,6 +364,7 @@ class TstAppScaffold : public QObject {
     _save(QStringLiteral("frame-narrow-drawer-%1.png").arg(dark ? "dark" : "light"));
     const QImage shot = _window->grab().toImage();
     QVERIFY(frame->drawer()->entry(QStringLiteral("/editor"))->isSelected());
+    QList<QPair<QString, QColor>> inks;
     for (AppDrawerEntry* entry : frame->drawer()->entries()) {
       if (!entry->isVisible()) continue;
       const QRect box(entry->mapTo(_window, QPoint(8, 2)), QSize(entry->width() - 16, entry->height() - 4));
@@ -230,9 +373,24 @@ class TstAppScaffold : public QObject {
       const double text = TestSupport::textContrast(shot, label), mark = TestSupport::textContrast(shot, icon);
       QVERIFY2(text >= 4.5, qPrintable(QStringLiteral("%1 text %2").arg(entry->text()).arg(text)));
       QVERIFY2(mark >= 3.0, qPrintable(QStringLiteral("%1 icon %2").arg(entry->text()).arg(mark)));
+      // The entries not chosen all write in one colour, a long name over a lighter page too: the
+      // core of their letters, the pixel farthest from what is around them.
+      if (entry->isSelected()) continue;
+      const QColor ground = TestSupport::groundOf(shot, label);
+      QColor core = ground;
+      for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+          if (TestSupport::contrastRatio(shot.pixelColor(x, y), ground) > TestSupport::contrastRatio(core, ground))
+            core = shot.pixelColor(x, y);
+      inks << QPair<QString, QColor>(entry->text(), core);
     }
+    for (const auto& [name, ink] : inks)
+      QVERIFY2(TestSupport::near(ink.rgb(), inks.first().second.rgb(), 6),
+               qPrintable(QStringLiteral("%1 writes in %2, %3 in %4")
+                              .arg(name, ink.name(), inks.first().first, inks.first().second.name())));
     frame->closeDrawer();
     QTRY_VERIFY(!frame->drawer()->isVisible());
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
   }
 
   void unknownRouteIsReportedAndTheScreenStays() {

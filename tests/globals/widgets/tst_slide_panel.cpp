@@ -5,33 +5,32 @@
 #include <QScrollBar>
 #include <cmath>
 #include <QtTest>
+#include "core/utils/theme_applier.h"
+#include "core/values/app_themes.h"
+#include "core/values/readable_colors.h"
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/slide_panel.h"
 #include "globals/widgets/slide_panel_button.h"
 #include "globals/widgets/slide_panel_card.h"
 #include "globals/widgets/slide_panel_grabber.h"
 #include "support/panel_pixels.h"
+#include "support/picture_contrast.h"
 #include "support/test_support.h"
 
 using Status = SlidePanelAnimation::Status;
 
 namespace {
 
-QPalette themePalette(bool dark) {
-  QPalette p = QApplication::palette();
-  p.setColor(QPalette::Highlight, QColor(0x2465DF));
-  p.setColor(QPalette::Link, QColor(0x45A5F3));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::Window, dark ? QColor(0x303030) : QColor(0xFAFAFA));
-  p.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-  p.setColor(QPalette::Base, dark ? QColor(0x424242) : QColor(Qt::white));
-  return p;
+// The theme as the application applies it: its palette, and the theme the panels read beside it.
+const AppThemeData& applyTheme(bool dark, AppThemeName name = AppThemeName::blue) {
+  ThemeApplier::apply(AppThemes::getThemeData(name, dark ? Brightness::dark : Brightness::light));
+  return AppThemes::currentTheme();
 }
 
 // A page with some content under its panels, as a screen would have.
 std::unique_ptr<QWidget> makePage(QSize size = {900, 600}, bool dark = false) {
+  applyTheme(dark);
   auto page = std::make_unique<QWidget>();
-  page->setPalette(themePalette(dark));
   page->setAutoFillBackground(true);
   auto* content = new QLabel(page.get());
   content->setWordWrap(true);
@@ -363,6 +362,46 @@ class TestSlidePanel : public QObject {
     MaterialIcons::setFontPathForTesting(MaterialIcons::defaultFontPath());
   }
 
+  // In light brightness the card fades from the theme's light colour at the top to its primary
+  // colour at the bottom, each only deepened as far as its white or dark labels need.
+  void cardFadesFromTheLightToThePrimaryColour_data() {
+    QTest::addColumn<AppThemeName>("name");
+    for (AppThemeName name : {AppThemeName::blue, AppThemeName::red, AppThemeName::purple, AppThemeName::green,
+                              AppThemeName::yellow})
+      QTest::newRow(qPrintable(appThemeNameToString(name))) << name;
+  }
+
+  void cardFadesFromTheLightToThePrimaryColour() {
+    QFETCH(AppThemeName, name);
+    const AppThemeData& theme = applyTheme(false, name);
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    page->resize(400, 600);
+    SlidePanelOptions o;
+    o.anchor = Anchor::left;
+    o.alignment = PanelAlignment::center;
+    o.margin = QMargins(8, 8, 8, 8);
+    auto* panel = new SlidePanel(buttons({"play_arrow", "settings", "search", "add", "remove"}), o, page.get());
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const QImage shot = page->grab().toImage();
+    const QRect plate = panel->card()->plateRect().toAlignedRect();
+    const int x = plate.left() + int(SlidePanelCard::cornerRadius) + 2;
+    auto at = [&](int y) { return shot.pixelColor(panel->card()->mapTo(page.get(), QPoint(x, y))); };
+    const QColor label = theme.onPrimary;
+    const QColor top = ReadableColors::readableOn(theme.secondary, {label}, ReadableColors::textTarget);
+    const QColor bottom = ReadableColors::readableOn(theme.primary, {label}, ReadableColors::textTarget);
+    auto describe = [](const QColor& c) { return c.name(); };
+    QVERIFY2(TestSupport::near(at(plate.top() + 1).rgb(), top.rgb(), 8),
+             qPrintable(describe(at(plate.top() + 1)) + " at the top, not " + describe(top)));
+    QVERIFY2(TestSupport::near(at(plate.bottom() - 1).rgb(), bottom.rgb(), 8),
+             qPrintable(describe(at(plate.bottom() - 1)) + " at the bottom, not " + describe(bottom)));
+    // Where the two colours stay apart once readable (green's meet), the card is no flat plate.
+    if (!TestSupport::near(top.rgb(), bottom.rgb(), 16))
+      QVERIFY2(!TestSupport::near(at(plate.top() + 1).rgb(), at(plate.bottom() - 1).rgb(), 8), "no gradient");
+    QVERIFY(shot.save(TestSupport::artifactPath("slide-panel-gradient-" + appThemeNameToString(name) + ".png")));
+  }
+
   void screenshots_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
@@ -398,7 +437,8 @@ class TestSlidePanel : public QObject {
     if (dark)
       for (SlidePanel* panel : panels) {
         int seen = 0;
-        const QString mismatch = TestSupport::cardGroundMismatch(open, page.get(), panel->card(), 0xFF424242, seen);
+        const QRgb surface = AppThemes::currentTheme().surface.rgb();
+        const QString mismatch = TestSupport::cardGroundMismatch(open, page.get(), panel->card(), surface, seen);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QVERIFY(seen > 50);
       }

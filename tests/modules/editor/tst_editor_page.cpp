@@ -64,6 +64,8 @@
 #include "modules/editor/widgets/toolbar_icon_button.h"
 #include "modules/editor/widgets/toolbar_text_color_button.h"
 #include "modules/prompter/script_layout.h"
+#include "globals/widgets/slide_panel_card.h"
+#include "support/accessible_walk.h"
 #include "support/long_lines.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -384,6 +386,87 @@ class TestEditorPage : public QObject {
     QCOMPARE(_text(), QStringLiteral("Good evening news\n"));
     QVERIFY(!_page->dirtyIndicatorShown());
     QVERIFY(undo->isEnabled());
+  }
+
+  // The text colour is set from the keyboard alone: Tab along the toolbar reaches the colour
+  // button, Space or Return opens the picker, the arrows go along its colours and shades, and
+  // Return takes one; the keys are then back in the text.
+  // A screen reader finds a name for every control the keyboard reaches on the editor, wide and
+  // narrow, the toolbar's icon-only buttons, the tabs and their buttons included.
+  void everyControlIsNamedForAScreenReader_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1100;
+    QTest::newRow("narrow") << 600;
+  }
+  void everyControlIsNamedForAScreenReader() {
+    QFETCH(int, width);
+    _show(width);
+    const Json text = Json::array({Json{{"insert", "Tonight\n"}}});
+    _open({{QStringLiteral("Opening"), text}, {QStringLiteral("Weather"), text}});
+    QTRY_VERIFY(_page->activeDocumentView());
+    const QStringList unnamed = TestSupport::unnamedControls(_frame);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
+    EditorDocument* view = _page->activeDocumentView();
+    QStringList names;
+    for (const char* button : {"undo", "redo", "bold", "clearFormat", "align_left", "align_justify"})
+      names << QAccessible::queryAccessibleInterface(view->toolbarButton(QString::fromLatin1(button)))->text(QAccessible::Name);
+    QCOMPARE(names, QStringList({"Undo", "Redo", "Bold", "Clear Formatting", "Align Left", "Justify"}));
+    // The find panel, open, is walked too.
+    _focusText();
+    QTest::keyClick(view->textEdit(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::inView);
+    const QStringList unnamedInPanel = TestSupport::unnamedControls(_frame);
+    QVERIFY2(unnamedInPanel.isEmpty(), qPrintable(unnamedInPanel.join(QStringLiteral("\n"))));
+    QCOMPARE(TestSupport::announced(_page->findForm()->findField()), QStringLiteral("EditableText \"Text to find...\""));
+  }
+
+  void theTextColourIsSetFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+  }
+  void theTextColourIsSetFromTheKeyboard() {
+    QFETCH(int, key);
+    _show();
+    _open({{QStringLiteral("Opening"), Json::array({Json{{"insert", "Tonight the bridge opens\n"}}})}});
+    EditorDocument* view = _page->activeDocumentView();
+    QTextEdit* edit = view->textEdit();
+    _focusText();
+    QTextCursor word = edit->textCursor();
+    word.setPosition(12);
+    word.setPosition(18, QTextCursor::KeepAnchor);  // "bridge"
+    edit->setTextCursor(word);
+    QTest::keyClick(edit, Qt::Key_F6);
+    QTRY_VERIFY(view->toolbar()->isAncestorOf(QApplication::focusWidget()));
+    for (int i = 0; i < 20 && QApplication::focusWidget() != view->colorButton(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->colorButton()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(view->colorButton())->text(QAccessible::Name), QStringLiteral("Text Color"));
+    QTest::keyClick(view->colorButton(), Qt::Key(key));
+    QTRY_VERIFY(_inPrompt<MaterialColorPicker>());
+    auto* picker = _inPrompt<MaterialColorPicker>();
+    // To the group strip, then along it to pink.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != picker->groupStrip(); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker->groupStrip()));
+    const Qt::Key along = picker->isLandscape() ? Qt::Key_Right : Qt::Key_Down;
+    QTest::keyClick(picker->groupStrip(), Qt::Key_Home);
+    QTest::keyClick(picker->groupStrip(), along);
+    QTest::keyClick(picker->groupStrip(), along);
+    QCOMPARE(picker->groupStrip()->nameOf(picker->groupStrip()->current()), QStringLiteral("Pink"));
+    QTest::keyClick(picker->groupStrip(), Qt::Key_Space);
+    QCOMPARE(picker->selectedGroup(), 2);
+    QTest::keyClick(picker->groupStrip(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker->shadeStrip()));
+    QTest::keyClick(picker->shadeStrip(), Qt::Key_Home);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(picker->shadeStrip(), along);
+    QCOMPARE(picker->shadeStrip()->nameOf(5), QStringLiteral("Pink 500"));
+    QTest::keyClick(picker->shadeStrip(), Qt::Key_Return);
+    QTRY_VERIFY(!_inPrompt<MaterialColorPicker>());
+    QTRY_VERIFY(view->colorButton()->isToggledColor());
+    const Json written = RichTextCodec::toOperations(*edit->document());
+    QCOMPARE(dumpJson(written[1]), QStringLiteral(R"({"insert":"bridge","attributes":{"color":"#e91e63"}})"));
+    QTRY_VERIFY(edit->hasFocus());
   }
 
   void toolbarFormatsTheSelectionAndClearFormatKeepsBookmarks() {
@@ -896,6 +979,43 @@ class TestEditorPage : public QObject {
     QCoro::waitFor(_controller->saveAsDocument());
     const auto saved = UniversalDocument::fromText(TestSupport::readFile(native));
     QCOMPARE(dumpJsonStd(saved->scripts[0]->toJson()["document"]), dumpJsonStd(RichTextCodec::normalized(lines(line))));
+  }
+
+  // The open find panel covers none of the first lines, whatever the width (the toolbar above the
+  // text wraps onto more lines in a narrow window), with the caret at the start or further down.
+  void theFindPanelLeavesTheFirstLinesInView_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("caretLine");
+    for (int width : {420, 600, 1100})
+      for (int caretLine : {0, 3}) QTest::newRow(qPrintable(QStringLiteral("%1 px, caret on line %2").arg(width).arg(caretLine))) << width << caretLine;
+  }
+  void theFindPanelLeavesTheFirstLinesInView() {
+    QFETCH(int, width);
+    QFETCH(int, caretLine);
+    Json ops = Json::array();
+    for (int i = 0; i < 40; ++i)
+      ops.push_back(Json{{"insert", toStd(QStringLiteral("Line %1 of the evening news, long enough to reach the right edge of the page.\n").arg(i))}});
+    _show(width);
+    _open({{QStringLiteral("Show"), ops}});
+    _focusText();
+    ScriptTextEdit* edit = _page->activeDocumentView()->textEdit();
+    QTextCursor caret(edit->document()->findBlockByNumber(caretLine));
+    edit->setTextCursor(caret);
+    QTest::keyClick(edit, Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::inView);
+    QTRY_VERIFY(_page->findForm()->findField()->hasFocus());
+    const SlidePanelCard* card = _page->findPanel()->card();
+    const QRect plate(card->mapToGlobal(card->plateRect().topLeft().toPoint()), card->plateRect().size().toSize());
+    for (int line = 0; line < 2; ++line) {
+      const QRect shown = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(line)));
+      const QRect global(edit->viewport()->mapToGlobal(shown.topLeft()), QSize(edit->viewport()->width(), shown.height()));
+      QVERIFY2(!global.intersects(plate), qPrintable(QStringLiteral("line %1 at %2 under the panel down to %3")
+                                                          .arg(line).arg(global.top()).arg(plate.bottom())));
+      QVERIFY(edit->viewport()->rect().contains(shown));
+    }
+    _click(_page->activeDocumentView()->toolbarButton(QStringLiteral("findReplace")));
+    QTRY_COMPARE(_page->findPanel()->status(), SlidePanelAnimation::Status::outOfView);
+    QCOMPARE(edit->topClearance(), 0);
   }
 
   // The selected match never hides under the find panel, further down the script or on its first line.

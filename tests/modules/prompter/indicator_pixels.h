@@ -50,7 +50,14 @@ inline ValueReading readValue(const QImage& shown, const QImage& text, const QIm
   QRgb card = 0;
   for (auto it = cardCounts.constBegin(); it != cardCounts.constEnd(); ++it)
     if (it.value() > cardCounts.value(card)) card = it.key();
-  auto isStroke = [&](int x, int y) { return contrastRatio(QColor(opaque(alone.pixel(x, y))), QColor(card)) >= 15; };
+  // Cores: the pixels nearly as far from the card as the farthest, whatever opacity the strokes
+  // are laid down at.
+  double farthest = 1;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      farthest = std::max(farthest, contrastRatio(QColor(opaque(alone.pixel(x, y))), QColor(card)));
+  const double core = 1 + (farthest - 1) * 0.7;
+  auto isStroke = [&](int x, int y) { return contrastRatio(QColor(opaque(alone.pixel(x, y))), QColor(card)) >= core; };
   std::vector<QRgb> strokes[2], ground[2];  // [1]: with a letter beneath
   for (int y = box.top(); y <= box.bottom(); ++y)
     for (int x = box.left(); x <= box.right(); ++x) {

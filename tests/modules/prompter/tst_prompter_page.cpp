@@ -29,6 +29,7 @@
 #include "modules/prompter/widgets/prompter_view.h"
 #include "modules/prompter/widgets/remote_panel.h"
 #include "support/picture_contrast.h"
+#include "support/accessible_walk.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -105,6 +106,7 @@ class TestPrompterPage : public QObject {
   void indicatorItems();
   void panelButtonsSendTheirActions();
   void controlBoxAndInputSources();
+  void everyControlIsNamedForAScreenReader();
   void hoverOpacities();
   void menus();
   void panelsRememberTheirState();
@@ -443,6 +445,22 @@ void TestPrompterPage::controlBoxAndInputSources() {
   auto tap = std::dynamic_pointer_cast<const GestureInputCommand>(s.model.commands.back());
   QVERIFY(tap && tap->gestureType == InputGestureTypes::tap);
   QVERIFY(s.page->view()->hasFocus());
+}
+
+// A screen reader finds a name for every control the keyboard reaches on the running prompter, the
+// text view holding the keys included, and for the close button, which shows only an icon.
+void TestPrompterPage::everyControlIsNamedForAScreenReader() {
+  Screen s(false, [](FakePrompterPageModel& m) {
+    m.voiceAvailable = true;
+    m.remoteAvailable = true;
+  });
+  const QStringList unnamed = TestSupport::unnamedControls(s.page.get());
+  QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
+  QVERIFY(!TestSupport::focusableControls(s.page.get()).isEmpty());
+  auto* close = s.page->findChild<PrompterIconButton*>(QStringLiteral("prompterCloseButton"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(close)->text(QAccessible::Name), QStringLiteral("Close"));
+  auto* voice = s.page->findChild<PrompterIconButton*>(QStringLiteral("prompterVoiceScrollButton"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(voice)->text(QAccessible::Name), voice->toolTip());
 }
 
 void TestPrompterPage::hoverOpacities() {

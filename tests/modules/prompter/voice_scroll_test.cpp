@@ -211,7 +211,13 @@ TEST_F(VoiceScrollTest, ASetUpThatFailsClosesThePrompterWithItsReason) {
        "Voice Scroll: Exception: Cannot detect any Audio Input Device"},
       {"a language not on this device",
        [](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = QStringLiteral("SRSModel-fr-../../x"); },
-       "Voice Scroll: Exception: Unable to find the downloaded Voice Language files"},
+       "Voice Scroll: Exception: Unable to find the downloaded Voice Language"},
+      {"a language whose folder went", [this](VoiceScroll& v, SpeechTest::FakeRecorder&) {
+         makeLanguage(QStringLiteral("SRSModel-es-1.0"));
+         QDir(QDir(service->basePath()).filePath(QStringLiteral("SRSModel-es-1.0"))).removeRecursively();
+         v.modelId = QStringLiteral("SRSModel-es-1.0");
+       },
+       "Voice Scroll: Exception: Unable to find the downloaded Voice Language"},
       {"a model that does not load", [&broken](VoiceScroll& v, SpeechTest::FakeRecorder&) { v.modelId = broken; },
        "Voice Scroll: Exception: The Voice Language English - (v2.0) could not be loaded. Please delete it and download it again."},
   };

@@ -1,4 +1,5 @@
 // The "/remote" screen over real services paired on 127.0.0.1, with the title bar's indicator.
+#include <functional>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "modules/remote/remote_controller.h"
 #include "modules/remote/remote_page.h"
 #include "modules/remote/widgets/remote_toggle_button.h"
+#include "support/accessible_walk.h"
 #include "support/picture_contrast.h"
 #include "support/remote_pair.h"
 #include "support/test_support.h"
@@ -125,6 +127,7 @@ class TestRemotePage : public QObject {
   void theRemoteProfileShowsOnlyTheControllerCard();
   void theStatesAndIconsReadInBothModes_data();
   void theStatesAndIconsReadInBothModes();
+  void aScreenReaderReadsEachLabelBeforeItsValue();
 
  private:
   std::unique_ptr<GlobalController> global;
@@ -317,4 +320,29 @@ void TestRemotePage::theStatesAndIconsReadInBothModes() {
 }
 
 QTEST_MAIN(TestRemotePage)
+// Read in the order of the accessible tree, each card says a row's label, then its value.
+void TestRemotePage::aScreenReaderReadsEachLabelBeforeItsValue() {
+  Device host(global.get(), pair->host.get());
+  QStringList read;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    if (!node || node->state().invisible) return;
+    if (node->role() == QAccessible::StaticText || node->role() == QAccessible::EditableText)
+      read << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+  };
+  walk(QAccessible::queryAccessibleInterface(host.page));
+  const QList<QPair<QString, QString>> rows{{QStringLiteral("Active"), QStringLiteral("No")},
+                                            {QStringLiteral("Host ID"), QStringLiteral("(Not Available)")},
+                                            {QStringLiteral("Controlled By"), QStringLiteral("(None)")},
+                                            {QStringLiteral("Connected"), QStringLiteral("No")}};
+  for (const auto& [label, value] : rows) {
+    const qsizetype at = read.indexOf(label);
+    QVERIFY2(at >= 0, qPrintable(label + QStringLiteral(" not read in ") + read.join(QStringLiteral(" | "))));
+    QVERIFY2(read.value(at + 1) == value, qPrintable(label + QStringLiteral(" is not followed by ") + value +
+                                                     QStringLiteral(" in ") + read.join(QStringLiteral(" | "))));
+  }
+  // The field says its label as its name, after the label itself.
+  QVERIFY(read.indexOf(QStringLiteral("Enter Host ID")) < read.lastIndexOf(QStringLiteral("Enter Host ID")));
+}
+
 #include "tst_remote_page.moc"

@@ -436,6 +436,63 @@ class TstActionAssignmentContent : public QObject {
     QVERIFY(sheet->changed());
   }
 
+  // After an edit the rows are built again: the keyboard stays on the action it edited, which is
+  // scrolled into view, whichever way the edit came (each add dialog, a chip's removal), even for
+  // the last action in a window short enough to scroll. Driven with the keyboard alone.
+  void theKeyboardStaysOnTheActionJustEdited_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("action");
+    for (const char* edit : {"keyboard", "gesture", "media", "remove"})
+      for (A action : {A::previousScript, A::nextScript, A::scrollUp})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(edit).arg(int(action)))) << edit << int(action);
+  }
+  void theKeyboardStaysOnTheActionJustEdited() {
+    QFETCH(QString, edit);
+    QFETCH(int, action);
+    const A edited = A(action);
+    _window->resize(900, 520);
+    ActionAssignmentContent* sheet = _open();
+    QVERIFY(sheet);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    const int before = int(_chipLabels(edited).size());
+    if (edit == QLatin1String("remove")) {
+      QVERIFY(before > 0);
+      QAbstractButton* remove = sheet->chips(edited).first()->deleteButton();
+      remove->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(remove->hasFocus());
+      _key(Qt::Key_Space);
+      _press("OK");
+    } else {
+      MenuIconButton* add = sheet->addButton(edited);
+      add->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(add->hasFocus());
+      _key(Qt::Key_Space);
+      QVERIFY(add->menu() && QTest::qWaitForWindowExposed(add->menu()));
+      const QStringList kinds{QStringLiteral("keyboard"), QStringLiteral("gesture"), QStringLiteral("media")};
+      for (int i = 0; i <= int(kinds.indexOf(edit)); ++i) QTest::keyClick(add->menu(), Qt::Key_Down);
+      QTest::keyClick(add->menu(), Qt::Key_Return);
+      QVERIFY(_waitDialog());
+      if (edit == QLatin1String("keyboard")) {
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        _key(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        _key(Qt::Key_Return);
+      } else {
+        // The selection box holds the first free input; OK takes it.
+        _press("OK");
+      }
+    }
+    QTRY_COMPARE(_prompts->openCount(), 1);
+    QTRY_VERIFY(int(_chipLabels(edited).size()) != before);
+    MenuIconButton* now = sheet->addButton(edited);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(now));
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    const QRect shown(now->mapTo(scroll->viewport(), QPoint(0, 0)), now->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("the button at %1,%2 lies outside the view").arg(shown.x()).arg(shown.y())));
+  }
+
   void importOfOnlyCloseGivesOneRowAndSaveStoresOnlyThat() {
     ActionAssignmentContent* sheet = _open();
     _picker.answer(_file(QStringLiteral("only-close.json"), onlyCloseFile));

@@ -46,6 +46,8 @@
 #include "modules/settings/widgets/menu_icon_button.h"
 #include "routes/app_pages.h"
 #include "support/app_routes.h"
+#include "support/accessible_walk.h"
+#include "core/utils/focus_ring.h"
 #include "support/picture_contrast.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
@@ -428,6 +430,91 @@ class TstSettingsPage : public QObject {
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
   }
 
+  // On every theme and mode, the frame of each framed stop stands out from the ground around it
+  // and from the control inside it: the page's gradient of the theme's colours, a filled button, a
+  // switch, a dark card.
+  void theFocusFrameStandsOutOnEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("dark");
+    for (const char* theme : {"blue", "red", "purple", "green", "yellow"})
+      for (bool dark : {false, true})
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(theme, dark ? "dark" : "light"))) << theme << dark;
+  }
+  void theFocusFrameStandsOutOnEveryTheme() {
+    QFETCH(QString, theme);
+    QFETCH(bool, dark);
+    _open(ProfileModes::main);
+    QCoro::waitFor(_global->changeTheme(theme, dark ? ThemeMode::dark : ThemeMode::light, true));
+    QTRY_COMPARE(_global->isDarkMode(), dark);
+    QTest::qWait(50);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window));
+    QWidget* first = _page()->control<QWidget>(QStringLiteral("Language"));
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+    QWidget* screen = _navigator->currentPage();
+    QList<QWidget*> seen;
+    QStringList faint;
+    while (QWidget* now = QApplication::focusWidget()) {
+      if (!screen->isAncestorOf(now) || seen.contains(now) || seen.size() > 400) break;
+      seen << now;
+      QCoreApplication::processEvents();
+      auto* ring = now->findChild<QWidget*>(QStringLiteral("focusRing"), Qt::FindDirectChildrenOnly);
+      const QRect box(now->mapTo(_window, QPoint(0, 0)), now->size());
+      if (ring && ring->isVisible() && _window->rect().contains(box)) {
+        const double shown = TestSupport::frameStandsOut(_window->grab().toImage(), box, FocusRing::width);
+        if (shown < 0.9)
+          faint << QStringLiteral("%1 \"%2\" %3").arg(QString::fromLatin1(now->metaObject()->className()),
+                                                      now->accessibleName()).arg(shown, 0, 'f', 2);
+      }
+      QTest::keyClick(now, Qt::Key_Tab);
+      QTRY_VERIFY(QApplication::focusWidget() != now);
+    }
+    QVERIFY(seen.size() > 10);
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral(", "))));
+  }
+
+  // A screen reader finds a name, in the interface's language, for every control it can reach, and
+  // each switch is a check box with its state, each slider a slider with its value.
+  void everyControlIsNamedForAScreenReader_data() {
+    QTest::addColumn<ProfileModes>("mode");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("main") << ProfileModes::main << "en_US";
+    QTest::newRow("voice in French") << ProfileModes::voice << "fr_FR";
+  }
+  void everyControlIsNamedForAScreenReader() {
+    QFETCH(ProfileModes, mode);
+    QFETCH(QString, locale);
+    _open(mode);
+    AppTranslations::setCurrentLocale(QLocale(locale));
+    _navigator->replace(QStringLiteral("/editor"));
+    _navigator->replace(QStringLiteral("/settings"));
+    QTRY_VERIFY(_page() && _page()->isVisible());
+    const QStringList unnamed = TestSupport::unnamedControls(_window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
+    for (const QString& key : _page()->rowKeys()) {
+      auto* control = _page()->control<QWidget>(key);
+      if (!control || control->focusPolicy() == Qt::NoFocus) continue;
+      const QString said = TestSupport::announced(control);
+      if (auto* toggle = qobject_cast<AppSwitch*>(control))
+        QVERIFY2(said.startsWith(QStringLiteral("CheckBox")) &&
+                     said.endsWith(toggle->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked")),
+                 qPrintable(key + ": " + said));
+      // A button that says its value ("Inactive", "Configure...") is described by its row's title.
+      if (auto* button = qobject_cast<QAbstractButton*>(control); button && !button->text().isEmpty())
+        QVERIFY2(!control->accessibleDescription().isEmpty() && control->accessibleDescription() != button->text(),
+                 qPrintable(key + ": " + said));
+    }
+    if (mode == ProfileModes::voice)
+      QCOMPARE(_page()->control<QWidget>(QStringLiteral("voiceScroll"))->accessibleDescription(), tr_(QStringLiteral("voiceScroll")));
+    for (StopSlider* slider : _page()->findChildren<StopSlider*>()) {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(slider);
+      QVERIFY(node && node->role() == QAccessible::Slider && node->valueInterface());
+      QVERIFY2(!node->text(QAccessible::Name).isEmpty(), qPrintable(TestSupport::announced(slider)));
+    }
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+  }
+
   void themeMenuNamesEachThemeInItsColour_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
@@ -472,6 +559,9 @@ class TstSettingsPage : public QObject {
       const QRect icon(row.left() + 2, row.top() + 4, 44, row.height() - 8);
       const QRect label(row.left() + 46, row.top() + 4, row.width() - 46 - 44, row.height() - 8);
       QVERIFY2(inked(icon, colour, ground) > 15, qPrintable(name + " icon"));
+      // Its swatch shows where it is on the menu: an edge that stands out by 3:1.
+      const double edge = TestSupport::textContrast(shot, icon);
+      QVERIFY2(edge >= 3.0, qPrintable(QStringLiteral("%1 swatch %2").arg(name).arg(edge)));
       // The name reads as a text must, in a colour of the theme's own hue.
       QColor ink = ground;
       for (int y = label.top(); y <= label.bottom(); ++y)
@@ -566,6 +656,12 @@ class TstSettingsPage : public QObject {
       if (!chip->isVisible() || !_window->rect().contains(QRect(chip->mapTo(_window, QPoint(0, 0)), chip->size()))) continue;
       const double remove = measure(chip->deleteButton());
       QVERIFY2(remove >= 3.0, qPrintable(QStringLiteral("remove %1").arg(remove)));
+      // The chip's label is a text on the chip.
+      auto* label = chip->findChild<QLabel*>(QStringLiteral("actionAssignmentChipLabel"));
+      QVERIFY(label);
+      const QRect text(label->mapTo(_window, QPoint(0, 0)), label->size());
+      const double read = TestSupport::textContrast(shot, text);
+      QVERIFY2(read >= 4.5, qPrintable(QStringLiteral("label %1: %2").arg(chip->label()).arg(read)));
     }
     for (auto* add : sheet->findChildren<MenuIconButton*>()) {
       if (!add->objectName().startsWith(QLatin1String("actionAssignmentAdd-")) || !add->isVisible()) continue;

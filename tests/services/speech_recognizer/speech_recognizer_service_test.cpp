@@ -381,7 +381,7 @@ TEST_F(ServiceTest, OnlyTheVoiceEditionOpensTheSpeechLibraryAtStart) {
 }
 
 // Its folder went while the application ran: the first use that finds it gone clears it, saves the
-// settings and tells their views; the message names the language in the interface's language.
+// settings and tells their views. The language keeps the catalogue's name in every interface language.
 TEST_F(ServiceTest, AnActiveLanguageFoundGoneWhenItIsLoadedIsClearedSavedAndShown) {
   initialize();
   makeLanguage("SRSModel-fr-1.0");
@@ -398,7 +398,7 @@ TEST_F(ServiceTest, AnActiveLanguageFoundGoneWhenItIsLoadedIsClearedSavedAndShow
   const struct {
     const char* locale;
     const char* name;
-  } names[] = {{"en_US", "French - (v1.0)"}, {"fr_FR", "Français - (v1.0)"}, {"es_ES", "Francés - (v1.0)"}};
+  } names[] = {{"en_US", "French - (v1.0)"}, {"fr_FR", "French - (v1.0)"}, {"es_ES", "French - (v1.0)"}};
   for (const auto& n : names) {
     AppTranslations::setCurrentLocale(QLocale(QString::fromLatin1(n.locale)));
     EXPECT_EQ(service->getVoiceLanguageFriendlyName(QStringLiteral("SRSModel-fr-1.0")).toStdString(), n.name);

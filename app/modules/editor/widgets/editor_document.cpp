@@ -447,6 +447,7 @@ QWidget* EditorDocument::_buildToolbar() {
   // takes it on a click, and typing after Bold or an alignment would go nowhere.
   bar->setFocusPolicy(Qt::ClickFocus);
   bar->setFocusProxy(_edit);
+  bar->setAccessibleName(tr_(QStringLiteral("editorToolbarName")));
   auto* flow = new CenteredFlowLayout(bar, 2);
   flow->setContentsMargins(4, 2, 4, 2);
   auto divider = [&] {
@@ -510,6 +511,15 @@ QWidget* EditorDocument::_buildToolbar() {
                                   });
     _alignment->addButton(b);
   }
+  // What a screen reader says of the buttons that show only an icon and no tooltip of their own.
+  static constexpr std::pair<const char*, const char*> names[] = {
+      {"undo", "editorUndo"},           {"redo", "editorRedo"},           {"bold", "editorFormatBold"},
+      {"italic", "editorFormatItalic"}, {"underline", "editorFormatUnderline"},
+      {"clearFormat", "editorClearFormat"}, {"align_left", "editorAlignLeft"}, {"align_center", "editorAlignCenter"},
+      {"align_right", "editorAlignRight"},  {"align_justify", "editorAlignJustify"}};
+  for (const auto& [name, key] : names)
+    if (ToolbarIconButton* b = toolbarButton(QString::fromLatin1(name))) b->setAccessibleName(tr_(QString::fromLatin1(key)));
+  _colorButton->setAccessibleName(tr_(QStringLiteral("editorTextColor")));
   return bar;
 }
 

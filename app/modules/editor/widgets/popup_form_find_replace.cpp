@@ -37,6 +37,10 @@ PopupFormFindReplace::PopupFormFindReplace(EditorController* controller, std::fu
   _next->setObjectName(QStringLiteral("findNext"));
   _close = new ToolbarIconButton(QStringLiteral("close"), 20, QString(), this);
   _close->setObjectName(QStringLiteral("findClose"));
+  // Icons a screen reader names; the fields are named by the hint they show.
+  _previous->setAccessibleName(tr_(QStringLiteral("editorFindPreviousMatch")));
+  _next->setAccessibleName(tr_(QStringLiteral("editorFindNextMatch")));
+  _close->setAccessibleName(tr_(QStringLiteral("dialogClose")));
   top->addWidget(_previous);
   top->addWidget(_counter);
   top->addWidget(_next);
@@ -57,6 +61,8 @@ PopupFormFindReplace::PopupFormFindReplace(EditorController* controller, std::fu
   _replaceField->setObjectName(QStringLiteral("replaceField"));
   _replaceField->setFixedWidth(fieldWidth);
   _replaceField->setPlaceholderText(tr_(QStringLiteral("editorFindReplaceReplaceWithTextHint")));
+  _findField->setAccessibleName(_findField->placeholderText());
+  _replaceField->setAccessibleName(_replaceField->placeholderText());
   _replaceButton = new QPushButton(tr_(QStringLiteral("editorFindReplaceReplaceButton")), this);
   _replaceButton->setObjectName(QStringLiteral("replaceButton"));
   _replaceAllButton = new QPushButton(tr_(QStringLiteral("editorFindReplaceReplaceAllButton")), this);

@@ -1,5 +1,6 @@
 #include "modules/editor/widgets/toolbar_icon_button.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include "globals/widgets/material_icons.h"
@@ -8,12 +9,19 @@ ToolbarIconButton::ToolbarIconButton(const QString& icon, int iconSize, const QS
     : QToolButton(parent), _icon(icon), _iconSize(iconSize), _color(palette().color(QPalette::WindowText)) {
   setObjectName(icon);
   setToolTip(toolTip);
-  setAccessibleName(toolTip);
   // Reached by the keyboard (Tab, F6) but not taken by a click: a click leaves the keyboard in the
   // text, with the caret where it was.
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   setAutoRaise(true);
+}
+
+bool ToolbarIconButton::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTipChange) {
+    if (accessibleName().isEmpty() || accessibleName() == _namedAfter) setAccessibleName(toolTip());
+    _namedAfter = toolTip();
+  }
+  return QToolButton::event(event);
 }
 
 void ToolbarIconButton::setIconName(const QString& icon) {

@@ -21,10 +21,14 @@ class APP_EXPORT ToolbarIconButton : public QToolButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A screen reader names the button by its tooltip, whenever that changes (a shortcut added, a
+  // language changed), unless it was given a name of its own.
+  bool event(QEvent* event) override;
 
  private:
   QString _icon;
   int _iconSize;
   QColor _color;
   bool _outlined = false;
+  QString _namedAfter;  // the tooltip the accessible name was taken from
 };

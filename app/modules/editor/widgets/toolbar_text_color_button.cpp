@@ -1,10 +1,12 @@
 #include "modules/editor/widgets/toolbar_text_color_button.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextCursor>
 #include <QTextEdit>
 #include "core/async.h"
+#include "core/utils/logical_keys.h"
 #include "core/utils/misc_helper.h"
 #include "core/values/app_themes.h"
 #include "core/window_manager.h"
@@ -16,7 +18,8 @@ ToolbarTextColorButton::ToolbarTextColorButton(const QString& icon, int iconSize
                                                QWidget* parent)
     : QAbstractButton(parent), _icon(icon), _iconSize(iconSize), _normalIconColor(palette().color(QPalette::WindowText)) {
   setObjectName(QStringLiteral("toolbarTextColorButton"));
-  setFocusPolicy(Qt::NoFocus);
+  // Reached by the keyboard (Tab, F6) as the toolbar's other buttons, not taken by a click.
+  setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::PointingHandCursor);
   const int side = qRound(iconSize * buttonFactor);
   setFixedSize(side, side);
@@ -67,6 +70,16 @@ QColor ToolbarTextColorButton::fillColor() const {
 void ToolbarTextColorButton::setNormalIconColor(const QColor& color) {
   _normalIconColor = color;
   update();
+}
+
+void ToolbarTextColorButton::keyPressEvent(QKeyEvent* event) {
+  // Space presses it as any button; Return too, as the toolbar's other buttons.
+  if (LogicalKeys::isPlainReturn(*event)) {
+    animateClick();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 QSize ToolbarTextColorButton::sizeHint() const {

@@ -37,6 +37,7 @@ class APP_EXPORT ToolbarTextColorButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _didChangeEditingValue();

@@ -1,4 +1,5 @@
 #include "modules/prompter/widgets/prompter_icon_button.h"
+#include <QEvent>
 #include <QPainter>
 #include "globals/widgets/material_icons.h"
 
@@ -8,6 +9,14 @@ PrompterIconButton::PrompterIconButton(const QString& icon, const QColor& color,
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_Hover);
   setFixedSize(sizeHint());
+}
+
+bool PrompterIconButton::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTipChange) {
+    if (accessibleName().isEmpty() || accessibleName() == _namedAfter) setAccessibleName(toolTip());
+    _namedAfter = toolTip();
+  }
+  return QAbstractButton::event(event);
 }
 
 QSize PrompterIconButton::sizeHint() const { return {iconSize + 2 * margin, iconSize + 2 * margin}; }

@@ -30,10 +30,13 @@ class APP_EXPORT PrompterIconButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A screen reader names the button by its tooltip unless it was given a name of its own.
+  bool event(QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
+  QString _namedAfter;
   QString _icon;
   QColor _color;
   double _opacity;

@@ -241,6 +241,14 @@ void PrompterIndicators::paintEvent(QPaintEvent*) {
   }
   p.end();
   QPainter out(this);
+  // The cards hide what scrolls beneath them, whatever the row's opacity: a bright letter passing
+  // behind a value would otherwise show through it. What is drawn on them takes that opacity.
+  out.setRenderHint(QPainter::Antialiasing);
+  for (int i = 0; i < _items.size(); ++i) {
+    QPainterPath shape;
+    shape.addRoundedRect(itemRect(i).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    out.fillPath(shape, cardGround);
+  }
   out.setOpacity(_opacity);
   out.drawImage(QPointF(0, 0), _layer);
 }

@@ -74,6 +74,7 @@ QWidget* SettingsVoiceScrollPage::createFramed() {
   back->setIconSize(QSize(24, 24));
   back->setIcon(icon(QStringLiteral("close"), 24, AppThemes::getPrimaryTextColor(), back->devicePixelRatioF()));
   back->setToolTip(tr_(QStringLiteral("voiceScrollBack")));
+  back->setAccessibleName(back->toolTip());
   QObject::connect(back, &QToolButton::clicked, back, [] {
     if (Navigator* navigator = Navigator::instance()) navigator->back();
   });

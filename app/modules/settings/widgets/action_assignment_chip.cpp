@@ -10,6 +10,7 @@
 #include "globals/widgets/material_icons.h"
 #include "globals/widgets/settings_row.h"
 #include "modules/settings/models/action_assignment_edits.h"
+#include "translations/app_translations.h"
 
 namespace {
 QColor chipFill(const AppThemeData& theme) {
@@ -41,6 +42,7 @@ ActionAssignmentChip::ActionAssignmentChip(CommandPtr command, QWidget* parent)
   _delete->setCursor(Qt::PointingHandCursor);
   _delete->setFixedSize(deleteSize + 4, deleteSize + 4);
   _delete->setIconSize(QSize(deleteSize, deleteSize));
+  _delete->setAccessibleName(tr_(QStringLiteral("actionAssignmentChipRemove"), {_label->text()}));
   layout->addWidget(_delete);
   connect(_delete, &QToolButton::clicked, this, &ActionAssignmentChip::removeRequested);
   _refresh();
@@ -77,7 +79,14 @@ void ActionAssignmentChip::setMaximumChipWidth(int width) {
 void ActionAssignmentChip::_refresh() {
   const qreal ratio = devicePixelRatioF();
   const QString icon = iconName(*_command);
-  const QColor text = palette().color(QPalette::WindowText);
+  // The label reads on the chip, which lies on a row's value box on the sheet: the body text's
+  // colour, taken as far from those grounds as a text needs.
+  const AppThemeData& theme = AppThemes::currentTheme();
+  QList<QColor> chips;
+  for (const QColor& sheet : {theme.background, theme.surface})
+    chips << ReadableColors::over(chipFill(theme), ReadableColors::over(QColor::fromRgba(SettingsRow::boxFill), sheet));
+  const QColor text = ReadableColors::readableOn(palette().color(QPalette::WindowText), chips, ReadableColors::textTarget);
+  _label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
   _icon->setPixmap(icon.isEmpty() ? QPixmap() : MaterialIcons::pixmap(icon, iconSize, text, ratio));
   _delete->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("cancel"), deleteSize, markColor(), ratio)));
   const int room = std::max(24, _maxWidth - padding - 4 - iconSize - deleteSize - 4 - 2 * gap);
@@ -98,11 +107,7 @@ QSize ActionAssignmentChip::sizeHint() const {
 
 QColor ActionAssignmentChip::markColor() {
   const AppThemeData& theme = AppThemes::currentTheme();
-  const auto over = [](const QColor& top, const QColor& below) {
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
-                            top.blueF() * a + below.blueF() * (1 - a));
-  };
+  const auto over = ReadableColors::over;
   // The marks lie on the sheet, on a row's value box and on a chip in that box.
   QList<QColor> grounds;
   for (const QColor& sheet : {theme.background, theme.surface}) {

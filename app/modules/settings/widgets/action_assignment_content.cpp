@@ -198,7 +198,7 @@ void ActionAssignmentContent::_buildHeader() {
   _layout->insertWidget(0, _header);
 }
 
-void ActionAssignmentContent::_buildRows() {
+void ActionAssignmentContent::_buildRows(std::optional<PrompterActions> edited) {
   while (QLayoutItem* item = _rowsLayout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();
@@ -248,6 +248,19 @@ void ActionAssignmentContent::_buildRows() {
   }
   _rowsLayout->addStretch(1);
   _fitChips();
+  if (edited) _keepKeyboardOn(*edited);
+}
+
+void ActionAssignmentContent::_keepKeyboardOn(PrompterActions action) {
+  // The old row's button had the keys and went with the rebuild; its row's new one takes them once
+  // the new rows are shown and placed, and is scrolled into view.
+  QTimer::singleShot(0, this, [this, action] {
+    MenuIconButton* add = addButton(action);
+    if (!add || !add->isVisible()) return;
+    _column->layout()->activate();
+    _scroll->ensureWidgetVisible(add, 8, 24);
+    add->setFocus(Qt::TabFocusReason);
+  });
 }
 
 void ActionAssignmentContent::_fitChips() {
@@ -462,7 +475,7 @@ QCoro::Task<> ActionAssignmentContent::removeChip(PrompterActions action, Comman
   if (!self || !agreed.value_or(false)) co_return;
   Edits::removeLike(_edited, action, *command);
   _markChanged();
-  _buildRows();
+  _buildRows(action);
 }
 
 // --- add dialogs
@@ -518,7 +531,7 @@ QCoro::Task<> ActionAssignmentContent::showAddKeyboard(PrompterActions action) {
   if (!self || !result || !*captured) co_return;
   if (Edits::addKeyboard(_edited, action, **captured)) {
     _markChanged();
-    _buildRows();
+    _buildRows(action);
   }
 }
 
@@ -537,7 +550,7 @@ QCoro::Task<> ActionAssignmentContent::showAddGesture(PrompterActions action) {
   if (!self || !result) co_return;
   if (Edits::addGesture(_edited, action, enumFromName<InputGestureTypes>(result->toString()))) {
     _markChanged();
-    _buildRows();
+    _buildRows(action);
   }
 }
 
@@ -591,6 +604,6 @@ QCoro::Task<> ActionAssignmentContent::showAddMedia(PrompterActions action) {
   if (!self || !result) co_return;
   if (Edits::addMedia(_edited, action, enumFromName<MediaEventTypes>(result->toString()))) {
     _markChanged();
-    _buildRows();
+    _buildRows(action);
   }
 }

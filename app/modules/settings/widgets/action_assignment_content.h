@@ -3,6 +3,7 @@
 // and Reset, Import, Export, Save and Close. It edits a copy of the settings' assignments and
 // writes it back only on Save; every add dialog that listens for media keys stops when it closes.
 // Escape is its Close, and closing the window with unsaved edits asks Close's question first.
+#include <optional>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -71,7 +72,9 @@ class APP_EXPORT ActionAssignmentContent : public QWidget {
 
  private:
   void _buildHeader();
-  void _buildRows();
+  // With the action just edited, whose row keeps the keyboard.
+  void _buildRows(std::optional<PrompterActions> edited = std::nullopt);
+  void _keepKeyboardOn(PrompterActions action);
   void _fitChips();
   void _markChanged();
   QCoro::Task<> _closeWindowAfterAsking();

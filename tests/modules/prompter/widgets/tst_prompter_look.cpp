@@ -133,15 +133,17 @@ class TestPrompterLook : public QObject {
       const double contrast = contrastIn(shot, area.translated(indicators->pos()));
       QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 at %2,%3").arg(contrast).arg(area.x()).arg(area.y())));
     }
-    // Each value's strokes, laid down at the indicators' opacity, stand out from what is right
-    // beside them as a text should; and in both modes each sits on a card of its own.
+    // Each value sits on a card of its own, in both modes, that hides what passes beneath it: its
+    // strokes, laid down on the card at the indicators' opacity, stand out from what is right
+    // beside them as a text should.
     const double opacity = 0.6;
     const QColor text = AppThemes::getPrimaryTextColor();
-    const QColor ink = QColor::fromRgbF(text.redF() * opacity + under.redF() * (1 - opacity),
-                                        text.greenF() * opacity + under.greenF() * (1 - opacity),
-                                        text.blueF() * opacity + under.blueF() * (1 - opacity));
     for (int i = 0; i < indicators->items().size(); ++i) {
       const QRect card = indicators->itemRect(i).toAlignedRect().translated(indicators->pos());
+      const QColor ground = TestSupport::groundOf(shot, QRect(card.left() + 2, card.center().y() - 1, 3, 3));
+      const QColor ink = QColor::fromRgbF(text.redF() * opacity + ground.redF() * (1 - opacity),
+                                          text.greenF() * opacity + ground.greenF() * (1 - opacity),
+                                          text.blueF() * opacity + ground.blueF() * (1 - opacity));
       const QRect value(card.left(), card.top() + 6, card.width(), 22);
       int inked = 0;
       const double contrast = TestSupport::inkContrast(shot, value, ink, &inked);

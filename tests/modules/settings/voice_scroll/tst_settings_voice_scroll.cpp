@@ -27,6 +27,7 @@
 #include "modules/settings/voice_scroll/widgets/voice_language_offer_list.h"
 #include "modules/settings/voice_scroll/widgets/voice_level_meter.h"
 #include "routes/app_pages.h"
+#include "support/accessible_walk.h"
 #include "support/app_routes.h"
 #include "services/speech_recognizer/speech_test_support.h"
 #include "support/http_test_server.h"
@@ -205,30 +206,93 @@ class TstSettingsVoiceScroll : public QObject {
   }
 
   // A switch that is on shows the theme's colour in both modes, as every other settings switch
-  // does, never the title text's white.
+  // does, never the title text's white; in dark mode made light enough to stand out from its tile
+  // (the red theme's own colour is nearly as dark as the tile).
   void switchesThatAreOnShowTheThemesColour_data() {
+    QTest::addColumn<AppThemeName>("name");
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    for (AppThemeName name : {AppThemeName::blue, AppThemeName::red, AppThemeName::purple, AppThemeName::green,
+                              AppThemeName::yellow})
+      for (bool dark : {false, true})
+        QTest::newRow(qPrintable(appThemeNameToString(name) + (dark ? " dark" : " light"))) << name << dark;
   }
   void switchesThatAreOnShowTheThemesColour() {
+    QFETCH(AppThemeName, name);
     QFETCH(bool, dark);
-    ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, dark ? Brightness::dark : Brightness::light));
+    ThemeApplier::apply(AppThemes::getThemeData(name, dark ? Brightness::dark : Brightness::light));
     _open({english}, english);
     const auto mic = [this] { return _page()->findChild<AppSwitch*>(QStringLiteral("voiceScrollUseMicOnHost")); };
     QTest::mouseClick(mic(), Qt::LeftButton);
     QTRY_VERIFY(mic() && mic()->isChecked());
     QTest::mouseMove(_window, QPoint(2, _window->height() - 2));
-    const QColor expected = AppThemes::currentTheme().toggleColor(ToggleState{true, false});
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    const QColor colour = AppThemes::currentTheme().toggleColor(ToggleState{true, false});
     for (AppSwitch* toggle : {_page()->languageSwitch(0), mic()}) {
       QVERIFY(toggle && toggle->isChecked());
-      const QImage shot = toggle->grab().toImage();
-      // The thumb of a switch that is on, at the track's right end.
-      const QColor thumb = shot.pixelColor(shot.width() / 2 + 10, shot.height() / 2);
-      QVERIFY2(TestSupport::near(thumb.rgb(), expected.rgb(), 8),
-               qPrintable(QStringLiteral("%1: %2, not %3").arg(toggle->objectName(), thumb.name(), expected.name())));
+      toggle->update();
+      QCoreApplication::processEvents();
+      const QImage shot = _window->grab().toImage();
+      const QRect box(toggle->mapTo(_window, QPoint(0, 0)), toggle->size());
+      // The thumb of a switch that is on, at the track's right end, and the tile around it.
+      const QColor thumb = shot.pixelColor(box.center() + QPoint(10, 0));
+      const QColor tile = shot.pixelColor(box.topLeft() + QPoint(1, 1));
+      const QString what = QStringLiteral("%1: %2 on %3").arg(toggle->objectName(), thumb.name(), tile.name());
+      if (dark) {
+        QVERIFY2(qAbs(thumb.hslHue() - colour.hslHue()) <= 12, qPrintable(what + ", not of " + colour.name()));
+        QVERIFY2(TestSupport::contrastRatio(thumb, tile) >= 3.0, qPrintable(what));
+      } else {
+        QVERIFY2(TestSupport::near(thumb.rgb(), colour.rgb(), 8), qPrintable(what + ", not " + colour.name()));
+      }
     }
     ThemeApplier::apply(AppThemes::getThemeData(AppThemeName::blue, Brightness::light));
+  }
+
+  // A screen reader names every control it can reach, in the interface's language; switches are
+  // check boxes with their state, sliders sliders with their value. The languages keep the
+  // catalogue's names in every interface language.
+  void everyControlIsNamedForAScreenReader_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("width");
+    for (int width : {1000, 640}) {
+      QTest::newRow(qPrintable(QStringLiteral("English %1").arg(width))) << "en_US" << width;
+      QTest::newRow(qPrintable(QStringLiteral("French %1").arg(width))) << "fr_FR" << width;
+      QTest::newRow(qPrintable(QStringLiteral("Spanish %1").arg(width))) << "es_ES" << width;
+    }
+  }
+  void everyControlIsNamedForAScreenReader() {
+    QFETCH(QString, locale);
+    QFETCH(int, width);
+    AppTranslations::setCurrentLocale(QLocale(locale));
+    _window->resize(width, 720);
+    _open({french, english}, english);
+    // Narrow, the way back is the title bar's close button.
+    QTRY_COMPARE(_page()->narrowBackButton()->isVisible(), width < 960);
+    QCOMPARE(_rowLabels(), QStringList({"English - (v1.0) [bold]", "French - (v1.0)"}));
+    const QStringList unnamed = TestSupport::unnamedControls(_window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
+    const QList<AppSwitch*> switches = _page()->findChildren<AppSwitch*>();
+    QVERIFY(!switches.isEmpty());
+    for (AppSwitch* toggle : switches) {
+      const QString said = TestSupport::announced(toggle);
+      QVERIFY2(said.startsWith(QStringLiteral("CheckBox \"")) && !said.startsWith(QStringLiteral("CheckBox \"\"")), qPrintable(said));
+      QVERIFY2(said.endsWith(toggle->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked")), qPrintable(said));
+    }
+    QCOMPARE(TestSupport::announced(_page()->languageSwitch(0)).section(QLatin1Char('"'), 1, 1), QStringLiteral("English - (v1.0)"));
+    if (width < 960)
+      QCOMPARE(TestSupport::announced(_page()->narrowBackButton()).section(QLatin1Char('"'), 1, 1), tr_(QStringLiteral("voiceScrollBack")));
+    const QList<StopSlider*> sliders = _page()->findChildren<StopSlider*>();
+    QVERIFY(!sliders.isEmpty());
+    for (StopSlider* slider : sliders) {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(slider);
+      QVERIFY(node && node->role() == QAccessible::Slider);
+      QAccessibleValueInterface* value = node->valueInterface();
+      QVERIFY2(value, qPrintable(TestSupport::announced(slider)));
+      QVERIFY(value->minimumValue().toDouble() <= value->currentValue().toDouble());
+      QVERIFY(value->currentValue().toDouble() <= value->maximumValue().toDouble());
+      QVERIFY2(!node->text(QAccessible::Value).isEmpty(), qPrintable(TestSupport::announced(slider)));
+    }
+    AppTranslations::setCurrentLocale(QLocale(QStringLiteral("en_US")));
+    _window->resize(1000, 720);
   }
 
   void slidersStoreTheirStopAtOnce() {
@@ -379,7 +443,7 @@ class TstSettingsVoiceScroll : public QObject {
         {"a model that does not load", {english}, english, true,
          "The Voice Language English - (v1.0) could not be loaded. Please delete it and download it again.", true},
         {"a model that does not load, in French", {french}, french, true,
-         "La Langue Vocale Français - (v1.0) n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau.", true,
+         "La Langue Vocale French - (v1.0) n'a pas pu être chargée. Veuillez la supprimer et la télécharger à nouveau.", true,
          "fr_FR"},
     };
     for (const Case& c : cases) {
