@@ -2,8 +2,11 @@
 // from the stored operations, the view built, shown and painted), and one character typed at its end
 // with the unsaved mark brought up to date and the change painted. Then a document whose script is
 // one paragraph of 8 MB: opened from its file to the first painted editor, and typed in. Medians are
-// printed as counters, the long paragraph's also against their goals. Then pastes into a shown
-// script view: a line of 4 MB without a blank, with keys typed into it after, and 450,000 short lines.
+// printed as counters, the long paragraph's also against their goals. Then a .txt of one line of
+// 4 MB of each kind whose characters are each of several units (letters with marks, emoji with
+// joiners, CJK extension B), opened and typed in. Then pastes into a shown script view: a line of
+// 4 MB without a blank, with keys typed into it after, and 450,000 short lines, with a key typed at
+// once after them.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QClipboard>
@@ -21,9 +24,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "bench_scripts.h"
 #include "bench_measure.h"
+#include "support/long_lines.h"
 #include "core/fake_prompts.h"
 #include "core/utils/fake_file_picker.h"
 #include "core/utils/theme_applier.h"
@@ -44,6 +49,14 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The keys' median and worst, set as the benchmark's counters as well.
+std::pair<double, double> keyCounters(benchmark::State& state, const std::vector<double>& keys) {
+  const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  state.counters["keyMedianMs"] = keyMs;
+  state.counters["keyWorstMs"] = keyWorstMs;
+  return {keyMs, keyWorstMs};
 }
 
 void settle() {
@@ -309,6 +322,10 @@ void typeAcross(QTextEdit* edit, std::vector<double>& keys) {
     for (int k = 0; k < 10; ++k) {
       QTextCursor cursor = edit->textCursor();
       cursor.setPosition(std::min(place + k, edit->document()->characterCount() - 1));
+      // Between two characters, not inside one of several units.
+      const QTextBlock block = cursor.block();
+      if (!block.layout()->isValidCursorPosition(cursor.positionInBlock()))
+        cursor.movePosition(QTextCursor::NextCharacter);
       edit->setTextCursor(cursor);
       edit->ensureCursorVisible();
       settle();
@@ -319,6 +336,48 @@ void typeAcross(QTextEdit* edit, std::vector<double>& keys) {
     }
   }
 }
+
+std::vector<std::string> longLineFigures;
+
+// A .txt of one line of 4 MB whose characters are each of several units, opened through the editor
+// to its painted screen; then keys typed at the line's start, in its middle and at its end, each
+// with its repaint.
+void BM_EditorOpenLineOfLongCharacters(benchmark::State& state) {
+  const LongLines::Kind& kind = LongLines::kinds()[size_t(state.range(0))];
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("line.txt"));
+  {
+    const QByteArray characters = kind.characters.toUtf8();
+    QByteArray line;
+    line.reserve(4'000'000 + characters.size());
+    while (line.size() < 4'000'000) line += characters;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(line);
+  }
+  double openMs = 0;
+  std::vector<double> keys;
+  for (auto _ : state) {
+    OpenEditor editor;
+    openMs = editor.openTimed(path);
+    QTextEdit* edit = editor.page->textEdit();
+    if (!edit || edit->document()->characterCount() < 1'000'000) {
+      state.SkipWithError("the line did not open");
+      break;
+    }
+    edit->setFocus();
+    typeAcross(edit, keys);
+  }
+  const auto [keyMs, keyWorstMs] = keyCounters(state, keys);
+  state.counters["openMs"] = openMs;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "a .txt of one line of 4 MB, %s: opened to the painted editor in %.0f ms, goal under 2000 ms; a key "
+                "typed in it %.1f ms (median), %.1f ms at worst, goal under 50 ms",
+                kind.name, openMs, keyMs, keyWorstMs);
+  longLineFigures.push_back(text);
+}
+BENCHMARK(BM_EditorOpenLineOfLongCharacters)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A paragraph of 2 MB pasted as plain text into a shown script view, then keys typed into it. Its
 // own figures, printed as it ends: the paste, and a key with its repaint (median and worst).
@@ -344,11 +403,9 @@ void BM_EditorPasteLongParagraph(benchmark::State& state) {
     typeAcross(edit, keys);
     state.ResumeTiming();
   }
-  const double pasteMs = median(pastes), keyMs = median(keys);
-  const double keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  const double pasteMs = median(pastes);
+  const auto [keyMs, keyWorstMs] = keyCounters(state, keys);
   state.counters["pasteMs"] = pasteMs;
-  state.counters["keyMedianMs"] = keyMs;
-  state.counters["keyWorstMs"] = keyWorstMs;
   std::printf("a paragraph of 2 MB pasted: the paste %.0f ms; a key typed after it %.1f ms (median), %.1f ms at worst, "
               "goal under 50 ms\n", pasteMs, keyMs, keyWorstMs);
 }
@@ -372,10 +429,8 @@ void BM_EditorPasteNoBlankLine(benchmark::State& state) {
     if (edit->document()->characterCount() < line.size()) state.SkipWithError("the line was not pasted");
     typeAcross(edit, keys);
   }
-  const double keyMs = median(keys), keyWorstMs = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  const auto [keyMs, keyWorstMs] = keyCounters(state, keys);
   state.counters["pasteMs"] = pasteMs;
-  state.counters["keyMedianMs"] = keyMs;
-  state.counters["keyWorstMs"] = keyWorstMs;
   char text[256];
   std::snprintf(text, sizeof text,
                 "a line of 4 MB without a blank pasted: the paste %.0f ms; a key typed after it %.1f ms (median), %.1f ms "
@@ -386,8 +441,11 @@ void BM_EditorPasteNoBlankLine(benchmark::State& state) {
 BENCHMARK(BM_EditorPasteNoBlankLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 450,000 short lines pasted as plain text into a shown script view with Ctrl+V, to its repaint;
-// then the time until the background layout has reached the caret and shown it, and one undo.
+// then either the time until the background layout has reached the caret and shown it, and one
+// undo; or (Arg 1) a key typed at once, before the layout reaches the caret, and the time until
+// the key's line is shown with it.
 void BM_EditorPasteManyLines(benchmark::State& state) {
+  const bool keyAtOnce = state.range(0) == 1;
   constexpr int count = 450000;
   QString lines;
   lines.reserve(count * 24);
@@ -403,29 +461,47 @@ void BM_EditorPasteManyLines(benchmark::State& state) {
     edit->viewport()->repaint();
     pasteMs = msSince(clock);
     if (edit->document()->blockCount() <= count) state.SkipWithError("the lines were not pasted");
+    if (keyAtOnce) {
+      clock.restart();
+      typeX(edit);
+    }
     // Shown: the caret's line laid out and the view scrolled to it.
     waitFor([edit] {
       const QTextLayout* layout = edit->textCursor().block().layout();
-      return layout && layout->lineCount() > 0 && edit->verticalScrollBar()->value() > 0;
+      return layout && layout->lineCount() > 0 && edit->verticalScrollBar()->value() > 0 &&
+             edit->viewport()->rect().contains(edit->cursorRect().center());
     }, 120000);
+    edit->viewport()->repaint();
     shownMs = msSince(clock);
+    if (keyAtOnce) {
+      if (!edit->textCursor().block().text().endsWith(QLatin1Char('x'))) state.SkipWithError("the key did not go in");
+      continue;
+    }
     clock.restart();
     edit->undo();
     edit->viewport()->repaint();
     undoMs = msSince(clock);
     if (edit->document()->blockCount() != 1) state.SkipWithError("the paste was not one undo step");
   }
-  state.counters["pasteMs"] = pasteMs;
-  state.counters["caretShownMs"] = shownMs;
-  state.counters["undoMs"] = undoMs;
   char text[256];
-  std::snprintf(text, sizeof text,
-                "450,000 short lines pasted: the paste %.0f ms to its repaint, the caret laid out and shown after %.0f "
-                "ms, one undo %.0f ms",
-                pasteMs, shownMs, undoMs);
+  if (keyAtOnce) {
+    state.counters["keyShownMs"] = shownMs;
+    std::snprintf(text, sizeof text,
+                  "450,000 short lines pasted: a key typed at once after the paste shown after %.0f ms, goal under "
+                  "200 ms",
+                  shownMs);
+  } else {
+    state.counters["pasteMs"] = pasteMs;
+    state.counters["caretShownMs"] = shownMs;
+    state.counters["undoMs"] = undoMs;
+    std::snprintf(text, sizeof text,
+                  "450,000 short lines pasted: the paste %.0f ms to its repaint, the caret laid out and shown after %.0f "
+                  "ms, one undo %.0f ms",
+                  pasteMs, shownMs, undoMs);
+  }
   pasteFigures.push_back(text);
 }
-BENCHMARK(BM_EditorPasteManyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPasteManyLines)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -438,6 +514,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const std::string& line : longLineFigures) std::printf("%s\n", line.c_str());
   for (const std::string& line : pasteFigures) std::printf("%s\n", line.c_str());
   if (longOpenMs > 0)
     std::printf("a paragraph of 8 MB: opened to the first painted editor: now %.0f ms, goal under 2000 ms\n", longOpenMs);

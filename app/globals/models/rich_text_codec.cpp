@@ -366,11 +366,22 @@ class BlockWriter {
   BlockWriter(OperationWriter& out, bool softLineEnds) : _out(out), _softLineEnds(softLineEnds) {}
 
   void write(const QTextBlock& block) {
+    // A soft line end that stands for the low half of a pair of surrogates: the piece ends in the
+    // high half, and the two are written together, as the one code point they are.
+    const bool ownsLastUnit = _softLineEnds && SoftLineEnds::continuesLine(block.next()) &&
+                              SoftLineEnds::standsFor(block.next()).isLowSurrogate();
+    QString held;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const CharEntry& format = _charEntry(fragment.charFormatIndex(), fragment);
       if (!format.embed) {
-        _out.text(toStd(fragment.text()), format.attributes);
+        QString text = fragment.text();
+        if (ownsLastUnit && fragment.position() + fragment.length() == block.position() + block.length() - 1 &&
+            text.back().isHighSurrogate()) {
+          held = text.back();
+          text.chop(1);
+        }
+        _out.text(toStd(text), format.attributes);
         continue;
       }
       const QString text = fragment.text();
@@ -391,7 +402,7 @@ class BlockWriter {
     // A soft line end stands for the character the line held there (a blank, mostly), in its format.
     if (_softLineEnds && SoftLineEnds::continuesLine(block.next())) {
       const QTextBlock piece = block.next();
-      _out.text(toStd(QString(SoftLineEnds::standsFor(piece))), RichTextCodec::inlineAttributesOf(piece.charFormat()));
+      _out.text(toStd(held + SoftLineEnds::standsFor(piece)), RichTextCodec::inlineAttributesOf(piece.charFormat()));
       return;
     }
     _out.text("\n", line->second);

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 #include "globals/models/rich_text_codec.h"
@@ -20,10 +21,14 @@ struct Cut {
   bool blank;
 };
 
-// Where a stretch of text without blanks is cut: at a character that is one of its own (no half of
-// a surrogate pair, no mark or joiner that belongs to its neighbours), no embed and no line break,
-// in the format of the character before it (the layout shows it in that one). near() gives one
-// after from and close to target, one after which a line may break if there is such; -1 if none.
+// Where a stretch of text without blanks is cut: at the last unit of a character (a grapheme), which
+// the line end then stands for and the piece's layout shows after the rest of that character. Best
+// where the character is that one unit and a line may break after it; else at the end of a character
+// of several units (a pair of surrogates, a letter and its marks, an emoji and its joiners); and
+// where none ends near enough (one character of thousands of marks), at the end of a code point.
+// Never at an embed, a line break or a control, and never at a change of format (the layout shows
+// the unit in the format of the one before it). near() gives the best one after from and close to
+// target, the nearest of its kind; -1 if none.
 class CharacterCuts {
  public:
   CharacterCuts(const QString& text, const QTextBlock& block) : _text(text) {
@@ -31,33 +36,43 @@ class CharacterCuts {
       _formatStarts.push_back(it.fragment().position() - block.position());
   }
 
+  // from: where the piece starts, which is where a character starts.
   qsizetype near(qsizetype from, qsizetype target) const {
-    // Only a window around target is read: the whole line, of megabytes, would be read for each cut.
+    // Only the piece is read: the whole line, of megabytes, would be read for each cut. Read from
+    // its start, its characters are told apart as they are in the line.
     const qsizetype first = std::max(from + 1, target - window), last = std::min(_text.size() - 1, target + window / 8);
     if (first >= last) return -1;
-    const qsizetype start = first - 1, length = last - first + 2;
-    const QString part = _text.mid(start, length);
-    std::vector<char> character(size_t(length) + 1, 0), lineBreak(size_t(length) + 1, 0);
+    const QString part = _text.mid(from, last - from + 1);
+    std::vector<char> character(size_t(part.size()) + 1, 0), lineBreak(size_t(part.size()) + 1, 0);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, part);
     for (qsizetype b = graphemes.toNextBoundary(); b >= 0; b = graphemes.toNextBoundary()) character[size_t(b)] = 1;
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, part);
     for (qsizetype b = lines.toNextBoundary(); b >= 0; b = lines.toNextBoundary()) lineBreak[size_t(b)] = 1;
-    qsizetype fallback = -1;
+    constexpr int best = 4;
+    std::array<qsizetype, best + 1> nearest;
+    nearest.fill(-1);
     for (qsizetype i = std::min(target, last - 1); i >= first; --i) {
-      const size_t k = size_t(i - start);
-      if (!character[k] || !character[k + 1] || !standsAlone(i)) continue;
-      if (lineBreak[k + 1]) return i;
-      if (fallback < 0) fallback = i;
+      const size_t k = size_t(i - from);
+      if (!mayStandFor(i)) continue;
+      int kind = -1;
+      if (character[k + 1]) kind = (lineBreak[k + 1] ? 2 : 0) + (character[k] ? 2 : 1);
+      else if (!_text.at(i + 1).isLowSurrogate()) kind = 0;
+      if (kind == best) return i;
+      if (kind >= 0 && nearest[size_t(kind)] < 0) nearest[size_t(kind)] = i;
     }
-    return fallback;
+    for (int kind = best - 1; kind >= 0; --kind)
+      if (nearest[size_t(kind)] >= 0) return nearest[size_t(kind)];
+    return -1;
   }
 
  private:
   static constexpr qsizetype window = pieceLength / 2;
 
-  bool standsAlone(qsizetype i) const {
+  // Whether the line end may stand for the unit at i: the last of a code point, no embed, no line
+  // break, no control and no format character (a blank aside, the only units it never shows).
+  bool mayStandFor(qsizetype i) const {
     const QChar ch = _text.at(i), before = _text.at(i - 1);
-    if (ch.isSurrogate() || ch == QChar::ObjectReplacementCharacter || before == QChar::ObjectReplacementCharacter ||
+    if (ch.isHighSurrogate() || ch == QChar::ObjectReplacementCharacter || before == QChar::ObjectReplacementCharacter ||
         ch == QChar::LineSeparator || ch.category() == QChar::Other_Format || ch.category() == QChar::Other_Control)
       return false;
     return !std::binary_search(_formatStarts.begin(), _formatStarts.end(), int(i));
@@ -68,12 +83,13 @@ class CharacterCuts {
 };
 
 // Where the line of block is cut: at blanks, a piece of about pieceLength each, or where a stretch
-// holds no blank near enough, at a character.
+// holds no blank near enough, at a character, a piece of at most characterPieceLength.
 std::vector<Cut> cutsOf(const QString& text, const QTextBlock& block) {
   std::vector<Cut> cuts;
+  if (text.size() <= longLineLength) return cuts;
   std::optional<CharacterCuts> characters;
   const QStringView view(text);
-  for (qsizetype start = 0; text.size() - start > longLineLength;) {
+  for (qsizetype start = 0; text.size() - start > characterPieceLength;) {
     // Looked for in windows only: a line without blanks would otherwise be read whole for each cut.
     qsizetype at = view.mid(start + 1, pieceLength).lastIndexOf(QLatin1Char(' '));
     if (at >= 0) at += start + 1;
@@ -81,11 +97,14 @@ std::vector<Cut> cutsOf(const QString& text, const QTextBlock& block) {
       at += start + pieceLength;
     const bool blank = at >= 0;
     if (!blank) {
+      // A piece and the unit shown after it are never longer than characterPieceLength, the last
+      // one neither (the rest is halved where it would be).
       if (!characters) characters.emplace(text, block);
-      at = characters->near(start, start + pieceLength);
+      at = characters->near(start, start + std::min<qsizetype>(characterPieceLength - 1, (text.size() - start) / 2));
+      if (at < 0) break;  // a stretch no cut will do for stays as it is
+    } else if (text.size() - at <= pieceLength / 2) {
+      break;  // a last piece too short to be worth it
     }
-    // A stretch no cut will do for, or a last piece too short to be worth it, stays as it is.
-    if (at < 0 || text.size() - at <= pieceLength / 2) break;
     cuts.push_back({at, blank});
     start = at + 1;
   }
@@ -210,6 +229,52 @@ std::unique_ptr<QTextDocument> joinedCopy(const QTextDocument& doc) {
   join(*copy);
   copy->setModified(false);
   return copy;
+}
+
+namespace {
+// The piece that ends at position, followed by a soft line end that stands for no blank.
+QTextBlock pieceEndingAt(const QTextDocument& doc, int position) {
+  const QTextBlock piece = doc.findBlock(position);
+  if (!piece.isValid() || position != piece.position() + piece.length() - 1) return {};
+  const QTextBlock next = piece.next();
+  if (!continuesLine(next) || isBlank(standsFor(next))) return {};
+  return piece;
+}
+
+// The line's last units up to the end of piece, at most units of them, across its soft line ends.
+QString lineBefore(QTextBlock piece, qsizetype units) {
+  QString text;
+  for (; piece.isValid(); piece = piece.previous()) {
+    text.prepend(piece.text().right(units - text.size()));
+    if (text.size() >= units || !continuesLine(piece)) break;
+    text.prepend(standsFor(piece));
+  }
+  return text.right(units);
+}
+}  // namespace
+
+bool insideCharacter(const QTextDocument& doc, int position) {
+  const QTextBlock piece = pieceEndingAt(doc, position);
+  if (!piece.isValid()) return false;
+  // Enough for what decides a boundary before a unit: its pair, the marks and joiners before it.
+  constexpr qsizetype context = 64;
+  const QString before = lineBefore(piece, context);
+  if (before.isEmpty()) return false;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, before + standsFor(piece.next()));
+  graphemes.setPosition(before.size());
+  return !graphemes.isAtBoundary();
+}
+
+int characterStart(const QTextDocument& doc, int position) {
+  const QTextBlock piece = pieceEndingAt(doc, position);
+  if (!piece.isValid()) return position;
+  // The piece starts where a character does (it was cut there): read from there, the characters
+  // are told apart as in the line.
+  const QString text = piece.text();
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text + standsFor(piece.next()));
+  graphemes.setPosition(text.size());
+  const qsizetype start = graphemes.isAtBoundary() ? text.size() : graphemes.toPreviousBoundary();
+  return piece.position() + int(std::max<qsizetype>(0, start));
 }
 
 QTextCursor wholeLines(const QTextCursor& cursor) {

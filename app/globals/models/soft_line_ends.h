@@ -4,10 +4,12 @@
 // thousand characters, each ending at one of its blanks, in a line end marked as soft that stands
 // for that blank. Every position stays where it was; whatever reads the script (its stored form,
 // the exports, the search, a copy, the prompter) reads the soft line end as the blank.
-// A stretch without blanks (one word of megabytes, or a script such as Chinese that has none) is
-// cut at a character of its own instead, which the soft line end then stands for. Its layout shows
-// that character at the end of the piece (as text an input method has yet to commit is shown), so
-// that it stays in view while it is held as the line end.
+// A stretch without blanks (one word of megabytes, a script such as Chinese that has none, a line of
+// emoji) is cut at the end of a character of its own instead: the soft line end stands for the last
+// 16-bit unit of that character (the low half of a pair of surrogates, a mark), and the layout shows
+// that unit at the end of the piece, after the rest of the character (as text an input method has
+// yet to commit is shown), so that the character shows whole. Where it is of more than one unit, the
+// piece's end lies inside it: no place for the caret (insideCharacter).
 #include <QString>
 #include <QTextFormat>
 #include <atomic>
@@ -25,11 +27,15 @@ constexpr int property = QTextFormat::UserProperty + 4;
 constexpr int characterProperty = QTextFormat::UserProperty + 5;
 constexpr int longLineLength = 16384;
 constexpr int pieceLength = 4096;
+// The longest piece cut at characters, the unit shown after it counted: characters of several units
+// each cost the layout far more than letters (fallback fonts, colour glyphs, many marks), and the
+// text layout shapes a run longer than 4,096 units in parts, so that a character there would show
+// in two.
+constexpr int characterPieceLength = 1024;
 
-// Cuts each line longer than longLineLength at blanks, or where a stretch has none, at characters
-// that stand alone (a character of its own, not half of a surrogate pair, no embed); throws
-// RichTextCodec::FillCancelled on cancel. Meant for a document being filled (no undo step, no
-// signal watched).
+// Cuts each line longer than longLineLength at blanks, or where a stretch has none, at the ends of
+// its characters (no embed, no line break); throws RichTextCodec::FillCancelled on cancel. Meant
+// for a document being filled (no undo step, no signal watched).
 APP_EXPORT void breakLongLines(QTextDocument& doc, const std::atomic<bool>* cancel = nullptr);
 // The same for the lines that touch positions from to to, as one edit (one undo step when part of
 // the caller's): a paste of a paragraph of megabytes is held as an opened one is.
@@ -54,6 +60,11 @@ APP_EXPORT bool showEnd(const QTextBlock& block);
 APP_EXPORT void join(QTextDocument& doc);
 // A copy of doc with its soft line ends joined; none when doc has none.
 APP_EXPORT std::unique_ptr<QTextDocument> joinedCopy(const QTextDocument& doc);
+// Whether position is the end of a piece whose soft line end stands for the last unit of a character
+// of several: a place inside that character, where the caret never rests and no edit begins or ends.
+APP_EXPORT bool insideCharacter(const QTextDocument& doc, int position);
+// Where the character that position lies inside (insideCharacter) begins, in its piece.
+APP_EXPORT int characterStart(const QTextDocument& doc, int position);
 // The cursor's selection grown to the whole lines it touches (all the pieces of each).
 APP_EXPORT QTextCursor wholeLines(const QTextCursor& cursor);
 }  // namespace SoftLineEnds

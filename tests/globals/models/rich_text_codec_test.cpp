@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <vector>
 #include <QFile>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include "globals/models/bookmark_embed.h"
 #include "globals/models/rich_text_codec.h"
 #include "globals/models/soft_line_ends.h"
+#include "support/long_lines.h"
 #include "support/test_support.h"
 
 namespace {
@@ -261,47 +264,83 @@ QString shownLine(QTextBlock& block) {
   block = block.next();
   return shown;
 }
+
+std::string linePast(const QString& characters, qsizetype units) {
+  QString line;
+  while (line.size() <= units) line += characters;
+  return line.toStdString();
+}
 }  // namespace
 
-// A long line is held as pieces, each ending in a line end that stands for one of its characters:
-// a blank where the line has blanks near enough, else a character that stands alone, which the
-// piece's layout then shows at its end. Every position stays where the list has it, the list reads
-// back exactly, and the pieces show the line. Where no character stands alone (pairs of surrogates,
-// letters with their marks) the line stays whole.
+// A long line is held as pieces, each ending in a line end that stands for one of its 16-bit units:
+// a blank where the line has blanks near enough, else the last unit of a character, which the
+// piece's layout then shows at its end after the rest of the character. Every position stays where
+// the list has it, the list reads back exactly, the pieces show the line, and each piece begins
+// where a character does (a character of thousands of marks aside, which is cut between code points).
 TEST(RichTextCodec, ALongLineIsHeldInPiecesThatReadBackAsTheLine) {
-  const size_t longLine = size_t(SoftLineEnds::longLineLength);
-  const std::string blanks = repeated("caf\xc3\xa9 ", 5 * longLine);
-  const struct {
-    const char* name;
+  const qsizetype longLine = SoftLineEnds::longLineLength;
+  const std::string blanks = repeated("caf\xc3\xa9 ", 5 * size_t(longLine));
+  struct Case {
+    std::string name;
     std::string line;
-    bool cut;
-  } cases[] = {
-      {"words", blanks, true},
-      {"one word", std::string(2 * longLine + 7, 'x'), true},
-      {"Chinese, no blanks", repeated("\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x82", 6 * longLine), true},
-      {"a blank, then none for long", "two words" + std::string(3 * longLine, 'y') + " end", true},
-      {"letters with a mark each", repeated("e\xcc\x81", 3 * longLine), false},
-      {"characters beyond the first plane", repeated("\xf0\x9f\x98\x80", 5 * longLine), false},
+    bool characters;  // each piece begins where a character does
+    int pieces = 3;   // at least
   };
+  std::vector<Case> cases = {
+      {"words", blanks, true},
+      {"one word", std::string(2 * size_t(longLine) + 7, 'x'), true},
+      {"Chinese, no blanks", repeated("\xe6\xbc\xa2\xe5\xad\x97\xe3\x80\x82", 6 * size_t(longLine)), true},
+      {"a blank, then none for long", "two words" + std::string(3 * size_t(longLine), 'y') + " end", true},
+      {"letters with a mark each", repeated("e\xcc\x81", 3 * size_t(longLine)), true},
+      {"characters beyond the first plane", repeated("\xf0\x9f\x98\x80", 5 * size_t(longLine)), true},
+      {"one character of many marks", "e" + linePast(QStringLiteral("\u0301"), 2 * longLine), false},
+  };
+  for (const LongLines::Kind& kind : LongLines::kinds()) {
+    cases.push_back({kind.name, LongLines::line(kind, 3 * longLine).toStdString(), true});
+    // Just longer than a line is held whole: one piece cut off, the rest held as one.
+    cases.push_back(
+        {std::string(kind.name) + ", just past the cutting length", LongLines::line(kind, longLine).toStdString(), true, 1});
+  }
   for (const auto& c : cases) {
     const Json ops = Json::array({Json{{"insert", "Short\n" + c.line + "\n"}},
                                   Json{{"insert", "End\n"}, {"attributes", Json{{"align", "center"}}}}});
     auto doc = RichTextCodec::toDocument(ops);
     EXPECT_EQ(doc->characterCount(), RichTextCodec::length(ops)) << c.name;
     EXPECT_EQ(dumpJsonStd(RichTextCodec::toOperations(*doc)), dumpJsonStd(RichTextCodec::normalized(ops))) << c.name;
+    const QString line = QString::fromStdString(c.line);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
     int pieces = 0, longest = 0;
+    const int lineStart = doc->begin().next().position();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
       longest = std::max(longest, block.length());
-      if (SoftLineEnds::continuesLine(block.next())) ++pieces;
+      if (!SoftLineEnds::continuesLine(block.next())) continue;
+      ++pieces;
+      // A piece cut at a character, with the unit shown after it, is short enough for its layout
+      // to take a key at once, and for the layout to shape it as one run.
+      if (SoftLineEnds::standsFor(block.next()) != QLatin1Char(' ')) {
+        EXPECT_LE(block.length(), SoftLineEnds::characterPieceLength) << c.name << " at " << block.position();
+      }
+      graphemes.setPosition(block.next().position() - lineStart);
+      if (c.characters) {
+        EXPECT_TRUE(graphemes.isAtBoundary()) << c.name << " at " << block.next().position();
+      }
+      // The piece's end lies inside a character where the line has no boundary there; the
+      // character then begins in the piece.
+      const int end = block.position() + block.length() - 1;
+      graphemes.setPosition(end - lineStart);
+      const bool inside = !graphemes.isAtBoundary();
+      EXPECT_EQ(SoftLineEnds::insideCharacter(*doc, end), inside) << c.name << " at " << end;
+      EXPECT_FALSE(SoftLineEnds::insideCharacter(*doc, end - 1)) << c.name << " at " << end - 1;
+      if (inside) {
+        EXPECT_EQ(SoftLineEnds::characterStart(*doc, end),
+                  std::max(block.position(), lineStart + int(graphemes.toPreviousBoundary())))
+            << c.name << " at " << end;
+      }
     }
-    if (c.cut) {
-      EXPECT_GE(pieces, 3) << c.name;
-      EXPECT_LE(longest, SoftLineEnds::longLineLength + 1) << c.name;
-    } else {
-      EXPECT_EQ(pieces, 0) << c.name;
-    }
+    EXPECT_GE(pieces, c.pieces) << c.name;
+    EXPECT_LE(longest, SoftLineEnds::longLineLength + 1) << c.name;
     QTextBlock block = doc->begin().next();
-    EXPECT_EQ(shownLine(block), QString::fromStdString(c.line)) << c.name;
+    EXPECT_EQ(shownLine(block), line) << c.name;
     EXPECT_EQ(block.text(), QStringLiteral("End")) << c.name;
   }
 }

@@ -12,6 +12,7 @@
 #include "globals/models/soft_line_ends.h"
 #include "globals/models/universal_document.h"
 #include "globals/models/universal_script.h"
+#include "support/long_lines.h"
 #include "support/test_support.h"
 
 namespace {
@@ -216,10 +217,13 @@ TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
   // A line longer than the text component is given whole, held as pieces that end in soft line ends.
   std::string longLine;
   for (int i = 0; longLine.size() < size_t(3 * SoftLineEnds::longLineLength); ++i) longLine += i % 7 ? "word " : "words ";
+  // And a line of emoji, cut between the halves of pairs of surrogates.
+  const std::string emoji = LongLines::line(LongLines::kinds()[1], 3 * SoftLineEnds::longLineLength).toStdString();
   const Json starts[] = {
       parseJson(readFile(TestSupport::fixture(QStringLiteral("documents/rich_ops.json"))).toStdString()),
       Json::array({Json{{"insert", "Before\n" + longLine}}, Json{{"insert", "bold"}, {"attributes", Json{{"bold", true}}}},
-                   Json{{"insert", " " + longLine + "\n"}, {"attributes", Json{{"italic", true}}}}})};
+                   Json{{"insert", " " + longLine + "\n"}, {"attributes", Json{{"italic", true}}}}}),
+      Json::array({Json{{"insert", "Before\n" + emoji + "\nAfter\n"}}})};
   quint32 seed = 99;
   auto next = [&seed](quint32 n) {
     seed = seed * 1664525u + 1013904223u;
@@ -228,7 +232,7 @@ TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
   const QString pieces[] = {QStringLiteral("x"), QStringLiteral("two words"), QStringLiteral("\n"), QStringLiteral("a\nb\n"),
                             u"caf\u00E9 \U0001F3AC"_qs, QString()};
   for (int run = 0; run < 48; ++run) {
-    const Json& start = starts[run % 6 == 5 ? 1 : 0];
+    const Json& start = starts[run % 6 == 5 ? 1 : run % 6 == 4 ? 2 : 0];
     UniversalScript script(QStringLiteral("S"), Properties::defaults(), nullptr, dumpJson(start));
     QTextDocument* doc = script.document();
     // Laid out, as in the editor: Qt says where an edit was only to a document with a layout.
@@ -275,7 +279,7 @@ TEST(UniversalScript, WritesAfterEditsWhatTheContentHolds) {
       }
       const Json expected = RichTextCodec::toOperations(*doc);
       ASSERT_EQ(dumpJsonStd(script.toJson()["document"]), dumpJsonStd(expected)) << "run " << run << " step " << step;
-      if (step == 0 && &start == &starts[1]) {
+      if (step == 0 && &start != &starts[0]) {
         EXPECT_GT(doc->blockCount(), 8) << "the long lines are held in pieces";
       }
     }

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 #include "core/background_job.h"
 #include "core/utils/import_file.h"
 #include "core/utils/load_error.h"
 #include "globals/models/soft_line_ends.h"
 #include "modules/editor/document_import.h"
+#include "support/long_lines.h"
 #include "support/test_support.h"
 
 namespace {
@@ -125,13 +127,17 @@ TEST_F(DocumentImportTest, ALineWithoutBlanksIsLaidOutSoon) {
   // Held whole, a line of megabytes without a blank took the text layout minutes: each row it
   // wrapped was looked for a place to break over the rest of the line. Held in pieces, it takes
   // seconds at most. Worked on a worker, so that a slow one fails the test instead of holding it.
-  const struct {
+  struct Case {
     const char* name;
     QByteArray text;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"one word", QByteArray(2'000'000, 'x')},
       {"Chinese", repeated("\xe6\xbc\xa2\xe5\xad\x97", 500'000)},
   };
+  // Characters of several units each, which no cut at a unit of its own would take apart.
+  for (const LongLines::Kind& kind : LongLines::kinds())
+    cases.push_back({kind.name, LongLines::line(kind, 1'000'000).toUtf8()});
   for (const auto& c : cases) {
     const QString path = file(QStringLiteral("line.txt"), c.text);
     std::atomic<bool> cancel{false};

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
@@ -57,6 +58,7 @@
 #include "modules/editor/editor_tab_controller.h"
 #include "modules/editor/widgets/bookmark_dialog.h"
 #include "modules/editor/widgets/editor_document.h"
+#include "modules/editor/models/find_replace.h"
 #include "modules/editor/widgets/popup_form_find_replace.h"
 #include "modules/editor/widgets/popup_menu_button_bookmark.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
@@ -64,6 +66,7 @@
 #include "modules/prompter/script_layout.h"
 #include "globals/widgets/slide_panel_card.h"
 #include "support/accessible_walk.h"
+#include "support/long_lines.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -886,11 +889,18 @@ class TestEditorPage : public QObject {
 
   // A line of tens of thousands of characters is held in pieces; it stays one line in the search, a
   // copy, the exports, the native save, the prompter and undo, and a line end typed into an emptied
-  // piece is a line end.
+  // piece is a line end. Whether its pieces end at blanks or inside characters of several units.
+  void aLongLineIsOneLineEverywhere_data() {
+    QTest::addColumn<QString>("line");
+    QString words;
+    for (int i = 0; words.size() < 3 * SoftLineEnds::longLineLength; ++i) words += QString::asprintf("w%05d ", i);
+    words.chop(1);
+    QTest::newRow("words") << words;
+    for (const LongLines::Kind& kind : LongLines::kinds())
+      QTest::newRow(kind.name) << LongLines::line(kind, 3 * SoftLineEnds::longLineLength);
+  }
   void aLongLineIsOneLineEverywhere() {
-    QString line;
-    for (int i = 0; line.size() < 3 * SoftLineEnds::longLineLength; ++i) line += QString::asprintf("w%05d ", i);
-    line.chop(1);
+    QFETCH(QString, line);
     _show();
     _open({{QStringLiteral("Show"), lines(line)}});
     _focusText();
@@ -900,20 +910,44 @@ class TestEditorPage : public QObject {
     QVERIFY(doc->blockCount() > 4);
     const QTextBlock second = doc->begin().next();
     QVERIFY(SoftLineEnds::continuesLine(second));
-    const QString across = line.mid(second.position() - 7, 13);  // the words on both sides of the soft end
-    QCOMPARE(across.at(6), QLatin1Char(' '));
+    // Three characters on each side of the soft end.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    characters.setPosition(second.position() - 1);
+    for (int i = 0; i < 3; ++i) characters.toPreviousBoundary();
+    const int from = int(characters.position());
+    characters.setPosition(second.position());
+    for (int i = 0; i < 3; ++i) characters.toNextBoundary();
+    const QString across = line.mid(from, characters.position() - from);
+    QVERIFY(from < second.position() - 1 && from + across.size() > second.position());
 
+    // The match across the soft end: the lines of one kind of character repeat, so Next goes on to it.
     _openFindPanel();
-    _find(across);
-    QCOMPARE(_page->findForm()->counterText(), QStringLiteral("1/1"));
+    const QList<int> matches = FindReplace::search(*doc, across);
+    const auto toTheMatch = [&] {
+      _find(across);
+      for (int i = 0; i < matches.indexOf(from); ++i) _click(_page->findForm()->nextButton());
+      QCOMPARE(edit->textCursor().selectionStart(), from);
+    };
+    toTheMatch();
+    QCOMPARE(_page->findForm()->counterText(),
+             QStringLiteral("%1/%2").arg(matches.indexOf(from) + 1).arg(matches.size()));
     edit->copy();
     QCOMPARE(QApplication::clipboard()->mimeData()->text(), across);
     QCOMPARE(QTextDocumentFragment::fromHtml(QApplication::clipboard()->mimeData()->html()).toPlainText(), across);
-    _find(across.left(6) + QLatin1Char('\n'));  // a soft end is no line end
+    _find(line.mid(from, second.position() - 1 - from) + QLatin1Char('\n'));  // a soft end is no line end
     QCOMPARE(_page->findForm()->counterText(), QStringLiteral("0"));
+    // Replaced, the match gives way to the replacement and nothing else changes.
+    toTheMatch();
+    _page->findForm()->replaceField()->setText(QLatin1Char('<') + across + QLatin1Char('>'));
+    _click(_page->findForm()->replaceButton());
+    QCOMPARE(_text(), line.left(from) + QLatin1Char('<') + across + QLatin1Char('>') + line.mid(from + across.size()) +
+                          QLatin1Char('\n'));
+    edit->undo();
+    QCOMPARE(_text(), line + QLatin1Char('\n'));
 
     QCOMPARE(TestSupport::readFile(_export(QStringLiteral("txt"))), (line + QLatin1Char('\n')).toUtf8());
     QCOMPARE(DocxHelper::textOf(TestSupport::readFile(_export(QStringLiteral("docx")))), line);
+    QCOMPARE(RtfHelper::textOf(TestSupport::readFile(_export(QStringLiteral("rtf")))), line);
     QCOMPARE(promptedLines(*_controller->activeDocument()), QStringList{line});
 
     // Centred: the whole line, which is written with one alignment.
@@ -924,21 +958,23 @@ class TestEditorPage : public QObject {
       QCOMPARE(block.blockFormat().alignment(), Qt::AlignHCenter);
     edit->undo();
 
-    // The second piece emptied, then a word and a line end typed there.
-    const int from = second.position(), to = second.position() + second.length() - 1;
+    // The second piece emptied (up to its last character where it ends inside one), then a word and
+    // a line end typed there.
     QTextCursor piece(doc);
-    piece.setPosition(from);
-    piece.setPosition(to, QTextCursor::KeepAnchor);
+    piece.setPosition(second.position());
+    piece.setPosition(second.position() + second.length() - 1, QTextCursor::KeepAnchor);
     edit->setTextCursor(piece);
+    const int start = edit->textCursor().selectionStart(), end = edit->textCursor().selectionEnd();
     QTest::keyClick(edit, Qt::Key_Delete);
     _type(QStringLiteral("new"));
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(_text(), line.left(from) + QStringLiteral("new\n") + line.mid(to) + QLatin1Char('\n'));
+    QCOMPARE(_text(), line.left(start) + QStringLiteral("new\n") + line.mid(end) + QLatin1Char('\n'));
     while (doc->isUndoAvailable()) doc->undo();
     QCOMPARE(_text(), line + QLatin1Char('\n'));
 
     // Saved after the edits, the file is what a document of the one line writes.
     const QString native = _dir.filePath(QStringLiteral("long-line.kvnd"));
+    QFile::remove(native);  // the file of the row before
     _picker.answer(native);
     QCoro::waitFor(_controller->saveAsDocument());
     const auto saved = UniversalDocument::fromText(TestSupport::readFile(native));

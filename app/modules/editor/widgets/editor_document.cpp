@@ -29,6 +29,7 @@
 #include "modules/editor/widgets/bookmark_embed_view.h"
 #include "modules/editor/widgets/bookmark_lines.h"
 #include "modules/editor/widgets/centered_flow_layout.h"
+#include "modules/editor/widgets/piece_end_caret.h"
 #include "modules/editor/widgets/popup_menu_button_bookmark.h"
 #include "modules/editor/widgets/script_paste.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
@@ -121,7 +122,7 @@ QColor inkOn(const QColor& background) {
 }
 }  // namespace
 
-ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent) {
+ScriptTextEdit::ScriptTextEdit(QWidget* parent) : QTextEdit(parent), _pieceEnds(new PieceEndCaret(this)) {
   // Where the caret takes its format from a soft line end (a piece of a long line left empty), what
   // is typed there is text, and a line end typed there a line end, not one more soft one.
   // Right after a bookmark's embed, what is typed is text, not another embed.
@@ -228,11 +229,16 @@ void ScriptTextEdit::keyPressEvent(QKeyEvent* event) {
     if (from.next().isValid() && moved.block() == from.next() && moved.atBlockStart() &&
         SoftLineEnds::continuesLine(moved.block()) && SoftLineEnds::standsFor(moved.block()) != QLatin1Char(' ')) {
       const bool select = event->matches(QKeySequence::SelectEndOfLine);
-      moved.setPosition(moved.position() - 1, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+      // Before the whole of that character, where the piece ends inside it.
+      const int end = moved.position() - 1;
+      const int before =
+          SoftLineEnds::insideCharacter(*document(), end) ? SoftLineEnds::characterStart(*document(), end) : end;
+      moved.setPosition(before, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
       setTextCursor(moved);
     }
     return;
   }
+  if (_pieceEnds->deleteKey(event)) return;
   const QTextCursor cursor = textCursor();
   const bool forward = event->key() == Qt::Key_Delete, backward = event->key() == Qt::Key_Backspace;
   // With a selection the text component makes the edit one group of its own anyway.

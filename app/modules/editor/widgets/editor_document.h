@@ -17,6 +17,7 @@ class BookmarkEmbedBuilder;
 class EditorController;
 class EmptyEmbedBuilder;
 class PopupMenuButtonBookmark;
+class PieceEndCaret;
 class Properties;
 class QButtonGroup;
 class QPropertyAnimation;
@@ -60,6 +61,7 @@ class APP_EXPORT ScriptTextEdit : public QTextEdit {
  private:
   void _showPieceEnds(int from, int to);
 
+  PieceEndCaret* _pieceEnds;
   int _topClearance = 0;
   int _sideMargin = 0;
   bool _composing = false;    // an input method's text is being written at the caret

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtTest>
@@ -38,6 +39,7 @@
 #include "modules/editor/widgets/editor_document.h"
 #include "modules/editor/widgets/toolbar_icon_button.h"
 #include "modules/prompter/script_layout.h"
+#include "support/long_lines.h"
 #include "support/test_support.h"
 #include "translations/app_translations.h"
 
@@ -400,6 +402,143 @@ class TestEditorDocument : public QObject {
     while (doc->isUndoAvailable()) doc->undo();
     QCOMPARE(EditorController::plainTextOf(*_script), QStringLiteral("Top\n"));
     QVERIFY(doc->begin().layout()->preeditAreaText().isEmpty());
+  }
+
+  // A seeded walk of keys and clicks near the ends of the pieces of a long line whose characters are
+  // each of several units, where a piece's end lies inside a character. Keys that mean the same
+  // whatever the rows (a character to the left or right, with Shift or not, Delete, Backspace, a
+  // letter) leave the line, the caret and the selection as they leave the line held whole in a plain
+  // text component beside it. After every step the caret and the selection's ends lie between
+  // characters, no half of a pair of surrogates is left alone, and each piece shows at its end the
+  // unit its line end stands for. Undone, the line is as it was.
+  void keysAtPieceEndsTakeWholeCharacters_data() {
+    QTest::addColumn<QString>("characters");
+    for (const LongLines::Kind& kind : LongLines::kinds()) QTest::newRow(kind.name) << kind.characters;
+    QTest::newRow("one word") << QStringLiteral("x");
+  }
+  void keysAtPieceEndsTakeWholeCharacters() {
+    QFETCH(QString, characters);
+    const QString line =
+        LongLines::line({"", characters}, SoftLineEnds::longLineLength + 3 * SoftLineEnds::pieceLength);
+    ScriptTextEdit* text = _show(Json::array({Json{{"insert", toStd(line + QLatin1Char('\n'))}}}));
+    QVERIFY(text);
+    QTextDocument* doc = text->document();
+    QTextEdit whole;
+    whole.setPlainText(line);
+    whole.resize(700, 500);
+    whole.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&whole));
+    const auto joined = [this] { return EditorController::plainTextOf(*_script).chopped(1); };
+    const auto place = [](QTextEdit* edit, int anchor, int position) {
+      QTextCursor cursor(edit->document());
+      cursor.setPosition(anchor);
+      cursor.setPosition(position, QTextCursor::KeepAnchor);
+      edit->setTextCursor(cursor);
+    };
+    const auto follow = [&] {
+      if (whole.toPlainText() != joined()) whole.setPlainText(joined());
+      place(&whole, text->textCursor().anchor(), text->textCursor().position());
+    };
+    struct Key {
+      const char* name;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      bool same;  // means the same on the line held whole
+    };
+    const Key keys[] = {
+        {"Right", Qt::Key_Right, Qt::NoModifier, true},        {"Left", Qt::Key_Left, Qt::NoModifier, true},
+        {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier, true}, {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, true},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, true},      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
+        {"a letter", Qt::Key_Z, Qt::NoModifier, true},          {"End", Qt::Key_End, Qt::NoModifier, false},
+        {"Shift+End", Qt::Key_End, Qt::ShiftModifier, false},   {"Home", Qt::Key_Home, Qt::NoModifier, false},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, false},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, false},
+        {"Up", Qt::Key_Up, Qt::NoModifier, false},             {"Down", Qt::Key_Down, Qt::NoModifier, false},
+    };
+    // Keys that delete a word or the rest of a row, which in a line without blanks is the rest of a
+    // piece: now and then only, so that the line keeps its pieces.
+    const Key sweeping[] = {
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier, false},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, false},
+        {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, false},
+    };
+    quint32 seed = 4343;
+    const auto next = [&seed](int n) {
+      seed = seed * 1664525u + 1013904223u;
+      return int((seed >> 8) % quint32(n));
+    };
+    // A piece's end itself, or a place between characters a few units either side of one, as a
+    // click or a key would leave the caret (never inside a character).
+    const auto nearAnEnd = [&] {
+      std::vector<int> ends;
+      for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (SoftLineEnds::continuesLine(block.next())) ends.push_back(block.position() + block.length() - 1);
+      const int end = ends.empty() ? doc->characterCount() / 2 : ends[size_t(next(int(ends.size())))];
+      if (!ends.empty() && next(3) == 0) return end;
+      QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, joined());
+      characters.setPosition(std::clamp(end + next(13) - 6, 0, doc->characterCount() - 1));
+      if (!characters.isAtBoundary()) characters.toPreviousBoundary();
+      return int(characters.position());
+    };
+    for (int step = 0; step < 160; ++step) {
+      QString did;
+      const int choice = next(10);
+      if (choice < 3) {
+        const int position = nearAnEnd();
+        const int anchor = next(4) ? position : nearAnEnd();
+        place(text, anchor, position);
+        did = QStringLiteral("placed at %1 from %2").arg(position).arg(anchor);
+        follow();
+      } else if (choice < 4) {
+        QTextCursor target(doc);
+        target.setPosition(nearAnEnd());
+        text->setTextCursor(target);
+        text->ensureCursorVisible();
+        const QPoint point = text->cursorRect(target).center() + QPoint(next(30) - 10, 0);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, point);
+        QCoreApplication::processEvents();
+        did = QStringLiteral("clicked");
+        follow();
+      } else {
+        const Key& key =
+            next(30) ? keys[size_t(next(int(std::size(keys))))] : sweeping[size_t(next(int(std::size(sweeping))))];
+        const bool same = key.same;
+        QTest::keyClick(text, key.key, key.modifiers);
+        if (same) QTest::keyClick(&whole, key.key, key.modifiers);
+        QCoreApplication::processEvents();
+        did = QString::fromLatin1(key.name);
+        if (same) {
+          QCOMPARE(joined(), whole.toPlainText());
+          QCOMPARE(text->textCursor().position(), whole.textCursor().position());
+          QCOMPARE(text->textCursor().anchor(), whole.textCursor().anchor());
+        } else {
+          follow();
+        }
+      }
+      const QTextCursor caret = text->textCursor();
+      const auto where = [&](const char* what, int at) {
+        return QStringLiteral("step %1 (%2): %3 at %4").arg(step).arg(did, QString::fromLatin1(what)).arg(at);
+      };
+      QVERIFY2(!SoftLineEnds::insideCharacter(*doc, caret.position()) && !SoftLineEnds::insideCharacter(*doc, caret.anchor()),
+               qPrintable(where("the caret lies inside a character", caret.position())));
+      const QString now = joined();
+      for (const int at : {caret.position(), caret.anchor()})
+        QVERIFY2(at == 0 || at >= now.size() || !(now.at(at - 1).isHighSurrogate() && now.at(at).isLowSurrogate()),
+                 qPrintable(where("the caret or the selection's end splits a pair", at)));
+      for (qsizetype i = 0; i < now.size(); ++i) {
+        const bool alone = (now.at(i).isHighSurrogate() && (i + 1 == now.size() || !now.at(i + 1).isLowSurrogate())) ||
+                           (now.at(i).isLowSurrogate() && (i == 0 || !now.at(i - 1).isHighSurrogate()));
+        QVERIFY2(!alone, qPrintable(where("half of a pair alone", int(i))));
+      }
+      for (QTextBlock block = doc->begin(); block.next().isValid(); block = block.next()) {
+        const QChar end = SoftLineEnds::endOf(block);
+        const QString shown = end == QLatin1Char(' ') || end == QLatin1Char('\n') ? QString() : QString(end);
+        QVERIFY2(block.layout()->preeditAreaText() == shown,
+                 qPrintable(where("the piece does not show its end", block.position())));
+      }
+    }
+    while (doc->isUndoAvailable()) doc->undo();
+    QCOMPARE(joined(), line);
   }
 
   // Hundreds of thousands of pasted lines go in as one undo step within seconds: the text layout,
