@@ -66,6 +66,13 @@ struct RemotePair {
   bool pair() { return activate() && connect(); }
 };
 
+// The object inside a Qt WebSocket that tells of the pings it receives (and answers by itself).
+inline QObject* frameReaderOf(QWebSocket* socket) {
+  for (QObject* child : socket->children())
+    if (child->metaObject()->indexOfSignal("pingReceived(QByteArray)") >= 0) return child;
+  return nullptr;
+}
+
 // A WebSocket peer driven by hand: what it received, and how its link closed.
 struct RawPeer {
   QWebSocket socket;

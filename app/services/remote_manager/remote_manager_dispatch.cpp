@@ -138,20 +138,20 @@ void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const
   _logPeerLine(false, QStringLiteral("SERVER: _onIncomingMessage actionClientInfoResponse: remoteMessage.payload: ") +
                           logMap(payload) + QStringLiteral(", serverConnections.length: ") + QString::number(_connections.size()) +
                           QLatin1Char(' ') + getServerConnectionsClientInfo());
-  const QString instance = connection->instanceId();
-  RemoteConnection* first = nullptr;
-  for (RemoteConnection* c : _connections)
-    if (!c->isRefused() && c->hasClientInfo()) {
-      first = c;
-      break;
-    }
-  if (first && first->instanceId() != instance)
+  // The controller is the link that paired, not whoever repeats what it said: its instance id
+  // and the code travel in clear at each pairing.
+  if (pairedConnection()) {
     _askToLeave(connection, QStringLiteral("remoteErrorHostAlreadyControlled"), RemoteCloseReasons::alreadyControlled);
-  else if (instance == _instanceId)
+  } else if (connection->instanceId() == _instanceId) {
     _askToLeave(connection, QStringLiteral("remoteErrorCannotConnectToHostItself"), RemoteCloseReasons::hostItself);
-  else if (isAccepted(connection)) {
+  } else {
+    _pairedConnection = connection;
     connection->onPaired();
     connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoAccepted), Json::object()}.toJson());
+    // "Controlled By" and the indicator name the controller now.
+    _updateHub.update(QString::fromLatin1(widgetIdServerConnectionsDirty));
+    Q_EMIT serverConnectionsChanged();
+    Q_EMIT stateChanged();
   }
 }
 

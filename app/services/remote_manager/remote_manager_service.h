@@ -4,6 +4,7 @@
 // the remote actions, their dispatch and the listener slots of the prompter and the editor.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -71,9 +72,10 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void setClientHostId(const QString& hostId);
   const QList<RemoteConnection*>& serverConnections() const { return _connections; }
   RemoteConnection* connectionById(const QString& id) const;
-  // Client information received, same instance as the first live link that has given its own,
-  // not this instance.
-  bool isAccepted(const RemoteConnection* connection) const;
+  // The link that paired and is still up, or nullptr: the controller. Every other link is refused
+  // while it is there, whatever it says of itself.
+  RemoteConnection* pairedConnection() const;
+  bool isAccepted(const RemoteConnection* connection) const { return connection && connection == pairedConnection(); }
   bool hasAcceptedConnections() const;
   // Links in their opening handshake and links not (or no longer) the paired controller's.
   int unpairedLinks() const;
@@ -188,6 +190,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   bool _clientBusy = false;
   QString _clientHostId;
   QList<RemoteConnection*> _connections;
+  QPointer<RemoteConnection> _pairedConnection;
   int _connectionIds = 0;
   QSet<QString> _sentDocumentPaths;
   std::optional<QString> _clientCloseNotice;

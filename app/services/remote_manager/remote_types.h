@@ -73,4 +73,6 @@ struct APP_EXPORT RemoteBudget {
   int handshakeBytes = 8 * 1024;  // an opening handshake longer than this is closed
   int unpairedLinks = 64;         // links not yet paired; past it the oldest is closed
   qint64 queuedBytes = 64ll * 1024 * 1024;  // waiting to be sent on one link; past it the link is closed
+  qint64 unpairedQueuedBytes = 64 * 1024;  // the same for a link not (yet) paired: a few short messages
+  int pingsPerSecond = 10;  // a link's peer that pings more often is closed
 };

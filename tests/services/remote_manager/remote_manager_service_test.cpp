@@ -582,3 +582,72 @@ TEST_F(RemoteManagerServiceTest, AnEndedLinkSaysWhetherTheHostClosedOrTheLinkBro
     EXPECT_FALSE(shown(hostClosed));
   }
 }
+
+// The controller is the link that paired: another link is refused with the host's reason whatever
+// it says of itself, all that the controller said included, and gets nothing of the host while the
+// controller is there. Once the controller has gone, the same Host ID pairs again.
+TEST_F(RemoteManagerServiceTest, OnlyTheLinkThatPairedDrivesTheHostWhateverAnotherLinkSaysOfItself) {
+  int documentsAsked = 0;
+  RemoteManagerService::Hooks hooks;
+  hooks.hostDocument = [&documentsAsked] {
+    ++documentsAsked;
+    return std::optional<std::pair<QString, int>>({QStringLiteral("{\"scripts\":[]}"), 0});
+  };
+  RemoteManagerService::setHooks(hooks);
+  RemotePair pair;
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.shouldDisconnectMs = 300;
+  pair.host->setTimings(timings);
+  ASSERT_TRUE(pair.pair());
+  RemoteConnection* controller = pair.host->pairedConnection();
+  ASSERT_NE(controller, nullptr);
+  QStringList atHost;
+  pair.host->serverPrompterCommandListener = [&atHost](const QString& data) { atHost.append(data); };
+  const std::string instance = toStd(pair.controller->instanceId());
+  const Json infos[] = {
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", instance}, {"profileMode", "main"}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", instance}, {"profileMode", "remote"}},
+      Json{{"clientId", "192.168.1.20"}, {"instanceId", instance}, {"profileMode", "main"}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", instance}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", "another-instance"}, {"profileMode", "voice"}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", toStd(pair.host->instanceId())}, {"profileMode", "main"}},
+  };
+  const QString key = QStringLiteral(R"({"type":"keyboardInput","logicalKeyId":32,"control":false,"shift":false,"alt":false})");
+  const QString keyFrame = RemoteMessage{QString::fromLatin1(RemoteActions::prompterCommand),
+                                         Json{{"command", RemoteActions::prompterCommand}, {"data", toStd(key)}}}
+                               .toJson();
+  for (const Json& info : infos) {
+    RawPeer other;
+    ASSERT_TRUE(other.open(pair.hostId));
+    ASSERT_TRUE(waitUntil([&] { return other.received(QString::fromLatin1(RemoteActions::clientInfoRequest)); }));
+    other.socket.sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoResponse), info}.toJson());
+    ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().last()->hasClientInfo(); })) << info.dump();
+    // What it asks for and what the host streams to its controller.
+    other.socket.sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::documentRequest), Json::object()}.toJson());
+    other.socket.sendTextMessage(keyFrame);
+    pair.host->serverSendTickValues(false, 3, true, 12.5);
+    pair.host->serverSendCommand(commandData("serverEvent"));
+    ASSERT_TRUE(waitUntil([&] { return other.closed; })) << info.dump();
+    EXPECT_EQ(other.closeCode, 1008) << info.dump();
+    EXPECT_EQ(other.closeReason, QStringLiteral("Already controlled")) << info.dump();
+    ASSERT_EQ(other.frames.size(), 2) << other.frames.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(other.frames[1].contains(QStringLiteral("Host is already controlled by other Device"))) << info.dump();
+    EXPECT_EQ(pair.host->pairedConnection(), controller) << info.dump();
+    EXPECT_EQ(pair.host->getServerConnectionsDisplayId(), QStringLiteral("127.0.0.1"));
+  }
+  EXPECT_EQ(documentsAsked, 0);
+  EXPECT_TRUE(atHost.isEmpty());
+  EXPECT_TRUE(pair.controller->clientConnected());
+
+  // The controller leaves: the link repeating its words is the controller now.
+  ASSERT_FALSE(pair.controller->disconnectClient());
+  ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().isEmpty(); }));
+  EXPECT_EQ(pair.host->pairedConnection(), nullptr);
+  RawPeer next;
+  ASSERT_TRUE(next.open(pair.hostId));
+  next.sayWhoIAm(QStringLiteral("127.0.0.1"), pair.controller->instanceId());
+  ASSERT_TRUE(waitUntil([&] { return next.received(QString::fromLatin1(RemoteActions::clientInfoAccepted)); }));
+  EXPECT_EQ(pair.host->pairedConnection(), pair.host->serverConnections().first());
+  next.socket.sendTextMessage(keyFrame);
+  EXPECT_TRUE(waitUntil([&] { return atHost == QStringList{key}; }));
+}
