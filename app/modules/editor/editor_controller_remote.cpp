@@ -115,7 +115,8 @@ QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Jso
   try {
     written = co_await FileHelper::writeFileFromPayloadToCache(payload);
   } catch (...) {
-    if (self) _logError(QStringLiteral("EditorController openDocumentFromRemote: ") + currentExceptionText());
+    // The peer's file was refused (its bytes or its name): one line, no stack.
+    if (self) _logError(QStringLiteral("EditorController openDocumentFromRemote: ") + currentExceptionText(), true);
     co_return refused;
   }
   // A failed write may have left an older file of that name: it is not opened in its place.
