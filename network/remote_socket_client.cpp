@@ -154,6 +154,10 @@ void RemoteSocketClient::_onClose() {
   } else if (code == RemoteCloseCodes::policyViolation && !_closedHere) {
     _error = RemoteError{refusalMessage(_socket->closeReason())};
     _notice = Notice{_error->message, true};
+  } else if (code == RemoteCloseCodes::tooMuchData) {
+    // A document or a script past the link's limit; the senders on this side check for it first.
+    const QString limit = QString::number(qint64(RemoteLimits::maxFrameBytes >> 20));
+    _notice = Notice{tr_(QStringLiteral("remoteControllerModeMessageTooLargeMessage"), {limit}), true};
   } else if (_disposed) {
     _notice = Notice{tr_(QStringLiteral("remoteControllerModeHostStoppedMessage")), false};
   } else if (code == RemoteCloseCodes::goingAway && _socket->closeReason() == QLatin1String(RemoteCloseReasons::hostClosed)) {

@@ -65,7 +65,8 @@ QCoro::Task<> EditorController::openHostDocument() {
     if (link) link->clearListeners();
     guard->deleteLater();
   });
-  link->requestDocument([this, self, link, guard = QPointer<ProgressGuard>(guard)](std::optional<QString> json, int) {
+  link->requestDocument([this, self, link, guard = QPointer<ProgressGuard>(guard)](std::optional<QString> json, int,
+                                                                                   std::optional<QString> error) {
     // Clearing the listeners destroys this closure: what it needs afterwards is copied first.
     EditorController* controller = this;
     const QPointer<EditorController> alive = self;
@@ -76,7 +77,7 @@ QCoro::Task<> EditorController::openHostDocument() {
     progress->deleteLater();
     if (!alive) return;
     if (!json) {
-      MiscHelper::showSnackbar(tr_(QStringLiteral("editorErrorHostDocumentNotOpened")), MiscHelperSnackbarTypes::error);
+      MiscHelper::showSnackbar(error.value_or(tr_(QStringLiteral("editorErrorHostDocumentNotOpened"))), MiscHelperSnackbarTypes::error);
       return;
     }
     spawn([](QPointer<EditorController> target, QString content) -> QCoro::Task<> {

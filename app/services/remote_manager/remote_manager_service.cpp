@@ -305,16 +305,29 @@ void RemoteManagerService::clientSendDocumentRequest() {
   _clientSend({QString::fromLatin1(RemoteActions::documentRequest), Json::object()});
 }
 
-void RemoteManagerService::clientRemoteSendDocumentRequest(const Json& payload) {
-  _clientSend({QString::fromLatin1(RemoteActions::remoteSendDocumentRequest), payload});
-  if (payload.is_object() && payload.contains("path") && payload["path"].is_string())
-    _sentDocumentPaths.insert(fromStd(payload["path"].get<std::string>()));
+RemoteError RemoteManagerService::documentTooLargeError() {
+  return RemoteError{tr_(QStringLiteral("remoteErrorDocumentTooLarge"), {QString::number(qint64(RemoteLimits::maxFrameBytes >> 20))}),
+                     false};
 }
 
-void RemoteManagerService::serverSaveRemoteRemoteDocumentRequest(const Json& payload) {
-  const QString text = RemoteMessage{QString::fromLatin1(RemoteActions::serverSaveRemoteDocumentRequest), payload}.toJson();
-  for (RemoteConnection* c : _connections)
-    if (isAccepted(c)) c->send(text);
+RemoteResult RemoteManagerService::clientRemoteSendDocumentRequest(const Json& payload) {
+  // Sent anyway, it would close the link: the host takes no larger frame.
+  const QString frame = RemoteMessage{QString::fromLatin1(RemoteActions::remoteSendDocumentRequest), payload}.toJson();
+  if (!RemoteFrames::fitsPeer(RemoteFrames::utf8Bytes(frame))) return documentTooLargeError();
+  if (!_client) throw std::runtime_error("Client is already disconnected");
+  _client->send(frame);
+  if (payload.is_object() && payload.contains("path") && payload["path"].is_string())
+    _sentDocumentPaths.insert(fromStd(payload["path"].get<std::string>()));
+  return std::nullopt;
+}
+
+RemoteResult RemoteManagerService::serverSaveRemoteRemoteDocumentRequest(const Json& payload) {
+  RemoteConnection* controller = pairedConnection();
+  if (!controller) return std::nullopt;
+  const QString frame = RemoteMessage{QString::fromLatin1(RemoteActions::serverSaveRemoteDocumentRequest), payload}.toJson();
+  if (!RemoteFrames::fitsPeer(RemoteFrames::utf8Bytes(frame))) return documentTooLargeError();
+  controller->send(frame);
+  return std::nullopt;
 }
 
 void RemoteManagerService::serverSetPrompterCommandListener(const QObject* owner,

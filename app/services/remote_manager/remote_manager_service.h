@@ -97,11 +97,17 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void clientSendCommand(const QString& data);
   void serverSendTickValues(bool isPaused, int speedIndex, bool isMoveDownward, double pos);
   void clientSendDocumentRequest();
-  void clientRemoteSendDocumentRequest(const Json& payload);
-  void serverSaveRemoteRemoteDocumentRequest(const Json& payload);
+  // A file larger than one frame of the link is not sent: the answer says so, and the link stays.
+  RemoteResult clientRemoteSendDocumentRequest(const Json& payload);
+  RemoteResult serverSaveRemoteRemoteDocumentRequest(const Json& payload);
+  // "This document is too large to send to the other device", with the link's limit.
+  static RemoteError documentTooLargeError();
 
-  // Listener slots: one callback each, or none.
-  std::function<void(std::optional<QString> jsonDocument, std::optional<int> editorCursorOffset)> documentListener;
+  // Listener slots: one callback each, or none. The host's document comes with an error in place
+  // of the document when the host could not send it.
+  std::function<void(std::optional<QString> jsonDocument, std::optional<int> editorCursorOffset,
+                      std::optional<QString> error)>
+      documentListener;
   std::function<void(std::optional<QString> errorMessage)> remoteSendDocumentListener;
   std::function<void(const QString& data)> serverPrompterCommandListener;
   using CommandListener = std::function<void(const QString& data)>;

@@ -39,6 +39,8 @@ namespace RemoteCloseCodes {
 inline constexpr int policyViolation = 1008;
 inline constexpr int normal = 1000;
 inline constexpr int goingAway = 1001;
+// A message larger than the peer takes (RemoteLimits::maxFrameBytes), from either side.
+inline constexpr int tooMuchData = 1009;
 // Private range: the host was reached before it became active.
 inline constexpr int serverNotActive = 4061;
 }  // namespace RemoteCloseCodes
