@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QMetaMethod>
+#include <QRandomGenerator>
 #include <QWebSocket>
 
 namespace {
@@ -23,7 +24,11 @@ RemoteLinkWatch::RemoteLinkWatch(QWebSocket* socket, QAbstractSocket* transport,
   auto hear = [this] { _heard.restart(); };
   connect(socket, &QWebSocket::textFrameReceived, this, hear);
   connect(socket, &QWebSocket::binaryFrameReceived, this, hear);
-  connect(socket, &QWebSocket::pong, this, hear);
+  // Only the answer to this side's own question: a pong that a peer sends unasked, or one that
+  // answers an older ping, shows nothing of it reading.
+  connect(socket, &QWebSocket::pong, this, [this](quint64, const QByteArray& payload) {
+    if (!_asked.isEmpty() && payload == _asked) _heard.restart();
+  });
   // A peer that takes more of a large message is there: its answers wait behind that message.
   connect(socket, &QWebSocket::bytesWritten, this, [this] {
     if (_socket->bytesToWrite() > 0) _heard.restart();
@@ -38,6 +43,11 @@ RemoteLinkWatch::RemoteLinkWatch(QWebSocket* socket, QAbstractSocket* transport,
   }
   if (QObject* reader = frameReaderOf(socket))
     _seesPings = connect(reader, SIGNAL(pingReceived(QByteArray)), this, SLOT(_onPing()));
+}
+
+void RemoteLinkWatch::ask() {
+  _asked = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+  _socket->ping(_asked);
 }
 
 bool RemoteLinkWatch::checkQueue() {

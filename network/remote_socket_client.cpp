@@ -127,7 +127,7 @@ void RemoteSocketClient::_ping() {
   const int silence = _service ? _service->timings().silenceMs : RemoteTimings{}.silenceMs;
   if (_watch && _watch->silentForMs() >= silence)
     return _drop(QStringLiteral("the host has sent nothing for %1 s").arg(silence / 1000.0));
-  _socket->ping();
+  if (_watch) _watch->ask();
 }
 
 void RemoteSocketClient::_drop(const QString& why) {

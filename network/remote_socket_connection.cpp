@@ -54,7 +54,7 @@ void RemoteSocketConnection::_look() {
   // The peer's own pings tell nothing (Qt answers them whether or not the peer reads): a quiet
   // link is asked, and a controller's WebSocket answers by itself.
   if (silent >= silence / 3 && (!_pinged.isValid() || _pinged.elapsed() >= silence / 3)) {
-    _socket->ping();
+    _watch->ask();
     _pinged.start();
   }
 }

@@ -288,6 +288,8 @@ struct FramePeer {
   }
   void sendText(const QString& text) { socket.write(clientFrame(0x1, text.toUtf8())); }
   void ping() { socket.write(clientFrame(0x9, {})); }
+  // A pong that answers nothing the host asked.
+  void pongUnasked() { socket.write(clientFrame(0xA, QByteArrayLiteral("unasked"))); }
   // Pings, each carrying `payload` bytes, written as fast as the host takes them until `bytes` have
   // gone or the link has closed; from now on nothing the host sends is read, so its answers wait.
   void flood(qint64 bytes, int payload = 0) {

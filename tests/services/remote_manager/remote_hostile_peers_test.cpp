@@ -398,8 +398,9 @@ TEST(RemoteHostilePeersTest, APingFloodClosesItsLinkPairedOrNotAndTheControllerD
 }
 
 // Only what the peer's application sends, and its WebSocket's answers to the host's own pings,
-// show that it is there: a paired peer that only pings is taken as gone as soon as one that says
-// nothing at all, and one that answers is kept, as Qt's WebSocket answers by itself.
+// show that it is there: a paired peer that only pings, or sends pongs nobody asked for, is taken
+// as gone as soon as one that says nothing at all, and one that answers is kept, as Qt's WebSocket
+// answers by itself.
 TEST(RemoteHostilePeersTest, APairedLinkIsKeptByAnsweringTheHostsPingsNotByPingingIt) {
   RemoteTimings timings = TestSupport::quickRemoteTimings();
   timings.silenceMs = 900;
@@ -408,19 +409,22 @@ TEST(RemoteHostilePeersTest, APairedLinkIsKeptByAnsweringTheHostsPingsNotByPingi
   ASSERT_FALSE(error);
   const struct {
     const char* what;
-    bool answers, pings, kept;
+    bool answers;
+    void (TestSupport::FramePeer::*tenTimesASecond)();
+    bool kept;
   } cases[] = {
-      {"answers the host's pings", true, false, true},
-      {"pings the host ten times a second and answers nothing", false, true, false},
-      {"says nothing at all", false, false, false},
+      {"answers the host's pings", true, nullptr, true},
+      {"pings the host ten times a second and answers nothing", false, &TestSupport::FramePeer::ping, false},
+      {"sends pongs of its own ten times a second, answering nothing", false, &TestSupport::FramePeer::pongUnasked, false},
+      {"says nothing at all", false, nullptr, false},
   };
   for (const auto& c : cases) {
     TestSupport::FramePeer peer(hostId, QStringLiteral("quiet-controller"));
     peer.answersPings = c.answers;
     ASSERT_TRUE(waitUntil([&] { return peer.received(RemoteActions::clientInfoAccepted); })) << c.what;
     QTimer pinger;
-    QObject::connect(&pinger, &QTimer::timeout, &pinger, [&peer] { peer.ping(); });
-    if (c.pings) pinger.start(100);
+    QObject::connect(&pinger, &QTimer::timeout, &pinger, [&peer, &c] { (peer.*c.tenTimesASecond)(); });
+    if (c.tenTimesASecond) pinger.start(100);
     if (c.kept) {
       EXPECT_TRUE(waitUntil([&] { return peer.pingsFromHost >= 4; }, 10000)) << c.what;
       EXPECT_FALSE(peer.disconnected) << c.what;
