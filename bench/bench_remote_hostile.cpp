@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <string_view>
 #include <unistd.h>
@@ -45,16 +46,27 @@ struct QuietConsole {
   }
 };
 
+// A driven pair whose host logs to a file of its own, as the application's does.
+struct LoggedPair {
+  QTemporaryDir folder;
+  LoggerOutput output{folder.filePath(QStringLiteral("kestrivane.log"))};
+  std::unique_ptr<AppLogger> logger;
+  std::unique_ptr<TestSupport::DrivenPair> driven;
+
+  LoggedPair() {
+    output.initialize();
+    logger = std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, &output);
+    driven = std::make_unique<TestSupport::DrivenPair>(TestSupport::quickRemoteTimings(), logger.get());
+  }
+};
+
 constexpr int rounds = 3;
 constexpr int framesPerRound = 10000;
 }  // namespace
 
 static void BM_RoundTripUnderHostilePeers(benchmark::State& bench) {
-  QTemporaryDir folder;
-  LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
-  output.initialize();
-  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
-  TestSupport::DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  LoggedPair logged;
+  TestSupport::DrivenPair& driven = *logged.driven;
   // Each round starts two minutes after the last: the address the flood got refused is let in again.
   qint64 skipped = 0;
   driven.pair.host->setClock([&skipped, steady = steadyClock()] { return steady() + skipped; });
@@ -90,7 +102,7 @@ static void BM_RoundTripUnderHostilePeers(benchmark::State& bench) {
   bench.counters["hostile_sent"] = sent;
   bench.counters["links_left"] = double(driven.pair.host->serverConnections().size());
   for (size_t i = 0; i < resident.size(); ++i) bench.counters["rss_mb_" + std::to_string(i)] = resident[i];
-  bench.counters["log_kb"] = double(QFile(output.path()).size()) / 1024.0;
+  bench.counters["log_kb"] = double(QFile(logged.output.path()).size()) / 1024.0;
 }
 BENCHMARK(BM_RoundTripUnderHostilePeers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -292,11 +304,8 @@ int pingFloodPeer(const QString& hostId, const QString& instance, bool pairs, in
 // left (2): the host's resident memory at its peak above the start, and, where a controller is
 // paired, how long its pause takes to reach the host, sent every 20 ms throughout.
 static void BM_PingFlood(benchmark::State& bench) {
-  QTemporaryDir folder;
-  LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
-  output.initialize();
-  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
-  TestSupport::DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  LoggedPair logged;
+  TestSupport::DrivenPair& driven = *logged.driven;
   if (!driven.pair.pair()) return bench.SkipWithError("the pair did not connect");
   const int mode = int(bench.range(0));
   if (mode == 2) {

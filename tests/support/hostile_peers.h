@@ -48,23 +48,19 @@ struct DrivenPair {
   static QString spaceKey() { return KeyboardInputCommand(LogicalKeyIds::space).toJsonText(); }
 
   // One key sent and its arrival at the host awaited; the nanoseconds it took, or -1.
-  qint64 toHost(int timeoutMs = 5000) {
-    const qint64 before = commandsAtHost;
-    QElapsedTimer timer;
-    timer.start();
-    pair.controller->clientSendCommand(spaceKey());
-    while (commandsAtHost == before && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return commandsAtHost == before ? -1 : timer.nsecsElapsed();
-  }
+  qint64 toHost(int timeoutMs = 5000) { return _keyUntilMore(commandsAtHost, timeoutMs); }
 
   // One key sent and its tick values awaited; the nanoseconds it took, or -1 when no answer came.
-  qint64 roundTrip(int timeoutMs = 5000) {
-    const qint64 before = ticksAtController;
+  qint64 roundTrip(int timeoutMs = 5000) { return _keyUntilMore(ticksAtController, timeoutMs); }
+
+ private:
+  qint64 _keyUntilMore(const qint64& counter, int timeoutMs) {
+    const qint64 before = counter;
     QElapsedTimer timer;
     timer.start();
     pair.controller->clientSendCommand(spaceKey());
-    while (ticksAtController == before && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return ticksAtController == before ? -1 : timer.nsecsElapsed();
+    while (counter == before && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return counter == before ? -1 : timer.nsecsElapsed();
   }
 };
 

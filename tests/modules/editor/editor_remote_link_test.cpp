@@ -136,17 +136,9 @@ TEST_F(EditorRemoteLinkTest, ADocumentTooLargeForTheLinkIsNotSentAndTheUserIsTol
     ~Restore() { FilePicker::setInstance(nullptr); }
   } restore;
   const QString tooLarge = QStringLiteral("This document is too large to send to the other device: the link carries at most 16 MiB at once");
-  TestSupport::RemotePair pair;
   // The host's editor is a seam here: its document is what the host sends.
-  const QString hostDocument = QStringLiteral("{\"scripts\":[],\"padding\":\"%1\"}").arg(QString(17 * 1024 * 1024, QLatin1Char('p')));
-  int opened = 0;
-  RemoteManagerService::Hooks hooks;
-  hooks.hostDocument = [&hostDocument] { return std::optional<std::pair<QString, int>>({hostDocument, 0}); };
-  hooks.openDocumentFromRemote = [&opened](Json, QObject*) -> QCoro::Task<std::optional<QString>> {
-    ++opened;
-    co_return std::nullopt;
-  };
-  RemoteManagerService::setHooks(hooks);
+  TestSupport::HostDocumentTooLarge host;
+  TestSupport::RemotePair pair;
   ASSERT_TRUE(pair.pair());
   EditorController editor(global.get(), pair.controller.get());
   editor.onInit();
@@ -174,5 +166,5 @@ TEST_F(EditorRemoteLinkTest, ADocumentTooLargeForTheLinkIsNotSentAndTheUserIsTol
     EXPECT_TRUE(pair.controller->clientConnected()) << a.what;
     EXPECT_TRUE(pair.host->hasAcceptedConnections()) << a.what;
   }
-  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(host.opened, 0);
 }

@@ -663,15 +663,7 @@ TEST_F(RemoteManagerServiceTest, ADocumentTooLargeForTheLinkIsNotSentEitherWayAn
   payload["path"] = "/home/presenter/talk.kvnd";
   payload["name"] = "talk.kvnd";
   payload["bytes"] = file.toBase64().toStdString();
-  const QString hostDocument = QStringLiteral("{\"scripts\":[],\"padding\":\"%1\"}").arg(QString(17 * 1024 * 1024, QLatin1Char('p')));
-  int opened = 0;
-  RemoteManagerService::Hooks hooks;
-  hooks.hostDocument = [&hostDocument] { return std::optional<std::pair<QString, int>>({hostDocument, 0}); };
-  hooks.openDocumentFromRemote = [&opened](Json, QObject*) -> QCoro::Task<std::optional<QString>> {
-    ++opened;
-    co_return std::nullopt;
-  };
-  RemoteManagerService::setHooks(hooks);
+  TestSupport::HostDocumentTooLarge host;
   RemotePair pair;
   ASSERT_TRUE(pair.pair());
   QStringList atHost, atController;
@@ -719,7 +711,7 @@ TEST_F(RemoteManagerServiceTest, ADocumentTooLargeForTheLinkIsNotSentEitherWayAn
       EXPECT_TRUE(pair.controller->clientConnected()) << w.way;
     }
   }
-  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(host.opened, 0);
   EXPECT_TRUE(pair.controller->sentDocumentPaths().isEmpty());
   EXPECT_EQ(tr_(QStringLiteral("remoteErrorDocumentTooLarge"), {QStringLiteral("16")}),
             QStringLiteral("Ce document est trop volumineux pour être envoyé à l'autre appareil : la liaison transporte au plus 16 Mio à la fois"));
