@@ -2,8 +2,8 @@
 // process, standing for a device on the network, sends the host 10,000 hostile frames and a flood
 // of connections, three rounds over; and the host's resident memory before and after each round.
 // Then what links cost the host: 1,000 half-open handshakes of 790 KB each, a paired controller
-// that stops reading while it asks 30 times for an 8 MB document, and 1,000 links coming and going
-// while the host's editor shows a document.
+// that stops reading while it asks 30 times for an 8 MB document, 1,000 links coming and going
+// while the host's editor shows a document, and 20 s of ping floods.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <string_view>
 #include <unistd.h>
@@ -45,16 +46,27 @@ struct QuietConsole {
   }
 };
 
+// A driven pair whose host logs to a file of its own, as the application's does.
+struct LoggedPair {
+  QTemporaryDir folder;
+  LoggerOutput output{folder.filePath(QStringLiteral("kestrivane.log"))};
+  std::unique_ptr<AppLogger> logger;
+  std::unique_ptr<TestSupport::DrivenPair> driven;
+
+  LoggedPair() {
+    output.initialize();
+    logger = std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, &output);
+    driven = std::make_unique<TestSupport::DrivenPair>(TestSupport::quickRemoteTimings(), logger.get());
+  }
+};
+
 constexpr int rounds = 3;
 constexpr int framesPerRound = 10000;
 }  // namespace
 
 static void BM_RoundTripUnderHostilePeers(benchmark::State& bench) {
-  QTemporaryDir folder;
-  LoggerOutput output(folder.filePath(QStringLiteral("kestrivane.log")));
-  output.initialize();
-  AppLogger logger(LoggerFilter{}, LoggerPrinter{}, &output);
-  TestSupport::DrivenPair driven(TestSupport::quickRemoteTimings(), &logger);
+  LoggedPair logged;
+  TestSupport::DrivenPair& driven = *logged.driven;
   // Each round starts two minutes after the last: the address the flood got refused is let in again.
   qint64 skipped = 0;
   driven.pair.host->setClock([&skipped, steady = steadyClock()] { return steady() + skipped; });
@@ -90,7 +102,7 @@ static void BM_RoundTripUnderHostilePeers(benchmark::State& bench) {
   bench.counters["hostile_sent"] = sent;
   bench.counters["links_left"] = double(driven.pair.host->serverConnections().size());
   for (size_t i = 0; i < resident.size(); ++i) bench.counters["rss_mb_" + std::to_string(i)] = resident[i];
-  bench.counters["log_kb"] = double(QFile(output.path()).size()) / 1024.0;
+  bench.counters["log_kb"] = double(QFile(logged.output.path()).size()) / 1024.0;
 }
 BENCHMARK(BM_RoundTripUnderHostilePeers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -262,16 +274,99 @@ static void BM_LinkChurnWithTheEditorOpen(benchmark::State& bench) {
 }
 BENCHMARK(BM_LinkChurnWithTheEditorOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+namespace {
+// For `seconds`, links that ping as fast as the host takes it and read nothing after the host's
+// question: each says nothing of itself ("-"), or says it is `instance` and, with `pairs`, waits
+// to be paired first; a link the host closes is opened again. Prints the links the host closed and
+// the megabytes of pings that left this side.
+int pingFloodPeer(const QString& hostId, const QString& instance, bool pairs, int seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  int closed = 0;
+  qint64 sent = 0;
+  const qint64 until = qint64(seconds) * 1000;
+  while (clock.elapsed() < until) {
+    TestSupport::FramePeer peer(hostId, instance == QLatin1String("-") ? std::nullopt : std::optional(instance));
+    TestSupport::waitUntil([&] { return peer.disconnected || peer.received(RemoteActions::clientInfoRequest); });
+    if (pairs) TestSupport::waitUntil([&] { return peer.disconnected || peer.received(RemoteActions::clientInfoAccepted); });
+    peer.flood(qint64(1) << 40);
+    TestSupport::waitUntil([&] { return peer.disconnected || clock.elapsed() >= until; }, int(until));
+    if (peer.disconnected) ++closed;
+    sent += peer.pingBytesSent;
+  }
+  std::printf("%d %.1f\n", closed, double(sent) / (1024.0 * 1024.0));
+  return 0;
+}
+}  // namespace
+
+// 20 s of pings from a link that has not said who it is (0), from one that repeats the paired
+// controller's client information (1), and from the paired link itself, the controller having
+// left (2): the host's resident memory at its peak above the start, and, where a controller is
+// paired, how long its pause takes to reach the host, sent every 20 ms throughout.
+static void BM_PingFlood(benchmark::State& bench) {
+  LoggedPair logged;
+  TestSupport::DrivenPair& driven = *logged.driven;
+  if (!driven.pair.pair()) return bench.SkipWithError("the pair did not connect");
+  const int mode = int(bench.range(0));
+  if (mode == 2) {
+    driven.pair.controller->disconnectClient();
+    TestSupport::waitUntil([&] { return driven.pair.host->serverConnections().isEmpty(); });
+  }
+  const QString instance = mode == 0   ? QStringLiteral("-")
+                           : mode == 1 ? driven.pair.controller->instanceId()
+                                       : QStringLiteral("flooding-controller");
+  for (auto _ : bench) {
+    QuietConsole quiet;
+    if (mode != 2)
+      for (int i = 0; i < 200; ++i) driven.toHost();  // warm
+    const double start = residentMb();
+    resetPeakResident();
+    std::unique_ptr<QProcess> peer(peerProcess({QStringLiteral("--ping-flood"), driven.pair.hostId, instance,
+                                                QString::number(mode == 2 ? 1 : 0), QStringLiteral("20")}));
+    if (!peer) return bench.SkipWithError("the peer did not start");
+    std::vector<double> samples;
+    int unanswered = 0;
+    double peak = start;
+    while (peer->state() != QProcess::NotRunning) {
+      if (mode != 2) {
+        const qint64 ns = driven.toHost();
+        if (ns < 0) ++unanswered;
+        else samples.push_back(double(ns) / 1e6);
+      }
+      TestSupport::pump(20);
+      peak = std::max(peak, residentNowMb());
+    }
+    const QStringList told = QString::fromLatin1(peer->readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    bench.counters["rss_start_mb"] = start;
+    bench.counters["rss_peak_mb"] = std::max(peak, peakResidentMb());
+    bench.counters["rss_peak_above_start_mb"] = std::max(peak, peakResidentMb()) - start;
+    bench.counters["links_closed_by_host"] = told.value(0).toDouble();
+    bench.counters["pings_sent_mb"] = told.value(1).toDouble();
+    bench.counters["paired_left"] = driven.pair.host->hasAcceptedConnections() ? 1 : 0;
+    if (!samples.empty()) {
+      bench.counters["pause_to_host_p50_ms"] = percentile(samples, 0.5);
+      bench.counters["pause_to_host_p99_ms"] = percentile(samples, 0.99);
+      bench.counters["pause_to_host_max_ms"] = *std::max_element(samples.begin(), samples.end());
+      bench.counters["pauses"] = double(samples.size());
+      bench.counters["pauses_lost"] = unanswered;
+    }
+  }
+}
+BENCHMARK(BM_PingFlood)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // "--hostile-peer HOST_ID", "--half-open HOST_ID LINKS BYTES", "--stalled HOST_ID REQUESTS",
-// "--churn HOST_ID LINKS": the other device, which sends its load and prints what became of it.
+// "--churn HOST_ID LINKS", "--ping-flood HOST_ID INSTANCE PAIRS SECONDS": the other device, which sends
+// its load and prints what became of it.
 int main(int argc, char** argv) {
   const std::string_view role = argc >= 3 ? argv[1] : "";
-  if (role == "--hostile-peer" || role == "--half-open" || role == "--stalled" || role == "--churn") {
+  if (role == "--hostile-peer" || role == "--half-open" || role == "--stalled" || role == "--churn" || role == "--ping-flood") {
     QCoreApplication app(argc, argv);
     const QString hostId = QString::fromLocal8Bit(argv[2]);
     if (role == "--half-open" && argc == 5) return halfOpenPeer(hostId, std::atoi(argv[3]), std::atoi(argv[4]));
     if (role == "--stalled" && argc == 4) return stalledPeer(hostId, std::atoi(argv[3]));
     if (role == "--churn" && argc == 4) return churnPeer(hostId, std::atoi(argv[3]));
+    if (role == "--ping-flood" && argc == 6)
+      return pingFloodPeer(hostId, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
     TestSupport::HostileLoad load(hostId);
     std::printf("%d\n", load.run(framesPerRound, [] {}).total());
     return 0;

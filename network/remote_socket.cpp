@@ -1,6 +1,5 @@
 #include "remote_socket.h"
 
-#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QWebSocket>
 
@@ -11,13 +10,4 @@ QString RemoteSocket::addressText(const QHostAddress& address) {
 }
 
 QString RemoteSocket::peerAddress(const QWebSocket* socket) { return socket ? addressText(socket->peerAddress()) : QString(); }
-
-void RemoteSocket::watchArrivals(QWebSocket* socket, QAbstractSocket* transport, QObject* context, const std::function<void()>& heard) {
-  // A frame is whole only once its last byte is in: a large one on a slow link takes a while, so
-  // the bytes below the frames count too.
-  if (transport) QObject::connect(transport, &QAbstractSocket::readyRead, context, heard);
-  QObject::connect(socket, &QWebSocket::textFrameReceived, context, heard);
-  QObject::connect(socket, &QWebSocket::binaryFrameReceived, context, heard);
-  QObject::connect(socket, &QWebSocket::pong, context, heard);
-}
 

@@ -5,6 +5,7 @@
 #include <QWebSocket>
 #include <stdexcept>
 #include "core/async.h"
+#include "remote_link_watch.h"
 #include "remote_socket.h"
 #include "services/remote_manager/pairing_code.h"
 #include "services/remote_manager/remote_manager_service.h"
@@ -58,14 +59,12 @@ QCoro::Task<RemoteResult> RemoteSocketClient::connect(QString hostId, Callback a
   QObject::connect(socket, &QWebSocket::connected, this, [this] {
     logPrintDebug(QStringLiteral("CLIENT: onOpen"));
     _opened = true;
-    // Anything the host delivers shows it is there, and so does its taking more of a large
-    // message this device sends: a pong queued behind a document is late, not missing.
-    _heard.start();
-    auto heard = [this] { _heard.restart(); };
-    RemoteSocket::watchArrivals(_socket, _socket->findChild<QAbstractSocket*>(), this, heard);
-    QObject::connect(_socket, &QWebSocket::bytesWritten, this, [this] {
-      if (_socket && _socket->bytesToWrite() > 0) _heard.restart();
-    });
+    // Anything the host delivers shows it is there, a large message still coming included, and so
+    // does its taking more of a large message this device sends: a pong queued behind a document
+    // is late, not missing. A host that pings too often, or does not read its answers, is left.
+    const RemoteBudget budget = _service ? _service->budget() : RemoteBudget{};
+    _watch = new RemoteLinkWatch(_socket, _socket->findChild<QAbstractSocket*>(), RemoteLinkWatch::Heard::anyBytes,
+                                 budget.pingsPerSecond, budget.queuedBytes, [this](const QString& why) { _drop(why); });
     if (_pingTimer) _pingTimer->start();
     if (_service) _service->_setClientConnected(true);
     if (_afterConnect) _afterConnect(this);
@@ -126,14 +125,17 @@ void RemoteSocketClient::_onMessage(const QString& frame) {
 void RemoteSocketClient::_ping() {
   if (!_socket) return;
   const int silence = _service ? _service->timings().silenceMs : RemoteTimings{}.silenceMs;
-  if (_heard.isValid() && _heard.elapsed() >= silence) {
-    logPrintError(QStringLiteral("CLIENT: onError, error: the host has sent nothing for %1 s").arg(silence / 1000.0));
-    if (!_error) _error = RemoteError{tr_(QStringLiteral("prompterErrorBrokenConnection"))};
-    _socket->abort();
-    _onClose();
-    return;
-  }
-  _socket->ping();
+  if (_watch && _watch->silentForMs() >= silence)
+    return _drop(QStringLiteral("the host has sent nothing for %1 s").arg(silence / 1000.0));
+  if (_watch) _watch->ask();
+}
+
+void RemoteSocketClient::_drop(const QString& why) {
+  if (!_socket || _closed) return;
+  logPrintError(QStringLiteral("CLIENT: onError, error: ") + why);
+  if (!_error) _error = RemoteError{tr_(QStringLiteral("prompterErrorBrokenConnection"))};
+  _socket->abort();
+  _onClose();
 }
 
 void RemoteSocketClient::_onClose() {
@@ -152,6 +154,10 @@ void RemoteSocketClient::_onClose() {
   } else if (code == RemoteCloseCodes::policyViolation && !_closedHere) {
     _error = RemoteError{refusalMessage(_socket->closeReason())};
     _notice = Notice{_error->message, true};
+  } else if (code == RemoteCloseCodes::tooMuchData) {
+    // A document or a script past the link's limit; the senders on this side check for it first.
+    const QString limit = QString::number(qint64(RemoteLimits::maxFrameBytes >> 20));
+    _notice = Notice{tr_(QStringLiteral("remoteControllerModeMessageTooLargeMessage"), {limit}), true};
   } else if (_disposed) {
     _notice = Notice{tr_(QStringLiteral("remoteControllerModeHostStoppedMessage")), false};
   } else if (code == RemoteCloseCodes::goingAway && _socket->closeReason() == QLatin1String(RemoteCloseReasons::hostClosed)) {
@@ -161,6 +167,7 @@ void RemoteSocketClient::_onClose() {
   QWebSocket* socket = _socket;
   _socket = nullptr;
   _pingTimer = nullptr;
+  _watch = nullptr;
   socket->disconnect(this);
   socket->deleteLater();
   if (_beforeDisconnect) _beforeDisconnect(this);

@@ -1,6 +1,5 @@
 #pragma once
 // The WebSocket behind RemoteClient.
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QWebSocket>
@@ -8,6 +7,7 @@
 #include "services/remote_manager/remote_manager_service.h"
 
 class QTimer;
+class RemoteLinkWatch;
 
 class RemoteSocketClient : public RemoteClient {
   Q_OBJECT
@@ -31,10 +31,12 @@ class RemoteSocketClient : public RemoteClient {
   void _onMessage(const QString& frame);
   void _onClose();
   void _ping();
+  // Ends a link whose host has gone silent or costs too much, as a broken one ends.
+  void _drop(const QString& why);
 
   QPointer<QWebSocket> _socket;
   QTimer* _pingTimer = nullptr;
-  QElapsedTimer _heard;
+  RemoteLinkWatch* _watch = nullptr;  // the socket's, while it is open
   bool _opened = false;
   bool _closed = false;
   bool _closedHere = false;

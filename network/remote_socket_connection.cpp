@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <algorithm>
+#include "remote_link_watch.h"
 #include "remote_socket.h"
 #include "services/remote_manager/remote_manager_service.h"
 #include "services/remote_manager/remote_message.h"
@@ -27,10 +28,12 @@ RemoteSocketConnection::RemoteSocketConnection(RemoteManagerService* service, QS
     dispose();
   });
   connect(socket, &QWebSocket::disconnected, this, &RemoteSocketConnection::_onClose);
-  // The controller pings: a link that delivers nothing at all for a while has lost its
-  // controller (Wi-Fi off, lid closed, process gone) without a close that could say so.
-  _heard.start();
-  RemoteSocket::watchArrivals(socket, transport, this, [this] { _heard.restart(); });
+  // A link whose peer has not been heard for a while has lost its controller (Wi-Fi off, lid
+  // closed, process gone) without a close that could say so. Until it has paired, only a client
+  // information message may wait to be sent to it.
+  const RemoteBudget budget = service ? service->budget() : RemoteBudget{};
+  _watch = new RemoteLinkWatch(socket, transport, RemoteLinkWatch::Heard::frames, budget.pingsPerSecond,
+                               budget.unpairedQueuedBytes, [this](const QString& why) { drop(why); });
   const RemoteTimings timings = service ? service->timings() : RemoteTimings{};
   auto* watch = new QTimer(this);
   connect(watch, &QTimer::timeout, this, &RemoteSocketConnection::_look);
@@ -44,8 +47,16 @@ void RemoteSocketConnection::_look() {
   // that is not UTF-8) is dropped by Qt without a signal; a link found closed that way goes as
   // if it had closed, else it would stay listed, and could pass for the paired controller, for good.
   if (_socket->state() == QAbstractSocket::UnconnectedState) return _onClose();
+  if (!_watch->checkQueue()) return;
   const int silence = _service ? _service->timings().silenceMs : RemoteTimings{}.silenceMs;
-  if (_heard.elapsed() >= silence) drop(QStringLiteral("silent for %1 s").arg(silence / 1000.0));
+  const qint64 silent = _watch->silentForMs();
+  if (silent >= silence) return drop(QStringLiteral("silent for %1 s").arg(silence / 1000.0));
+  // The peer's own pings tell nothing (Qt answers them whether or not the peer reads): a quiet
+  // link is asked, and a controller's WebSocket answers by itself.
+  if (silent >= silence / 3 && (!_pinged.isValid() || _pinged.elapsed() >= silence / 3)) {
+    _watch->ask();
+    _pinged.start();
+  }
 }
 
 QString RemoteSocketConnection::peerAddress() const { return RemoteSocket::peerAddress(_socket); }
@@ -55,7 +66,7 @@ void RemoteSocketConnection::send(const QString& text) {
   // A controller that stops reading leaves what the host sends it waiting here; one message more
   // is always let through, so any single document still travels.
   const qint64 queued = _socket->bytesToWrite();
-  const qint64 cap = _service ? _service->budget().queuedBytes : RemoteBudget{}.queuedBytes;
+  const qint64 cap = _watch->queueCap();
   if (queued > 0 && queued + text.size() > cap)
     return drop(QStringLiteral("more than %1 MB wait to be sent").arg(cap / (1024.0 * 1024.0)));
   _socket->sendTextMessage(text);
@@ -64,6 +75,7 @@ void RemoteSocketConnection::send(const QString& text) {
 void RemoteSocketConnection::onPaired() {
   _socket->setMaxAllowedIncomingFrameSize(RemoteLimits::maxFrameBytes);
   _socket->setMaxAllowedIncomingMessageSize(RemoteLimits::maxFrameBytes);
+  _watch->setQueueCap(_service ? _service->budget().queuedBytes : RemoteBudget{}.queuedBytes);
 }
 
 void RemoteSocketConnection::dispose() { send(QString::fromLatin1(RemoteFrames::closeRequestDispose)); }

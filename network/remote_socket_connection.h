@@ -7,6 +7,7 @@
 
 class QAbstractSocket;
 class QWebSocket;
+class RemoteLinkWatch;
 
 class RemoteSocketConnection : public RemoteConnection {
   Q_OBJECT
@@ -29,6 +30,7 @@ class RemoteSocketConnection : public RemoteConnection {
   void _onClose();
   void _look();
   QWebSocket* _socket;
-  QElapsedTimer _heard;
+  RemoteLinkWatch* _watch;
+  QElapsedTimer _pinged;
   bool _closed = false;
 };

@@ -43,6 +43,7 @@ QString AppContext::platformDocumentsFolder() {
 
 void CoreLog::d(const QString& text) { AppContext::current().logDebug(text); }
 void CoreLog::e(const QString& text) { AppContext::current().logError(text); }
+void CoreLog::eExpected(const QString& text) { AppContext::current().logExpectedError(text); }
 
 QString currentStackTrace() {
   void* frames[64];

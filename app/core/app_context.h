@@ -12,6 +12,8 @@ class APP_EXPORT AppContext {
 
   virtual void logDebug(const QString& text) const;
   virtual void logError(const QString& text) const;
+  // An error of one line, no stack: what fails now and then because of what came from outside.
+  virtual void logExpectedError(const QString& text) const { logError(text); }
   virtual QString appTitle() const { return {}; }
   virtual QString version() const { return {}; }
   virtual QString cipherKey() const { return {}; }  // Base64 of the string cipher's 32-byte key
@@ -34,6 +36,7 @@ class APP_EXPORT AppContext {
 namespace CoreLog {
 APP_EXPORT void d(const QString& text);
 APP_EXPORT void e(const QString& text);
+APP_EXPORT void eExpected(const QString& text);
 }  // namespace CoreLog
 
 // The stack of the calling place, one frame a line.

@@ -378,6 +378,9 @@ const TranslationTable& AppTranslations::enUs() {
       {"remoteErrorScriptTooLarge", "This script is too large to be prompted on the Host: the link carries at most {} MiB at once"},
       {"remoteControllerModeHostClosedMessage", "The Host application has closed"},
       {"remoteControllerModeConnectionLostMessage", "The connection to the Host has been lost"},
+      // Documents and messages larger than one frame of the link.
+      {"remoteErrorDocumentTooLarge", "This document is too large to send to the other device: the link carries at most {} MiB at once"},
+      {"remoteControllerModeMessageTooLargeMessage", "The connection to the Host was closed: a message was too large for it (at most {} MiB at once)"},
       // What a screen reader says of controls that show only an icon or a colour.
       {"appBarOpenDrawer", "Open navigation menu"},
       {"appBarBack", "Back"},

@@ -378,6 +378,8 @@ const TranslationTable& AppTranslations::esES() {
       {"remoteErrorScriptTooLarge", "Este guion es demasiado grande para mostrarse en el Anfitrión: el enlace transporta como máximo {} MiB a la vez"},
       {"remoteControllerModeHostClosedMessage", "La aplicación del Anfitrión se ha cerrado"},
       {"remoteControllerModeConnectionLostMessage", "Se ha perdido la conexión con el Anfitrión"},
+      {"remoteErrorDocumentTooLarge", "Este documento es demasiado grande para enviarlo al otro dispositivo: el enlace transporta como máximo {} MiB a la vez"},
+      {"remoteControllerModeMessageTooLargeMessage", "Se ha cerrado la conexión con el Anfitrión: un mensaje era demasiado grande para ella (como máximo {} MiB a la vez)"},
       // What a screen reader says of controls that show only an icon or a colour.
       {"appBarOpenDrawer", "Abrir el menú de navegación"},
       {"appBarBack", "Atrás"},

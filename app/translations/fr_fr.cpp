@@ -378,6 +378,8 @@ const TranslationTable& AppTranslations::frFR() {
       {"remoteErrorScriptTooLarge", "Ce script est trop volumineux pour être affiché sur l'Hôte : la liaison transporte au plus {} Mio à la fois"},
       {"remoteControllerModeHostClosedMessage", "L'application de l'Hôte s'est fermée"},
       {"remoteControllerModeConnectionLostMessage", "La connexion à l'Hôte a été perdue"},
+      {"remoteErrorDocumentTooLarge", "Ce document est trop volumineux pour être envoyé à l'autre appareil : la liaison transporte au plus {} Mio à la fois"},
+      {"remoteControllerModeMessageTooLargeMessage", "La connexion à l'Hôte a été fermée : un message était trop volumineux pour elle (au plus {} Mio à la fois)"},
       // What a screen reader says of controls that show only an icon or a colour.
       {"appBarOpenDrawer", "Ouvrir le menu de navigation"},
       {"appBarBack", "Retour"},

@@ -192,13 +192,13 @@ int fuzzOne(const uint8_t* data, size_t size) {
     const char* action = hostActions[choice % std::size(hostActions)];
     const QString frame = frameOf(action, payload);
     if (action == RemoteActions::clientInfoResponse) {
-      // A second link says who it is: refused unless it is the paired controller's instance, and
-      // never unpairs the first.
+      // A second link says who it is: refused whatever it says, the paired controller's instance
+      // included, and never unpairs the first.
       Link link(w.host.get(), QStringLiteral("second"));
       w.host->_onServerIncomingMessage(&link, frame);
       QCoreApplication::processEvents();
-      if (link.hasClientInfo() && link.instanceId() != w.paired->instanceId()) FUZZ_CHECK(link.isRefused());
-      if (w.host->isAccepted(&link)) FUZZ_CHECK(link.instanceId() == w.paired->instanceId());
+      if (link.hasClientInfo()) FUZZ_CHECK(link.isRefused());
+      FUZZ_CHECK(!w.host->isAccepted(&link));
     } else if (action == RemoteActions::prompterCommand) {
       // The run as the controller starts it: the host's prompter opens and hears that its
       // controller is ready.

@@ -47,14 +47,20 @@ struct DrivenPair {
 
   static QString spaceKey() { return KeyboardInputCommand(LogicalKeyIds::space).toJsonText(); }
 
+  // One key sent and its arrival at the host awaited; the nanoseconds it took, or -1.
+  qint64 toHost(int timeoutMs = 5000) { return _keyUntilMore(commandsAtHost, timeoutMs); }
+
   // One key sent and its tick values awaited; the nanoseconds it took, or -1 when no answer came.
-  qint64 roundTrip(int timeoutMs = 5000) {
-    const qint64 before = ticksAtController;
+  qint64 roundTrip(int timeoutMs = 5000) { return _keyUntilMore(ticksAtController, timeoutMs); }
+
+ private:
+  qint64 _keyUntilMore(const qint64& counter, int timeoutMs) {
+    const qint64 before = counter;
     QElapsedTimer timer;
     timer.start();
     pair.controller->clientSendCommand(spaceKey());
-    while (ticksAtController == before && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return ticksAtController == before ? -1 : timer.nsecsElapsed();
+    while (counter == before && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return counter == before ? -1 : timer.nsecsElapsed();
   }
 };
 
@@ -253,6 +259,104 @@ struct HalfOpenFlood {
     return std::all_of(peers.begin(), peers.end(),
                        [](const auto& p) { return p->disconnected || (p->connected && p->socket.bytesToWrite() == 0); });
   }
+};
+
+// A link to the host spoken byte by byte, as a peer that knows the protocol but not manners would
+// speak it: it upgrades, says who it is when asked (unless it has no `instanceId`), reads the host's
+// frames, answers the host's pings or not, and pings as fast as it can on request, reading nothing
+// more from then on.
+struct FramePeer {
+  QTcpSocket socket;
+  bool disconnected = false;
+  QStringList texts;       // the host's text messages
+  int pingsFromHost = 0;
+  bool answersPings = false;
+  qint64 pingBytesSent = 0;  // that left this side, once the flood began
+
+  explicit FramePeer(const QString& hostId, std::optional<QString> instanceId = std::nullopt) : _instanceId(std::move(instanceId)) {
+    QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { disconnected = true; });
+    QObject::connect(&socket, &QTcpSocket::connected, &socket, [this, hostId] { socket.write(upgradeRequest(hostId)); });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { _read(); });
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(QStringLiteral("ws://") + hostId).port()));
+  }
+  bool received(const char* part) const {
+    return std::any_of(texts.begin(), texts.end(), [part](const QString& t) { return t.contains(QLatin1String(part)); });
+  }
+  void sendText(const QString& text) { socket.write(clientFrame(0x1, text.toUtf8())); }
+  void ping() { socket.write(clientFrame(0x9, {})); }
+  // A pong that answers nothing the host asked.
+  void pongUnasked() { socket.write(clientFrame(0xA, QByteArrayLiteral("unasked"))); }
+  // Pings, each carrying `payload` bytes, written as fast as the host takes them until `bytes` have
+  // gone or the link has closed; from now on nothing the host sends is read, so its answers wait.
+  void flood(qint64 bytes, int payload = 0) {
+    _stopped = true;
+    socket.setReadBufferSize(1);
+    QByteArray chunk;
+    const QByteArray one = clientFrame(0x9, QByteArray(payload, 'p'));
+    while (chunk.size() < 64 * 1024) chunk += one;
+    auto topUp = [this, chunk, bytes] {
+      while (!disconnected && socket.bytesToWrite() < 256 * 1024 && pingBytesSent + socket.bytesToWrite() < bytes)
+        socket.write(chunk);
+    };
+    const qint64 before = socket.bytesToWrite();  // what it said of itself, still on its way
+    QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [this, topUp, skip = before](qint64 written) mutable {
+      const qint64 own = std::min(skip, written);
+      skip -= own;
+      pingBytesSent += written - own;
+      topUp();
+    });
+    topUp();
+  }
+
+ private:
+  void _read() {
+    if (_stopped) return;
+    _buffer += socket.readAll();
+    if (!_upgraded) {
+      const qsizetype end = _buffer.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      _upgraded = _buffer.startsWith("HTTP/1.1 101");
+      _buffer.remove(0, end + 4);
+      if (!_upgraded) return;
+    }
+    // The host's frames are not masked.
+    while (_buffer.size() >= 2) {
+      const int opcode = _buffer[0] & 0x0f;
+      const bool last = (_buffer[0] & 0x80) != 0;
+      quint64 length = quint8(_buffer[1]) & 0x7f;
+      qsizetype at = 2;
+      if (length == 126 || length == 127) {
+        const int bytes = length == 126 ? 2 : 8;
+        if (_buffer.size() < at + bytes) return;
+        length = 0;
+        for (int i = 0; i < bytes; ++i) length = (length << 8) | quint8(_buffer[at + i]);
+        at += bytes;
+      }
+      if (quint64(_buffer.size() - at) < length) return;
+      const QByteArray payload = _buffer.mid(at, qsizetype(length));
+      _buffer.remove(0, at + qsizetype(length));
+      if (opcode == 0x9) {
+        ++pingsFromHost;
+        if (answersPings) socket.write(clientFrame(0xA, payload));
+      } else if (opcode == 0x1 || opcode == 0x0) {
+        _message += payload;
+        if (!last) continue;
+        texts.append(QString::fromUtf8(_message));
+        _message.clear();
+        if (_instanceId && !_said && texts.last().contains(QLatin1String(RemoteActions::clientInfoRequest))) {
+          _said = true;
+          Json info = Json::object();
+          info["clientId"] = "127.0.0.1";
+          info["instanceId"] = toStd(*_instanceId);
+          info["profileMode"] = "main";
+          sendText(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoResponse), info}.toJson());
+        }
+      }
+    }
+  }
+  std::optional<QString> _instanceId;
+  QByteArray _buffer, _message;
+  bool _upgraded = false, _said = false, _stopped = false;
 };
 
 // A paired controller that stops reading: once the host has asked who it is, it says so, asks for

@@ -47,6 +47,26 @@ inline std::unique_ptr<RemoteManagerService> loopbackService(const RemoteTimings
   return service;
 }
 
+// The host's hooks for a document more than one frame of the link (17 MiB), the host counting the
+// documents it is asked to open; while it lives, then no hooks.
+struct HostDocumentTooLarge {
+  QString document = QStringLiteral("{\"scripts\":[],\"padding\":\"%1\"}").arg(QString(17 * 1024 * 1024, QLatin1Char('p')));
+  int opened = 0;
+
+  HostDocumentTooLarge() {
+    RemoteManagerService::Hooks hooks;
+    hooks.hostDocument = [this] { return std::optional<std::pair<QString, int>>({document, 0}); };
+    hooks.openDocumentFromRemote = [this](Json, QObject*) -> QCoro::Task<std::optional<QString>> {
+      ++opened;
+      co_return std::nullopt;
+    };
+    RemoteManagerService::setHooks(hooks);
+  }
+  ~HostDocumentTooLarge() { RemoteManagerService::setHooks({}); }
+  HostDocumentTooLarge(const HostDocumentTooLarge&) = delete;
+  HostDocumentTooLarge& operator=(const HostDocumentTooLarge&) = delete;
+};
+
 struct RemotePair {
   std::unique_ptr<RemoteManagerService> host = loopbackService();
   std::unique_ptr<RemoteManagerService> controller = loopbackService();
@@ -65,6 +85,13 @@ struct RemotePair {
   }
   bool pair() { return activate() && connect(); }
 };
+
+// The object inside a Qt WebSocket that tells of the pings it receives (and answers by itself).
+inline QObject* frameReaderOf(QWebSocket* socket) {
+  for (QObject* child : socket->children())
+    if (child->metaObject()->indexOfSignal("pingReceived(QByteArray)") >= 0) return child;
+  return nullptr;
+}
 
 // A WebSocket peer driven by hand: what it received, and how its link closed.
 struct RawPeer {

@@ -119,6 +119,25 @@ std::optional<QString> AtomicFile::write(const QString& path, const QByteArray& 
   return std::nullopt;
 }
 
+std::optional<QString> AtomicFile::writeReplacingLink(const QString& path, const QByteArray& bytes) {
+  // Written whole under a fresh name beside it first, then renamed over path: a rename replaces
+  // whatever is at path, a link included, and never follows one.
+  const QFileInfo info(path);
+  const QByteArray folder = QFile::encodeName(info.absolutePath());
+  const int nameMax = nameMaxOf(folder);
+  QString staged;
+  struct stat taken {};
+  do staged = info.absoluteDir().filePath(temporaryName(info.fileName(), nameMax));
+  while (::lstat(QFile::encodeName(staged).constData(), &taken) == 0);
+  if (const std::optional<QString> why = write(staged, bytes)) return why;
+  if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+    const int error = errno;
+    ::unlink(QFile::encodeName(staged).constData());
+    return systemError(error);
+  }
+  return std::nullopt;
+}
+
 void AtomicFile::writeOrThrow(const QString& path, const QByteArray& bytes) {
   if (const std::optional<QString> why = write(path, bytes))
     throw std::runtime_error("Cannot write " + path.toStdString() + ": " + why->toStdString());

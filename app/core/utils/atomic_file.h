@@ -14,6 +14,9 @@ class APP_EXPORT AtomicFile {
   // None once path holds exactly bytes; else the reason, as the system gives it ("No space left on
   // device"). A symbolic link is written through, as an editor would; the file keeps its permissions.
   static std::optional<QString> write(const QString& path, const QByteArray& bytes);
+  // As write(), for a name someone else chose: a symbolic link at path is replaced by the file,
+  // never written through, so nothing outside path's folder is touched. Its mode is not kept.
+  static std::optional<QString> writeReplacingLink(const QString& path, const QByteArray& bytes);
   // As write(); throws std::runtime_error "Cannot write <path>: <reason>".
   static void writeOrThrow(const QString& path, const QByteArray& bytes);
 

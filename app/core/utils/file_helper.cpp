@@ -31,8 +31,9 @@ std::optional<FilePlatform>& platformOverride() {
   return value;
 }
 
-void logError(const QString& text) {
-  CoreLog::e(text);
+void logError(const QString& text, bool expected = false) {
+  if (expected) CoreLog::eExpected(text);
+  else CoreLog::e(text);
 }
 
 [[noreturn]] void tooLarge(const QString& path, qint64 maxBytes) {
@@ -129,6 +130,14 @@ void FileHelper::setPlatformForTesting(std::optional<FilePlatform> platform) { p
 QString FileHelper::cacheRemoteDirectoryPath() {
   const AppContext& context = AppContext::current();
   return QDir(context.documentsFolder()).filePath(StorageLocation::cacheRemoteFolderName(context.appTitle()));
+}
+
+bool FileHelper::isReceivedDocument(const QString& location) {
+  try {
+    return !isSafPath(location) && StorageLocation::isInsideFolder(location, cacheRemoteDirectoryPath());
+  } catch (...) {
+    return false;  // no documents folder, so nothing received in it
+  }
 }
 
 QString FileHelper::getCacheRemoteDirectory() {
@@ -304,8 +313,11 @@ void FileHelper::_write(const QString& location, const std::optional<QString>& t
     if (!written) throw std::runtime_error(tr_(QStringLiteral("fileDialogErrorWriteFile")).toStdString());
     return;
   }
-  // The old file stays whole until the new content is complete on disk.
-  if (const std::optional<QString> why = AtomicFile::write(location, content)) throw SaveError(*why, location);
+  // The old file stays whole until the new content is complete on disk. A file in the folder of
+  // received documents bears a name a peer chose: a link planted under it is replaced, not followed.
+  if (const std::optional<QString> why = isReceivedDocument(location) ? AtomicFile::writeReplacingLink(location, content)
+                                                  : AtomicFile::write(location, content))
+    throw SaveError(*why, location);
 }
 
 QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> stringContent,
@@ -323,7 +335,8 @@ QCoro::Task<bool> FileHelper::saveFile(QString location, std::optional<QString> 
     _write(location, stringContent, bytesContent, overrideExtension);
     if (postSave) postSave();
   } catch (...) {
-    logError(QStringLiteral("FileHelper saveFile: ") + currentExceptionText());
+    // A document that came from another device is the peer's to get right: one line, no stack.
+    logError(QStringLiteral("FileHelper saveFile: ") + currentExceptionText(), !announceSaved);
     QString message = tr_(QStringLiteral("fileDialogErrorSave"));
     try {
       throw;

@@ -34,6 +34,8 @@ class APP_EXPORT FileHelper {
   static QString getCacheRemoteDirectory();
   // Where that folder is, whether or not it exists.
   static QString cacheRemoteDirectoryPath();
+  // A file in that folder: its name is one a peer chose.
+  static bool isReceivedDocument(const QString& location);
 
   // The largest native document that is opened: a file of more is refused before it is read. Well
   // above what the editor writes for a document of a hundred thousand scripts, so nothing it saves is
@@ -61,7 +63,8 @@ class APP_EXPORT FileHelper {
                                                             QString helperText, QString fileNameLabel);
   // Writes atomically and reports with a snackbar; never throws. True only when the content was
   // written whole; then postSave runs. No content at all is a failure. A write the user did not
-  // ask for (a document that arrived from another device) leaves out the "saved" message.
+  // ask for (a document that arrived from another device) leaves out the "saved" message, and a
+  // failure of it is logged as one line.
   static QCoro::Task<bool> saveFile(QString location, std::optional<QString> stringContent,
                                     std::optional<QByteArray> bytesContent = std::nullopt,
                                     std::optional<QString> overrideExtension = std::nullopt,

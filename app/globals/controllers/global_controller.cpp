@@ -54,6 +54,10 @@ class GlobalAppContext : public AppContext {
     if (AppLogger* logger = GlobalController::appLogger()) logger->e(text);
     else AppContext::logError(text);
   }
+  void logExpectedError(const QString& text) const override {
+    if (AppLogger* logger = GlobalController::appLogger()) logger->eExpected(text);
+    else AppContext::logError(text);
+  }
   QString appTitle() const override { return profile() ? profile()->appTitle : QString(); }
   QString version() const override { return BuildSettings::version(); }
   QString cipherKey() const override { return profile() ? profile()->encryptionKey : QString(); }

@@ -217,6 +217,8 @@ QCoro::Task<bool> EditorController::_openDocument(std::optional<QString> content
 
 void EditorController::_reportLoadFailure(const std::optional<QString>& path) {
   const QString where = path ? *path + QStringLiteral(": ") : QString();
+  // What another device sent is its own to get right: a refusal is one line of the log, no stack.
+  const bool received = isDocumentOpenedFromRemote(path);
   QString message = tr_(QStringLiteral("editorFileDialogErrorLoadDocument"));
   try {
     throw;
@@ -225,11 +227,11 @@ void EditorController::_reportLoadFailure(const std::optional<QString>& path) {
       _log(QStringLiteral("EditorController _openDocument: ") + where + QString::fromUtf8(e.what()));
       return;
     }
-    _logError(QStringLiteral("EditorController _openDocument: ") + where + QString::fromUtf8(e.what()));
+    _logError(QStringLiteral("EditorController _openDocument: ") + where + QString::fromUtf8(e.what()), received);
     // Where the file came from a peer, its name is the one the peer gave, not the cache's.
     if (path) message += QLatin1Char('\n') + e.reasonFor(StorageLocation::lastComponent(*path));
   } catch (...) {
-    _logError(QStringLiteral("EditorController _openDocument: ") + where + currentExceptionText());
+    _logError(QStringLiteral("EditorController _openDocument: ") + where + currentExceptionText(), received);
   }
   MiscHelper::showSnackbar(message, MiscHelperSnackbarTypes::error);
 }

@@ -65,7 +65,8 @@ QCoro::Task<> EditorController::openHostDocument() {
     if (link) link->clearListeners();
     guard->deleteLater();
   });
-  link->requestDocument([this, self, link, guard = QPointer<ProgressGuard>(guard)](std::optional<QString> json, int) {
+  link->requestDocument([this, self, link, guard = QPointer<ProgressGuard>(guard)](std::optional<QString> json, int,
+                                                                                   std::optional<QString> error) {
     // Clearing the listeners destroys this closure: what it needs afterwards is copied first.
     EditorController* controller = this;
     const QPointer<EditorController> alive = self;
@@ -76,7 +77,7 @@ QCoro::Task<> EditorController::openHostDocument() {
     progress->deleteLater();
     if (!alive) return;
     if (!json) {
-      MiscHelper::showSnackbar(tr_(QStringLiteral("editorErrorHostDocumentNotOpened")), MiscHelperSnackbarTypes::error);
+      MiscHelper::showSnackbar(error.value_or(tr_(QStringLiteral("editorErrorHostDocumentNotOpened"))), MiscHelperSnackbarTypes::error);
       return;
     }
     spawn([](QPointer<EditorController> target, QString content) -> QCoro::Task<> {
@@ -115,7 +116,8 @@ QCoro::Task<std::optional<QString>> EditorController::openDocumentFromRemote(Jso
   try {
     written = co_await FileHelper::writeFileFromPayloadToCache(payload);
   } catch (...) {
-    if (self) _logError(QStringLiteral("EditorController openDocumentFromRemote: ") + currentExceptionText());
+    // The peer's file was refused (its bytes or its name): one line, no stack.
+    if (self) _logError(QStringLiteral("EditorController openDocumentFromRemote: ") + currentExceptionText(), true);
     co_return refused;
   }
   // A failed write may have left an older file of that name: it is not opened in its place.

@@ -229,19 +229,21 @@ QCoro::Task<> EditorController::startPrompterOnHost() {
     guard->deleteLater();
   });
   QPointer<EditorController> self(this);
-  link->requestDocument([self, link, guard = QPointer<ProgressGuard>(guard)](std::optional<QString> json, int offset) {
+  link->requestDocument([self, link, guard = QPointer<ProgressGuard>(guard)](std::optional<QString> json, int offset,
+                                                                            std::optional<QString> error) {
     // Clearing the listeners destroys this closure: what it needs afterwards is copied first.
     const QPointer<EditorController> alive = self;
     const QPointer<ProgressGuard> progress = guard;
     const QPointer<EditorRemoteLink> remote = link;
     const std::optional<QString> text = json;
+    const std::optional<QString> why = error;
     if (!progress || !progress->finish()) return;
     progress->deleteLater();
     if (!alive) return;
-    QTimer::singleShot(500, alive, [alive, remote, text, offset] {
+    QTimer::singleShot(500, alive, [alive, remote, text, offset, why] {
       if (remote) remote->clearListeners();
       if (!text) {
-        MiscHelper::showSnackbar(tr_(QStringLiteral("editorErrorHostDocumentNotOpened")), MiscHelperSnackbarTypes::error);
+        MiscHelper::showSnackbar(why.value_or(tr_(QStringLiteral("editorErrorHostDocumentNotOpened"))), MiscHelperSnackbarTypes::error);
         return;
       }
       std::unique_ptr<UniversalDocument> document;

@@ -1,6 +1,7 @@
 #include "modules/editor/editor_remote_link.h"
 
 #include <QTimer>
+#include "core/utils/misc_helper.h"
 #include "globals/controllers/app_logger.h"
 #include "globals/controllers/global_controller.h"
 #include "services/remote_manager/remote_manager_service.h"
@@ -26,10 +27,11 @@ void RemoteServiceLink::requestDocument(DocumentListener listener) {
     return;
   }
   _documentListener = std::move(listener);
-  _service->documentListener = [self = QPointer<RemoteServiceLink>(this)](std::optional<QString> json, std::optional<int> offset) {
+  _service->documentListener = [self = QPointer<RemoteServiceLink>(this)](std::optional<QString> json, std::optional<int> offset,
+                                                                          std::optional<QString> error) {
     if (!self || !self->_documentListener) return;
     const DocumentListener listener = self->_documentListener;  // the listener may clear itself
-    listener(std::move(json), offset.value_or(-1));
+    listener(std::move(json), offset.value_or(-1), std::move(error));
   };
   _service->clientSendDocumentRequest();
 }
@@ -45,7 +47,13 @@ void RemoteServiceLink::sendDocument(Json payload, SendListener listener) {
     const SendListener listener = self->_sendListener;
     listener(std::move(error));
   };
-  _service->clientRemoteSendDocumentRequest(payload);
+  if (const RemoteResult refused = _service->clientRemoteSendDocumentRequest(payload))
+    // Answered as the host answers, on a later turn: the caller is still setting up its wait.
+    QTimer::singleShot(0, this, [this, why = refused->message] {
+      if (!_sendListener) return;
+      const SendListener listener = _sendListener;
+      listener(why);
+    });
 }
 
 void RemoteServiceLink::sendSaveRequest(Json payload) {
@@ -53,7 +61,8 @@ void RemoteServiceLink::sendSaveRequest(Json payload) {
     if (AppLogger* logger = GlobalController::appLogger()) logger->d("RemoteServiceLink: no connection to send the saved document to");
     return;
   }
-  _service->serverSaveRemoteRemoteDocumentRequest(payload);
+  if (const RemoteResult refused = _service->serverSaveRemoteRemoteDocumentRequest(payload))
+    MiscHelper::showSnackbar(refused->message, MiscHelperSnackbarTypes::error);
 }
 
 void RemoteServiceLink::clearListeners() {

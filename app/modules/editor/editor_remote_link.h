@@ -15,15 +15,17 @@ class APP_EXPORT EditorRemoteLink : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
-  // The host's document JSON text (none: it has none) and its cursor offset.
-  using DocumentListener = std::function<void(std::optional<QString> documentJson, int cursorOffset)>;
+  // The host's document JSON text (none: it has none) and its cursor offset; or why the host
+  // could not send it.
+  using DocumentListener = std::function<void(std::optional<QString> documentJson, int cursorOffset, std::optional<QString> error)>;
   // None: the host opened the document; else its reason.
   using SendListener = std::function<void(std::optional<QString> error)>;
 
   virtual bool isConnected() const = 0;
   virtual void requestDocument(DocumentListener listener) = 0;
   virtual void sendDocument(Json payload, SendListener listener) = 0;
-  // Sent to every connection; the peer writes it back to its own file.
+  // Sent to the controller, which writes it back to its own file; one too large for the link is
+  // not sent, and the user is told.
   virtual void sendSaveRequest(Json payload) = 0;
   virtual void clearListeners() = 0;
 

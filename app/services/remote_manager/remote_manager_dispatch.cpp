@@ -138,20 +138,20 @@ void RemoteManagerService::_serverClientInfo(RemoteConnection* connection, const
   _logPeerLine(false, QStringLiteral("SERVER: _onIncomingMessage actionClientInfoResponse: remoteMessage.payload: ") +
                           logMap(payload) + QStringLiteral(", serverConnections.length: ") + QString::number(_connections.size()) +
                           QLatin1Char(' ') + getServerConnectionsClientInfo());
-  const QString instance = connection->instanceId();
-  RemoteConnection* first = nullptr;
-  for (RemoteConnection* c : _connections)
-    if (!c->isRefused() && c->hasClientInfo()) {
-      first = c;
-      break;
-    }
-  if (first && first->instanceId() != instance)
+  // The controller is the link that paired, not whoever repeats what it said: its instance id
+  // and the code travel in clear at each pairing.
+  if (pairedConnection()) {
     _askToLeave(connection, QStringLiteral("remoteErrorHostAlreadyControlled"), RemoteCloseReasons::alreadyControlled);
-  else if (instance == _instanceId)
+  } else if (connection->instanceId() == _instanceId) {
     _askToLeave(connection, QStringLiteral("remoteErrorCannotConnectToHostItself"), RemoteCloseReasons::hostItself);
-  else if (isAccepted(connection)) {
+  } else {
+    _pairedConnection = connection;
     connection->onPaired();
     connection->send(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoAccepted), Json::object()}.toJson());
+    // "Controlled By" and the indicator name the controller now.
+    _updateHub.update(QString::fromLatin1(widgetIdServerConnectionsDirty));
+    Q_EMIT serverConnectionsChanged();
+    Q_EMIT stateChanged();
   }
 }
 
@@ -202,7 +202,19 @@ QCoro::Task<> RemoteManagerService::_serverDocumentRequest(QString connectionId)
       payload["jsonDocument"] = toStd(document->first);
       payload["editorCursorOffset"] = document->second;
     }
-  _sendTo(connectionId, {QString::fromLatin1(RemoteActions::documentResponse), payload});
+  RemoteMessage answer{QString::fromLatin1(RemoteActions::documentResponse), std::move(payload)};
+  QString frame = answer.toJson();
+  if (!RemoteFrames::fitsPeer(RemoteFrames::utf8Bytes(frame))) {
+    // The controller would close the link on a frame this large: it is told instead, in its own
+    // language, and an older one hears that there is no document.
+    _logPeerError(QStringLiteral("SERVER: DocumentRequest: the document was not sent: %1 bytes").arg(RemoteFrames::utf8Bytes(frame)));
+    answer.payload = Json::object();
+    answer.payload["jsonDocument"] = nullptr;
+    answer.payload["editorCursorOffset"] = -1;
+    answer.payload["tooLarge"] = true;
+    frame = answer.toJson();
+  }
+  if (RemoteConnection* c = connectionById(connectionId)) c->send(frame);
 }
 
 QCoro::Task<> RemoteManagerService::_serverRemoteSendDocument(QString connectionId, Json payload) {
@@ -282,6 +294,8 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
         MiscHelper::showSnackbar(reason, MiscHelperSnackbarTypes::error);
     } else if (is(message, RemoteActions::documentResponse)) {
       const std::optional<QString> document = optionalText(payload, "jsonDocument");
+      if (payload.contains("tooLarge") && !payload["tooLarge"].is_boolean()) throw std::invalid_argument("bad \"tooLarge\"");
+      const bool tooLarge = payload.value("tooLarge", false);
       std::optional<int> offset;
       if (payload.contains("editorCursorOffset") && !payload["editorCursorOffset"].is_null()) {
         if (!payload["editorCursorOffset"].is_number_integer()) throw std::invalid_argument("bad \"editorCursorOffset\"");
@@ -291,7 +305,8 @@ QCoro::Task<> RemoteManagerService::_clientDispatch(RemoteMessage message) {
       }
       if (documentListener) {
         const auto listener = documentListener;
-        listener(document, offset);
+        listener(tooLarge ? std::nullopt : document, offset,
+                 tooLarge ? std::optional<QString>(documentTooLargeError().message) : std::nullopt);
       }
     } else if (is(message, RemoteActions::remoteSendDocumentResponse)) {
       const std::optional<QString> error = optionalText(payload, "errorMessage");

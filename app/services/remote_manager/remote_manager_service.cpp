@@ -103,6 +103,7 @@ void RemoteManagerService::_registerConnection(RemoteConnection* connection) {
 
 void RemoteManagerService::_unregisterConnection(RemoteConnection* connection) {
   if (!_connections.removeOne(connection)) return;
+  if (_pairedConnection == connection) _pairedConnection.clear();
   _updateHub.update(QString::fromLatin1(widgetIdServerConnectionsDirty));
   Q_EMIT serverConnectionsChanged();
   Q_EMIT stateChanged();
@@ -114,13 +115,10 @@ RemoteConnection* RemoteManagerService::connectionById(const QString& id) const 
   return nullptr;
 }
 
-bool RemoteManagerService::isAccepted(const RemoteConnection* connection) const {
-  if (!connection || !connection->hasClientInfo() || connection->isRefused()) return false;
-  if (connection->instanceId() == _instanceId) return false;
-  // The first link that has said who it is: one still silent holds no place.
-  for (RemoteConnection* c : _connections)
-    if (!c->isRefused() && c->hasClientInfo()) return c->instanceId() == connection->instanceId();
-  return false;
+RemoteConnection* RemoteManagerService::pairedConnection() const {
+  RemoteConnection* paired = _pairedConnection.data();
+  // A link the host refuses (Host Mode ending) is no longer anybody's controller.
+  return paired && !paired->isRefused() && _connections.contains(paired) ? paired : nullptr;
 }
 
 int RemoteManagerService::unpairedLinks() const {
@@ -130,11 +128,7 @@ int RemoteManagerService::unpairedLinks() const {
   return count;
 }
 
-bool RemoteManagerService::hasAcceptedConnections() const {
-  for (RemoteConnection* c : _connections)
-    if (isAccepted(c)) return true;
-  return false;
-}
+bool RemoteManagerService::hasAcceptedConnections() const { return pairedConnection() != nullptr; }
 
 QCoro::Task<std::pair<QString, RemoteResult>> RemoteManagerService::activateServer(QString ipAddress) {
   using Answer = std::pair<QString, RemoteResult>;
@@ -297,33 +291,43 @@ RemoteMessage commandMessage(const QString& data) {
 }  // namespace
 
 void RemoteManagerService::serverSendCommand(const QString& data) {
-  const QString text = commandMessage(data).toJson();
-  for (RemoteConnection* c : _connections)
-    if (isAccepted(c)) c->send(text);
+  if (RemoteConnection* controller = pairedConnection()) controller->send(commandMessage(data).toJson());
 }
 
 void RemoteManagerService::clientSendCommand(const QString& data) { _clientSend(commandMessage(data)); }
 
 void RemoteManagerService::serverSendTickValues(bool isPaused, int speedIndex, bool isMoveDownward, double pos) {
-  const QString frame = RemoteFrames::encodeTickValues({isPaused, speedIndex, isMoveDownward, pos});
-  for (RemoteConnection* c : _connections)
-    if (isAccepted(c)) c->send(frame);
+  if (RemoteConnection* controller = pairedConnection())
+    controller->send(RemoteFrames::encodeTickValues({isPaused, speedIndex, isMoveDownward, pos}));
 }
 
 void RemoteManagerService::clientSendDocumentRequest() {
   _clientSend({QString::fromLatin1(RemoteActions::documentRequest), Json::object()});
 }
 
-void RemoteManagerService::clientRemoteSendDocumentRequest(const Json& payload) {
-  _clientSend({QString::fromLatin1(RemoteActions::remoteSendDocumentRequest), payload});
-  if (payload.is_object() && payload.contains("path") && payload["path"].is_string())
-    _sentDocumentPaths.insert(fromStd(payload["path"].get<std::string>()));
+RemoteError RemoteManagerService::documentTooLargeError() {
+  return RemoteError{tr_(QStringLiteral("remoteErrorDocumentTooLarge"), {QString::number(qint64(RemoteLimits::maxFrameBytes >> 20))}),
+                     false};
 }
 
-void RemoteManagerService::serverSaveRemoteRemoteDocumentRequest(const Json& payload) {
-  const QString text = RemoteMessage{QString::fromLatin1(RemoteActions::serverSaveRemoteDocumentRequest), payload}.toJson();
-  for (RemoteConnection* c : _connections)
-    if (isAccepted(c)) c->send(text);
+RemoteResult RemoteManagerService::clientRemoteSendDocumentRequest(const Json& payload) {
+  // Sent anyway, it would close the link: the host takes no larger frame.
+  const QString frame = RemoteMessage{QString::fromLatin1(RemoteActions::remoteSendDocumentRequest), payload}.toJson();
+  if (!RemoteFrames::fitsPeer(RemoteFrames::utf8Bytes(frame))) return documentTooLargeError();
+  if (!_client) throw std::runtime_error("Client is already disconnected");
+  _client->send(frame);
+  if (payload.is_object() && payload.contains("path") && payload["path"].is_string())
+    _sentDocumentPaths.insert(fromStd(payload["path"].get<std::string>()));
+  return std::nullopt;
+}
+
+RemoteResult RemoteManagerService::serverSaveRemoteRemoteDocumentRequest(const Json& payload) {
+  RemoteConnection* controller = pairedConnection();
+  if (!controller) return std::nullopt;
+  const QString frame = RemoteMessage{QString::fromLatin1(RemoteActions::serverSaveRemoteDocumentRequest), payload}.toJson();
+  if (!RemoteFrames::fitsPeer(RemoteFrames::utf8Bytes(frame))) return documentTooLargeError();
+  controller->send(frame);
+  return std::nullopt;
 }
 
 void RemoteManagerService::serverSetPrompterCommandListener(const QObject* owner,
@@ -363,10 +367,8 @@ bool RemoteManagerService::closePrompterIfOpened() {
 QString RemoteManagerService::getServerConnectionsDisplayId() const {
   // Not what a controller says of itself: a laptop on two networks names one and speaks from the
   // other, and a peer may name anything.
-  QStringList ids;
-  for (RemoteConnection* c : _connections)
-    if (isAccepted(c)) ids.append(c->peerAddress());
-  return ids.isEmpty() ? tr_(QStringLiteral("placeholderNone")) : ids.join(QStringLiteral(", "));
+  const RemoteConnection* controller = pairedConnection();
+  return controller ? controller->peerAddress() : tr_(QStringLiteral("placeholderNone"));
 }
 
 QString RemoteManagerService::getServerConnectionsClientInfo() const {

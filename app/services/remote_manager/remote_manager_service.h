@@ -4,6 +4,7 @@
 // the remote actions, their dispatch and the listener slots of the prompter and the editor.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -71,9 +72,10 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void setClientHostId(const QString& hostId);
   const QList<RemoteConnection*>& serverConnections() const { return _connections; }
   RemoteConnection* connectionById(const QString& id) const;
-  // Client information received, same instance as the first live link that has given its own,
-  // not this instance.
-  bool isAccepted(const RemoteConnection* connection) const;
+  // The link that paired and is still up, or nullptr: the controller. Every other link is refused
+  // while it is there, whatever it says of itself.
+  RemoteConnection* pairedConnection() const;
+  bool isAccepted(const RemoteConnection* connection) const { return connection && connection == pairedConnection(); }
   bool hasAcceptedConnections() const;
   // Links in their opening handshake and links not (or no longer) the paired controller's.
   int unpairedLinks() const;
@@ -95,11 +97,17 @@ class APP_EXPORT RemoteManagerService : public QObject {
   void clientSendCommand(const QString& data);
   void serverSendTickValues(bool isPaused, int speedIndex, bool isMoveDownward, double pos);
   void clientSendDocumentRequest();
-  void clientRemoteSendDocumentRequest(const Json& payload);
-  void serverSaveRemoteRemoteDocumentRequest(const Json& payload);
+  // A file larger than one frame of the link is not sent: the answer says so, and the link stays.
+  RemoteResult clientRemoteSendDocumentRequest(const Json& payload);
+  RemoteResult serverSaveRemoteRemoteDocumentRequest(const Json& payload);
+  // "This document is too large to send to the other device", with the link's limit.
+  static RemoteError documentTooLargeError();
 
-  // Listener slots: one callback each, or none.
-  std::function<void(std::optional<QString> jsonDocument, std::optional<int> editorCursorOffset)> documentListener;
+  // Listener slots: one callback each, or none. The host's document comes with an error in place
+  // of the document when the host could not send it.
+  std::function<void(std::optional<QString> jsonDocument, std::optional<int> editorCursorOffset,
+                      std::optional<QString> error)>
+      documentListener;
   std::function<void(std::optional<QString> errorMessage)> remoteSendDocumentListener;
   std::function<void(const QString& data)> serverPrompterCommandListener;
   using CommandListener = std::function<void(const QString& data)>;
@@ -188,6 +196,7 @@ class APP_EXPORT RemoteManagerService : public QObject {
   bool _clientBusy = false;
   QString _clientHostId;
   QList<RemoteConnection*> _connections;
+  QPointer<RemoteConnection> _pairedConnection;
   int _connectionIds = 0;
   QSet<QString> _sentDocumentPaths;
   std::optional<QString> _clientCloseNotice;

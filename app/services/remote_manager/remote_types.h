@@ -39,6 +39,8 @@ namespace RemoteCloseCodes {
 inline constexpr int policyViolation = 1008;
 inline constexpr int normal = 1000;
 inline constexpr int goingAway = 1001;
+// A message larger than the peer takes (RemoteLimits::maxFrameBytes), from either side.
+inline constexpr int tooMuchData = 1009;
 // Private range: the host was reached before it became active.
 inline constexpr int serverNotActive = 4061;
 }  // namespace RemoteCloseCodes
@@ -73,4 +75,6 @@ struct APP_EXPORT RemoteBudget {
   int handshakeBytes = 8 * 1024;  // an opening handshake longer than this is closed
   int unpairedLinks = 64;         // links not yet paired; past it the oldest is closed
   qint64 queuedBytes = 64ll * 1024 * 1024;  // waiting to be sent on one link; past it the link is closed
+  qint64 unpairedQueuedBytes = 64 * 1024;  // the same for a link not (yet) paired: a few short messages
+  int pingsPerSecond = 10;  // a link's peer that pings more often is closed
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <sys/stat.h>
 #include "core/utils/load_error.h"
 #include "core/fake_prompts.h"
@@ -384,4 +386,76 @@ TEST_F(FileHelperTest, AFileOfManyMegabytesIsReadWhole) {
   const std::optional<LoadError> error = loadErrorOf(FileHelper::openFile(path, true, bytes.size() - 1));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), LoadErrorKind::tooLarge);
+}
+
+// A file in the folder of received documents bears a name a peer chose: whatever is planted under
+// that name (a link to a file outside, one that points nowhere yet, one to a folder), a write
+// replaces the link itself or is refused, and nothing outside the folder changes. It holds for the
+// document a peer sends and for the host's own Save of it; a file the user chose elsewhere is
+// still written through its link, as an editor does.
+TEST_F(FileHelperTest, AWriteIntoTheCacheNeverFollowsALink) {
+  const QString cache = FileHelper::getCacheRemoteDirectory();
+  const QString outside = QDir(cache).filePath(QStringLiteral("../outside-target.kvnd"));
+  const QString outsideFolder = dir.filePath(QStringLiteral("folder"));
+  const struct {
+    const char* planted;
+    std::function<bool(const QString& at)> plant;
+    bool replaced;  // else refused
+  } cases[] = {
+      {"a relative link to a file outside", [](const QString& at) { return QFile::link(QStringLiteral("../outside-target.kvnd"), at); }, true},
+      {"an absolute link to a file outside", [&](const QString& at) { return QFile::link(QFileInfo(outside).absoluteFilePath(), at); }, true},
+      {"a link to a file not there yet", [&](const QString& at) { return QFile::link(dir.filePath(QStringLiteral("later.kvnd")), at); }, true},
+      {"a link to a folder outside", [&](const QString& at) { return QFile::link(outsideFolder, at); }, true},
+      {"a folder", [](const QString& at) { return QDir().mkdir(at); }, false},
+  };
+  const struct {
+    const char* way;
+    std::function<bool(const QString& name, const QByteArray& bytes)> write;
+  } ways[] = {
+      {"a peer's document",
+       [](const QString& name, const QByteArray& bytes) {
+         const Json payload = {{"path", "/laptop/talk.kvnd"}, {"name", toStd(name)}, {"bytes", bytes.toBase64().toStdString()}};
+         try {
+           return QCoro::waitFor(FileHelper::writeFileFromPayloadToCache(payload)).has_value();
+         } catch (const std::exception&) {
+           return false;
+         }
+       }},
+      {"the host's Save of it",
+       [&](const QString& name, const QByteArray& bytes) {
+         return QCoro::waitFor(FileHelper::saveFile(QDir(cache).filePath(name), std::nullopt, bytes));
+       }},
+  };
+  int n = 0;
+  for (const auto& w : ways)
+    for (const auto& c : cases) {
+      const QString what = QString::fromLatin1(w.way) + QStringLiteral(", ") + QString::fromLatin1(c.planted);
+      writeAll(outside, "outside, untouched");
+      ASSERT_TRUE(QDir().mkpath(outsideFolder));
+      QFile::remove(dir.filePath(QStringLiteral("later.kvnd")));
+      const QString name = QStringLiteral("planted%1.kvnd").arg(++n);
+      const QString at = QDir(cache).filePath(name);
+      ASSERT_TRUE(c.plant(at)) << what.toStdString();
+      const QByteArray sent = "{\"scripts\":[]}";
+      EXPECT_EQ(w.write(name, sent), c.replaced) << what.toStdString();
+      EXPECT_EQ(readAll(outside), QByteArray("outside, untouched")) << what.toStdString();
+      EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("later.kvnd")))) << what.toStdString();
+      EXPECT_TRUE(QDir(outsideFolder).isEmpty()) << what.toStdString();
+      const QFileInfo written(at);
+      if (c.replaced) {
+        EXPECT_FALSE(written.isSymLink()) << what.toStdString();
+        EXPECT_TRUE(written.isFile()) << what.toStdString();
+        EXPECT_EQ(readAll(at), sent) << what.toStdString();
+      } else {
+        EXPECT_TRUE(written.isDir()) << what.toStdString();
+      }
+      // Nothing is left beside it half-written.
+      EXPECT_TRUE(FileHelper::cutShortCopies(cache, {name}).isEmpty()) << what.toStdString();
+    }
+
+  const QString mine = dir.filePath(QStringLiteral("shortcut.kvnd"));
+  ASSERT_TRUE(QFile::link(outside, mine));
+  ASSERT_TRUE(QCoro::waitFor(FileHelper::saveFile(mine, std::nullopt, QByteArray("saved through"))));
+  EXPECT_TRUE(QFileInfo(mine).isSymLink());
+  EXPECT_EQ(readAll(outside), QByteArray("saved through"));
 }

@@ -246,7 +246,7 @@ TEST_F(EditorScriptsTest, TheHostsDocumentStartsThePrompterWithTheHostsCursor) {
   // The answer closes every overlay, not only its own progress dialog.
   spawn([]() -> QCoro::Task<> { co_await MiscHelper::showConfirmDialog(QStringLiteral("Another question")); }());
   ASSERT_EQ(prompts.openCount(), 2);
-  link.documentListener(QString::fromUtf8(host->toText()), 4);
+  link.documentListener(QString::fromUtf8(host->toText()), 4, std::nullopt);
   EXPECT_EQ(prompts.openCount(), 0);
   waitUntil([this] { return !started.empty(); });
   ASSERT_EQ(started.size(), 1u);
@@ -257,7 +257,7 @@ TEST_F(EditorScriptsTest, TheHostsDocumentStartsThePrompterWithTheHostsCursor) {
   EXPECT_EQ(names(), QStringList{"A"});  // the local document stays
 
   QCoro::waitFor(controller->startPrompterOnHost());
-  link.documentListener(std::nullopt, -1);
+  link.documentListener(std::nullopt, -1, std::nullopt);
   waitUntil([this] { return snackbars().size() > 0 && snackbars().last() == QStringLiteral("editorErrorHostDocumentNotOpened"); });
   EXPECT_EQ(snackbars().last(), QStringLiteral("editorErrorHostDocumentNotOpened"));
   EXPECT_EQ(started.size(), 1u);

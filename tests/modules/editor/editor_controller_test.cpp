@@ -401,7 +401,7 @@ TEST_F(EditorControllerTest, ProgressClosesWhenTheHostIsLateOrTheLinkIsLost) {
   EXPECT_EQ(snackbarTexts().last(), QStringLiteral("editorErrorHostDocumentNotConnected"));
 
   QCoro::waitFor(controller->openHostDocument());
-  link.documentListener(QString::fromUtf8(readAll(TestSupport::fixture("documents/hand_written.kvnd"))), 0);
+  link.documentListener(QString::fromUtf8(readAll(TestSupport::fixture("documents/hand_written.kvnd"))), 0, std::nullopt);
   QTest::qWait(20);
   EXPECT_EQ(prompts.openCount(), 0);
   ASSERT_NE(controller->activeDocument(), nullptr);

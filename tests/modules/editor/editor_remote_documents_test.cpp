@@ -3,9 +3,13 @@
 // cannot open is reported as such and not kept.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include "core/fake_prompts.h"
 #include "core/service_registry.h"
 #include "core/utils/file_helper.h"
+#include "globals/controllers/app_logger.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
 #include "globals/models/universal_document.h"
@@ -132,4 +136,60 @@ TEST_F(EditorRemoteDocumentsTest, ADocumentTheHostCannotOpenIsReportedAsFailedAn
   ASSERT_TRUE(waitUntil([&] { return answers.size() == 50; }, 20000));
   EXPECT_EQ(answers, std::vector<std::optional<QString>>(50, failed));
   EXPECT_TRUE(cached().isEmpty()) << cached().join(QStringLiteral(", ")).toStdString();
+}
+
+// A document whose name matches a link planted in the cache folder replaces the link and opens;
+// the file the link pointed at, outside the folder, is left as it was.
+TEST_F(EditorRemoteDocumentsTest, ADocumentNamedAfterALinkPlantedInTheCacheReplacesTheLinkNotItsTarget) {
+  const QString outside = QDir(cache.filePath(QStringLiteral(".."))).filePath(QStringLiteral("outside-target.kvnd"));
+  ASSERT_TRUE(TestSupport::writeFile(outside, "the user's own file"));
+  ASSERT_TRUE(QDir().mkpath(cache.path()));
+  ASSERT_TRUE(QFile::link(QStringLiteral("../outside-target.kvnd"), cache.filePath(QStringLiteral("planted.kvnd"))));
+  send(QStringLiteral("planted.kvnd"), document(QStringLiteral("Sent")));
+  ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
+  EXPECT_EQ(answers[0], std::nullopt);
+  EXPECT_EQ(TestSupport::readFile(outside), QByteArray("the user's own file"));
+  EXPECT_FALSE(QFileInfo(cache.filePath(QStringLiteral("planted.kvnd"))).isSymLink());
+  ASSERT_NE(editor->activeDocument(), nullptr);
+  EXPECT_EQ(editor->activeDocument()->scripts.at(0)->name, QStringLiteral("Sent"));
+}
+
+// What a peer sends that cannot be written or opened is expected now and then: each refusal is
+// one line of the host's log, no stack.
+TEST_F(EditorRemoteDocumentsTest, APeersDocumentRefusedForItsNameBytesOrContentLogsOneLine) {
+  QTemporaryDir folder;
+  GlobalController::setLoggerOutput(std::make_unique<LoggerOutput>(folder.filePath(QStringLiteral("host.log"))));
+  GlobalController::loggerOutput()->initialize();
+  GlobalController::setAppLogger(std::make_unique<AppLogger>(LoggerFilter{}, LoggerPrinter{}, GlobalController::loggerOutput()));
+  auto logLines = [&] { return TestSupport::readFile(GlobalController::loggerOutput()->path()).split('\n'); };
+  QString deep;
+  for (int i = 0; i < 5000; ++i) deep += QLatin1Char('[');
+  const struct {
+    const char* what;
+    QString name;
+    QByteArray base64;
+  } cases[] = {
+      {"a 300-byte name", QString(295, QLatin1Char('n')) + QStringLiteral(".kvnd"), document(QStringLiteral("Long")).toBase64()},
+      {"bytes that are not Base64", QStringLiteral("bad.kvnd"), "not Base64!"},
+      {"nesting too deep", QStringLiteral("deep.kvnd"), deep.toUtf8().toBase64()},
+      {"no extension", QStringLiteral("talk"), document(QStringLiteral("Plain")).toBase64()},
+  };
+  for (const auto& c : cases) {
+    answers.clear();
+    const qsizetype before = logLines().size();
+    Json payload = Json::object();
+    payload["path"] = toStd(QStringLiteral("/home/presenter/") + c.name);
+    payload["name"] = toStd(c.name);
+    payload["bytes"] = c.base64.toStdString();
+    pair.controller->clientRemoteSendDocumentRequest(payload);
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; })) << c.what;
+    EXPECT_EQ(answers[0], failed) << c.what;
+    const QList<QByteArray> lines = logLines().mid(before - 1);
+    qsizetype errors = 0;
+    for (const QByteArray& line : lines) {
+      EXPECT_FALSE(line.contains("#0 ") || line.contains("#1 ")) << c.what << ": " << line.constData();
+      if (line.startsWith("[E]")) ++errors;
+    }
+    EXPECT_EQ(errors, 1) << c.what << ":\n" << lines.join('\n').constData();
+  }
 }

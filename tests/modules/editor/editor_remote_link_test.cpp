@@ -2,8 +2,11 @@
 // is reached by the application's own wiring, over 127.0.0.1.
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QTemporaryDir>
+#include <functional>
 #include "core/fake_prompts.h"
 #include "core/service_registry.h"
+#include "core/utils/fake_file_picker.h"
 #include "core/utils/file_helper.h"
 #include "globals/controllers/app_profile.h"
 #include "globals/controllers/global_controller.h"
@@ -62,7 +65,7 @@ TEST_F(EditorRemoteLinkTest, TheControllersLinkSendsAndFetchesDocumentsAndReport
     EXPECT_FALSE(shown.message.contains(QStringLiteral("successfully saved"))) << shown.message.toStdString();
 
   std::vector<std::pair<std::optional<QString>, int>> fetched;
-  link.requestDocument([&fetched](std::optional<QString> json, int offset) { fetched.push_back({json, offset}); });
+  link.requestDocument([&fetched](std::optional<QString> json, int offset, std::optional<QString>) { fetched.push_back({json, offset}); });
   ASSERT_TRUE(waitUntil([&] { return !fetched.empty(); }));
   ASSERT_TRUE(fetched.front().first);
   EXPECT_EQ(UniversalDocument::fromText(*fetched.front().first)->scripts.at(0)->name, QStringLiteral("Talk"));
@@ -117,4 +120,51 @@ TEST_F(EditorRemoteLinkTest, OnlyThisDevicesOwnLinkToAHostChangesWhatTheEditorSh
   ASSERT_FALSE(pair.controller->disconnectClient());
   ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }));
   EXPECT_EQ(controllerChanges, 2);
+}
+
+// Through the controller's editor and the real link: a document too large for one frame of the
+// link is sent by neither device; the user who asked for it is told why, and the link stays up.
+TEST_F(EditorRemoteLinkTest, ADocumentTooLargeForTheLinkIsNotSentAndTheUserIsToldEitherWay) {
+  auto profile = std::make_unique<AppProfile>();
+  profile->appTitle = QStringLiteral("Kestrivane Remote");
+  profile->profileMode = ProfileModes::remote;
+  GlobalController::resetStaticForTesting();
+  GlobalController::setAppProfile(std::move(profile));
+  FakeFilePicker picker;
+  FilePicker::setInstance(&picker);
+  struct Restore {
+    ~Restore() { FilePicker::setInstance(nullptr); }
+  } restore;
+  const QString tooLarge = QStringLiteral("This document is too large to send to the other device: the link carries at most 16 MiB at once");
+  // The host's editor is a seam here: its document is what the host sends.
+  TestSupport::HostDocumentTooLarge host;
+  TestSupport::RemotePair pair;
+  ASSERT_TRUE(pair.pair());
+  EditorController editor(global.get(), pair.controller.get());
+  editor.onInit();
+
+  QTemporaryDir dir;
+  const QString large = dir.filePath(QStringLiteral("large.kvnd"));
+  ASSERT_TRUE(TestSupport::writeFile(large, QByteArray(13 * 1024 * 1024, 'd')));
+  const struct {
+    const char* what;
+    std::function<QCoro::Task<>()> ask;
+  } asks[] = {
+      {"sending a file to the host", [&] {
+         picker.answer(large);
+         return editor.openDocument();
+       }},
+      {"opening the host's document", [&] { return editor.openHostDocument(); }},
+      {"starting the prompter on the host", [&] { return editor.startPrompterOnHost(); }},
+  };
+  for (const auto& a : asks) {
+    const size_t before = prompts.snackbars().size();
+    QCoro::waitFor(a.ask());
+    ASSERT_TRUE(waitUntil([&] { return prompts.snackbars().size() > before && prompts.openCount() == 0; }, 20000)) << a.what;
+    EXPECT_EQ(prompts.snackbars().back().message, tooLarge) << a.what;
+    EXPECT_EQ(prompts.snackbars().size(), before + 1) << a.what;
+    EXPECT_TRUE(pair.controller->clientConnected()) << a.what;
+    EXPECT_TRUE(pair.host->hasAcceptedConnections()) << a.what;
+  }
+  EXPECT_EQ(host.opened, 0);
 }

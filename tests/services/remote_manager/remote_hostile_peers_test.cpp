@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
+#include <QSignalSpy>
+#include <QTimer>
+#include <limits>
 #include <QTemporaryDir>
 #include "core/app_context.h"
 #include "globals/controllers/app_logger.h"
@@ -331,4 +334,115 @@ TEST(RemoteHostilePeersTest, ARefusedOrFailingPeerAddsOneLogLine) {
     TestSupport::pump(100);
     EXPECT_EQ(lines(), before + 1) << TestSupport::readFile(output.path()).toStdString();
   }
+}
+
+// A peer that pings as fast as it can and reads none of the answers Qt writes for each costs the
+// host little and not for long: past a few pings a second, or past what may wait to be written
+// to its link, the link goes, whether it has said who it is, repeated the controller's words or
+// paired itself. The paired controller drives on throughout, and pairs again after its own flood.
+TEST(RemoteHostilePeersTest, APingFloodClosesItsLinkPairedOrNotAndTheControllerDrivesOn) {
+  enum class Who { nobody, copy, paired };
+  const struct {
+    const char* what;
+    Who who;
+    bool pingsCounted;  // else only the cap on what waits to be written holds them
+  } cases[] = {
+      {"a link with the code that has not said who it is", Who::nobody, true},
+      {"a second link repeating the controller's client information", Who::copy, true},
+      {"the paired link itself", Who::paired, true},
+      {"a link not paired, its pings not counted", Who::nobody, false},
+      {"the paired link, its pings not counted", Who::paired, false},
+  };
+  constexpr qint64 flooded = 64ll * 1024 * 1024;
+  // Only the flood may close these links here: not a silence, a missing or refused client information.
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.silenceMs = 120000;
+  timings.clientInfoTimeoutMs = 60000;
+  timings.shouldDisconnectMs = 60000;
+  for (const auto& c : cases) {
+    DrivenPair driven(timings);
+    RemoteBudget budget;
+    if (!c.pingsCounted) {
+      budget.pingsPerSecond = std::numeric_limits<int>::max();
+      budget.queuedBytes = 1024 * 1024;
+    }
+    driven.pair.host->setBudget(budget);
+    ASSERT_TRUE(driven.pair.pair()) << c.what;
+    RemoteConnection* controller = driven.pair.host->pairedConnection();
+    if (c.who == Who::paired) {
+      ASSERT_FALSE(driven.pair.controller->disconnectClient());
+      ASSERT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().isEmpty(); })) << c.what;
+    }
+    const std::optional<QString> instance = c.who == Who::nobody ? std::nullopt
+                                            : c.who == Who::copy ? std::optional(driven.pair.controller->instanceId())
+                                                                 : std::optional(QStringLiteral("flooding-controller"));
+    TestSupport::FramePeer peer(driven.pair.hostId, instance);
+    ASSERT_TRUE(waitUntil([&] {
+      if (c.who == Who::paired) return peer.received(RemoteActions::clientInfoAccepted);
+      const auto& links = driven.pair.host->serverConnections();
+      return links.size() == 2 && (c.who == Who::nobody || links.last()->hasClientInfo());
+    })) << c.what;
+    // Pings with the most an answer may carry, where only the answers' bytes can close the link.
+    peer.flood(flooded, c.pingsCounted ? 0 : 125);
+    EXPECT_TRUE(waitUntil([&] { return peer.disconnected; }, 30000)) << c.what;
+    EXPECT_LT(peer.pingBytesSent, flooded) << c.what;
+    if (c.who == Who::paired) {
+      ASSERT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().isEmpty(); })) << c.what;
+      ASSERT_TRUE(driven.pair.connect()) << c.what;
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return driven.pair.host->serverConnections().size() == 1; })) << c.what;
+      EXPECT_EQ(driven.pair.host->pairedConnection(), controller) << c.what;
+    }
+    EXPECT_GE(driven.roundTrip(), 0) << c.what;
+  }
+}
+
+// Only what the peer's application sends, and its WebSocket's answers to the host's own pings,
+// show that it is there: a paired peer that only pings, or sends pongs nobody asked for, is taken
+// as gone as soon as one that says nothing at all, and one that answers is kept, as Qt's WebSocket
+// answers by itself.
+TEST(RemoteHostilePeersTest, APairedLinkIsKeptByAnsweringTheHostsPingsNotByPingingIt) {
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.silenceMs = 900;
+  auto host = TestSupport::loopbackService(timings);
+  const auto [hostId, error] = QCoro::waitFor(host->activateServer(QStringLiteral("127.0.0.1")));
+  ASSERT_FALSE(error);
+  const struct {
+    const char* what;
+    bool answers;
+    void (TestSupport::FramePeer::*tenTimesASecond)();
+    bool kept;
+  } cases[] = {
+      {"answers the host's pings", true, nullptr, true},
+      {"pings the host ten times a second and answers nothing", false, &TestSupport::FramePeer::ping, false},
+      {"sends pongs of its own ten times a second, answering nothing", false, &TestSupport::FramePeer::pongUnasked, false},
+      {"says nothing at all", false, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    TestSupport::FramePeer peer(hostId, QStringLiteral("quiet-controller"));
+    peer.answersPings = c.answers;
+    ASSERT_TRUE(waitUntil([&] { return peer.received(RemoteActions::clientInfoAccepted); })) << c.what;
+    QTimer pinger;
+    QObject::connect(&pinger, &QTimer::timeout, &pinger, [&peer, &c] { (peer.*c.tenTimesASecond)(); });
+    if (c.tenTimesASecond) pinger.start(100);
+    if (c.kept) {
+      EXPECT_TRUE(waitUntil([&] { return peer.pingsFromHost >= 4; }, 10000)) << c.what;
+      EXPECT_FALSE(peer.disconnected) << c.what;
+      EXPECT_TRUE(host->hasAcceptedConnections()) << c.what;
+      peer.socket.abort();
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return peer.disconnected; }, 5000)) << c.what;
+    }
+    ASSERT_TRUE(waitUntil([&] { return host->serverConnections().isEmpty(); })) << c.what;
+  }
+  // Qt's own WebSocket, whose answers no test writes.
+  TestSupport::RawPeer real;
+  ASSERT_TRUE(real.open(hostId));
+  real.sayWhoIAm(QStringLiteral("127.0.0.1"), QStringLiteral("quiet-controller"));
+  ASSERT_TRUE(waitUntil([&] { return real.received(QString::fromLatin1(RemoteActions::clientInfoAccepted)); }));
+  QSignalSpy pings(TestSupport::frameReaderOf(&real.socket), SIGNAL(pingReceived(QByteArray)));
+  ASSERT_TRUE(pings.isValid());
+  EXPECT_TRUE(waitUntil([&] { return pings.count() >= 4; }, 10000));
+  EXPECT_FALSE(real.closed);
+  EXPECT_TRUE(host->hasAcceptedConnections());
 }

@@ -484,7 +484,9 @@ TEST_F(RemoteManagerServiceTest, DocumentsTravelAndTheSaveBackWritesOnlyOverAPat
   ASSERT_TRUE(pair.pair());
 
   std::vector<std::pair<std::optional<QString>, std::optional<int>>> answers;
-  pair.controller->documentListener = [&answers](std::optional<QString> d, std::optional<int> o) { answers.push_back({d, o}); };
+  pair.controller->documentListener = [&answers](std::optional<QString> d, std::optional<int> o, std::optional<QString>) {
+    answers.push_back({d, o});
+  };
   pair.controller->clientSendDocumentRequest();
   ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
   EXPECT_EQ(answers[0].first, QStringLiteral("{\"scripts\":[]}"));
@@ -581,4 +583,168 @@ TEST_F(RemoteManagerServiceTest, AnEndedLinkSaysWhetherTheHostClosedOrTheLinkBro
     EXPECT_FALSE(shown(lost));
     EXPECT_FALSE(shown(hostClosed));
   }
+}
+
+// The controller is the link that paired: another link is refused with the host's reason whatever
+// it says of itself, all that the controller said included, and gets nothing of the host while the
+// controller is there. Once the controller has gone, the same Host ID pairs again.
+TEST_F(RemoteManagerServiceTest, OnlyTheLinkThatPairedDrivesTheHostWhateverAnotherLinkSaysOfItself) {
+  int documentsAsked = 0;
+  RemoteManagerService::Hooks hooks;
+  hooks.hostDocument = [&documentsAsked] {
+    ++documentsAsked;
+    return std::optional<std::pair<QString, int>>({QStringLiteral("{\"scripts\":[]}"), 0});
+  };
+  RemoteManagerService::setHooks(hooks);
+  RemotePair pair;
+  RemoteTimings timings = TestSupport::quickRemoteTimings();
+  timings.shouldDisconnectMs = 300;
+  pair.host->setTimings(timings);
+  ASSERT_TRUE(pair.pair());
+  RemoteConnection* controller = pair.host->pairedConnection();
+  ASSERT_NE(controller, nullptr);
+  QStringList atHost;
+  pair.host->serverPrompterCommandListener = [&atHost](const QString& data) { atHost.append(data); };
+  const std::string instance = toStd(pair.controller->instanceId());
+  const Json infos[] = {
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", instance}, {"profileMode", "main"}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", instance}, {"profileMode", "remote"}},
+      Json{{"clientId", "192.168.1.20"}, {"instanceId", instance}, {"profileMode", "main"}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", instance}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", "another-instance"}, {"profileMode", "voice"}},
+      Json{{"clientId", "127.0.0.1"}, {"instanceId", toStd(pair.host->instanceId())}, {"profileMode", "main"}},
+  };
+  const QString key = QStringLiteral(R"({"type":"keyboardInput","logicalKeyId":32,"control":false,"shift":false,"alt":false})");
+  const QString keyFrame = RemoteMessage{QString::fromLatin1(RemoteActions::prompterCommand),
+                                         Json{{"command", RemoteActions::prompterCommand}, {"data", toStd(key)}}}
+                               .toJson();
+  for (const Json& info : infos) {
+    RawPeer other;
+    ASSERT_TRUE(other.open(pair.hostId));
+    ASSERT_TRUE(waitUntil([&] { return other.received(QString::fromLatin1(RemoteActions::clientInfoRequest)); }));
+    other.socket.sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::clientInfoResponse), info}.toJson());
+    ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().last()->hasClientInfo(); })) << info.dump();
+    // What it asks for and what the host streams to its controller.
+    other.socket.sendTextMessage(RemoteMessage{QString::fromLatin1(RemoteActions::documentRequest), Json::object()}.toJson());
+    other.socket.sendTextMessage(keyFrame);
+    pair.host->serverSendTickValues(false, 3, true, 12.5);
+    pair.host->serverSendCommand(commandData("serverEvent"));
+    ASSERT_TRUE(waitUntil([&] { return other.closed; })) << info.dump();
+    EXPECT_EQ(other.closeCode, 1008) << info.dump();
+    EXPECT_EQ(other.closeReason, QStringLiteral("Already controlled")) << info.dump();
+    ASSERT_EQ(other.frames.size(), 2) << other.frames.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(other.frames[1].contains(QStringLiteral("Host is already controlled by other Device"))) << info.dump();
+    EXPECT_EQ(pair.host->pairedConnection(), controller) << info.dump();
+    EXPECT_EQ(pair.host->getServerConnectionsDisplayId(), QStringLiteral("127.0.0.1"));
+  }
+  EXPECT_EQ(documentsAsked, 0);
+  EXPECT_TRUE(atHost.isEmpty());
+  EXPECT_TRUE(pair.controller->clientConnected());
+
+  // The controller leaves: the link repeating its words is the controller now.
+  ASSERT_FALSE(pair.controller->disconnectClient());
+  ASSERT_TRUE(waitUntil([&] { return pair.host->serverConnections().isEmpty(); }));
+  EXPECT_EQ(pair.host->pairedConnection(), nullptr);
+  RawPeer next;
+  ASSERT_TRUE(next.open(pair.hostId));
+  next.sayWhoIAm(QStringLiteral("127.0.0.1"), pair.controller->instanceId());
+  ASSERT_TRUE(waitUntil([&] { return next.received(QString::fromLatin1(RemoteActions::clientInfoAccepted)); }));
+  EXPECT_EQ(pair.host->pairedConnection(), pair.host->serverConnections().first());
+  next.socket.sendTextMessage(keyFrame);
+  EXPECT_TRUE(waitUntil([&] { return atHost == QStringList{key}; }));
+}
+
+// A file or a document larger than one frame of the link is not sent, whichever side sends it: the
+// sender hears why in its own language and the link stays up for what comes next.
+TEST_F(RemoteManagerServiceTest, ADocumentTooLargeForTheLinkIsNotSentEitherWayAndTheLinkStays) {
+  // 13 MB of a file is more than 16 MB once in Base64.
+  const QByteArray file(13 * 1024 * 1024, 'd');
+  Json payload = Json::object();
+  payload["path"] = "/home/presenter/talk.kvnd";
+  payload["name"] = "talk.kvnd";
+  payload["bytes"] = file.toBase64().toStdString();
+  TestSupport::HostDocumentTooLarge host;
+  RemotePair pair;
+  ASSERT_TRUE(pair.pair());
+  QStringList atHost, atController;
+  pair.host->serverPrompterCommandListener = [&atHost](const QString& data) { atHost.append(data); };
+  pair.controller->clientAddPrompterCommandListener([&atController](const QString& data) { atController.append(data); }, {});
+
+  std::optional<std::tuple<std::optional<QString>, std::optional<int>, std::optional<QString>>> answer;
+  pair.controller->documentListener = [&answer](std::optional<QString> d, std::optional<int> o, std::optional<QString> e) {
+    answer = {d, o, e};
+  };
+  const struct {
+    const char* way;
+    std::function<std::optional<QString>()> send;  // the sender's error
+  } ways[] = {
+      {"the controller's file to the host",
+       [&] {
+         const RemoteResult refused = pair.controller->clientRemoteSendDocumentRequest(payload);
+         return refused ? std::optional(refused->message) : std::nullopt;
+       }},
+      {"the host's document, asked for by the controller",
+       [&]() -> std::optional<QString> {
+         answer.reset();
+         pair.controller->clientSendDocumentRequest();
+         if (!waitUntil([&] { return answer.has_value(); }, 20000)) return QStringLiteral("no answer");
+         EXPECT_EQ(std::get<0>(*answer), std::nullopt);
+         EXPECT_EQ(std::get<1>(*answer), -1);
+         return std::get<2>(*answer);
+       }},
+      {"the host's save of the controller's file",
+       [&] {
+         const RemoteResult refused = pair.host->serverSaveRemoteRemoteDocumentRequest(payload);
+         return refused ? std::optional(refused->message) : std::nullopt;
+       }},
+  };
+  for (const char* locale : {"en_US", "fr_FR"}) {
+    AppTranslations::setCurrentLocale(QLocale(QString::fromLatin1(locale)));
+    const QString expected = tr_(QStringLiteral("remoteErrorDocumentTooLarge"), {QStringLiteral("16")});
+    for (const auto& w : ways) {
+      EXPECT_EQ(w.send(), expected) << w.way << " " << locale;
+      // The link carries on both ways.
+      const qsizetype before = atHost.size() + atController.size();
+      pair.controller->clientSendCommand(commandData("clientEvent"));
+      pair.host->serverSendCommand(commandData("serverEvent"));
+      EXPECT_TRUE(waitUntil([&] { return atHost.size() + atController.size() == before + 2; })) << w.way << " " << locale;
+      EXPECT_TRUE(pair.controller->clientConnected()) << w.way;
+    }
+  }
+  EXPECT_EQ(host.opened, 0);
+  EXPECT_TRUE(pair.controller->sentDocumentPaths().isEmpty());
+  EXPECT_EQ(tr_(QStringLiteral("remoteErrorDocumentTooLarge"), {QStringLiteral("16")}),
+            QStringLiteral("Ce document est trop volumineux pour être envoyé à l'autre appareil : la liaison transporte au plus 16 Mio à la fois"));
+}
+
+// A link closed for a message larger than it carries (by an older peer's host, or by this device
+// on what such a host sent) is said to be so on the controller, in its language.
+TEST_F(RemoteManagerServiceTest, ALinkClosedForAMessageTooLargeSaysSoOnTheController) {
+  const QString said = QStringLiteral("The connection to the Host was closed: a message was too large for it (at most 16 MiB at once)");
+  const struct {
+    const char* what;
+    std::function<void(HandMadeHost&, RemoteManagerService&)> cause;
+  } cases[] = {
+      {"the host closes the link for what the controller sent",
+       [](HandMadeHost& host, RemoteManagerService&) { host.socket->write(QByteArray::fromHex("880203f1")); }},
+      {"the host sends more than the link carries",
+       [](HandMadeHost& host, RemoteManagerService&) {
+         host.socket->write(HandMadeHost::textFrameHead(RemoteLimits::maxFrameBytes + 1) + QByteArray(1024, 'x'));
+       }},
+  };
+  for (const auto& c : cases) {
+    HandMadeHost host;
+    auto controller = TestSupport::loopbackService();
+    ASSERT_FALSE(QCoro::waitFor(controller->connectClient(host.hostId()))) << c.what;
+    c.cause(host, *controller);
+    ASSERT_TRUE(waitUntil([&] { return !controller->clientConnected(); })) << c.what;
+    EXPECT_TRUE(waitUntil([&] { return snackbarShows(said); })) << c.what;
+    EXPECT_EQ(controller->clientCloseNotice(), said) << c.what;
+  }
+  // A host of this application, sent a command past its limit without the senders' check.
+  RemotePair pair;
+  ASSERT_TRUE(pair.pair());
+  pair.controller->clientSendCommand(QString(int(RemoteLimits::maxFrameBytes), QLatin1Char('c')));
+  ASSERT_TRUE(waitUntil([&] { return !pair.controller->clientConnected(); }, 20000));
+  EXPECT_EQ(pair.controller->clientCloseNotice(), said);
 }
